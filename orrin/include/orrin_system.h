@@ -1,20 +1,30 @@
 #ifndef ORRIN_SYSTEM_H
 #define ORRIN_SYSTEM_H
 
+#include "orrin_critical_section.h"
+#include "orrin_smart_ptr.h"
+
 #include <cstdarg>
 #include <cstdint>
 
 namespace orrin {
 
 class Logger;
+struct LargeFixedBuffer;
 
-// The process-wide singleton and the one path every failure leaves through.
-// report* log the message to the process logger at the levels the flag word
-// asks for (bit 1: level 1 under code, bit 2: level 2 under altCode, bit 3:
-// level 4 under code) and, when bit 0 is set, throw the exception whose class
-// bits 17-19 of the code select. They return 0 when nothing was done, 1 when
-// the message was logged without throwing.
-class System {
+// The process-wide singleton. It is itself the process-wide recursive lock
+// (code locks it with a ScopedLock for short process-wide critical sections:
+// lazy singletons, the lazy opening of shared handles), it owns the lazily
+// created process logger, and it carries the one path every failure leaves
+// through.
+//
+// report* log the message to the logger at the levels the flag word asks
+// for (bit 1: level 1 under code, bit 2: level 2 under altCode, bit 3: level
+// 4 under code) and, when bit 0 is set, throw the exception whose class bits
+// 17-19 of the code select. They return 0 when nothing was done, 1 when the
+// message was logged without throwing. A null logger means the process
+// logger.
+class System : public CriticalSection {
 public:
     struct ReportRecord {
         uint32_t flags;
@@ -27,24 +37,54 @@ public:
         va_list* args;
     };
 
+    // Flag word bit 0: the buffer pool keeps idle buffers after a return.
+    static constexpr uint32_t FLAG_KEEP_POOL_BUFFERS = 1;
+
+    // The singleton, built on first use and kept until the process ends, so
+    // reports from static destructors and late threads still find it.
+    static System* getInstance();
+    // The process logger, created under the lock on first use.
+    static Logger* getLogger();
+    static uint32_t getFlags();
+    static void setFlags(uint32_t flags);
+
     static int report(Logger* logger, uint32_t flags, uint32_t code, uint32_t altCode, const char* file, int line,
                       const char* function, const char* message);
+    // The format takes the conversions of the library's printf engine.
     static int reportf(Logger* logger, uint32_t flags, uint32_t code, uint32_t altCode, const char* file, int line,
                        const char* function, const char* format, ...);
+    // "%s call failed with %s(%d)" with callName, the system's text for
+    // errnum and errnum; a non-null format is expanded first and followed by
+    // ". " before that text.
     static int reportSyscallErrorf(Logger* logger, uint32_t flags, int errnum, const char* callName, uint32_t code,
                                    uint32_t altCode, const char* file, int line, const char* function,
                                    const char* format, ...);
     static int reportSyscallError(Logger* logger, uint32_t flags, int errnum, const char* callName, uint32_t code,
                                   uint32_t altCode, const char* file, int line, const char* function,
                                   const char* text);
+    // Stores format and its own argument list into the record and runs the core.
     static int reportRecordf(Logger* logger, ReportRecord* record, const char* format, ...);
+    // The core.
     static int reportRecord(Logger* logger, const ReportRecord* record);
 
-    // Throws the exception of the class that the code selects.
-    [[noreturn]] static void throwException(uint32_t code, const char* message);
+    // Throws the exception of the class that the code selects, with at most
+    // 511 bytes of the message; a pool buffer holding the message goes back
+    // to the pool first.
+    [[noreturn]] static void throwException(uint32_t code, const char* message, LargeFixedBuffer* buffer = nullptr);
 
     // The logger when it would record the levels for the code, else null.
     static Logger* getEnabledLogger(Logger* logger, uint32_t levels, uint32_t code);
+
+private:
+    // The process logger, or null when it cannot be created (the reporter
+    // then only throws).
+    static Logger* getLoggerCalmly();
+
+    System();
+    ~System() override;
+
+    smart_ptr<Logger> logger;
+    uint32_t flags;
 };
 
 } // namespace orrin

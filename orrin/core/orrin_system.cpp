@@ -1,0 +1,82 @@
+#include "orrin_system.h"
+
+#include "orrin_logger.h"
+#include "orrin_scoped_lock.h"
+
+#include <csignal>
+#include <new>
+
+namespace orrin {
+
+namespace {
+
+alignas(System) unsigned char instanceStorage[sizeof(System)];
+
+// Set while this thread creates the process logger, so that a failure inside
+// that creation is reported without asking for the logger again.
+thread_local bool creatingLogger = false;
+
+} // namespace
+
+System::System() : flags(0)
+{
+    // Writes to closed pipes and sockets must fail with EPIPE instead of
+    // ending the process.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+System::~System() = default;
+
+System* System::getInstance()
+{
+    // Built in static storage on first use and never destroyed: reports from
+    // static destructors and from threads still running at exit need it.
+    static System* const instance = new (instanceStorage) System();
+    return instance;
+}
+
+Logger* System::getLogger()
+{
+    System* system = getInstance();
+    ScopedLock guard(*system);
+    if (system->logger.isNull() && !creatingLogger) {
+        creatingLogger = true;
+        try {
+            system->logger = smart_ptr<Logger>::create();
+        } catch (...) {
+            creatingLogger = false;
+            throw;
+        }
+        creatingLogger = false;
+    }
+    return system->logger.get();
+}
+
+Logger* System::getLoggerCalmly()
+{
+    try {
+        return getLogger();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+uint32_t System::getFlags()
+{
+    System* system = getInstance();
+    ScopedLock guard(*system);
+    return system->flags;
+}
+
+void System::setFlags(uint32_t value)
+{
+    System* system = getInstance();
+    ScopedLock guard(*system);
+    system->flags = value;
+}
+
+// Constructing the singleton while the library's static initialisers run
+// puts the process-wide settings (SIGPIPE ignored) in place before main.
+[[maybe_unused]] static System* const c_instance = System::getInstance();
+
+} // namespace orrin

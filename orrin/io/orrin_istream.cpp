@@ -1,0 +1,145 @@
+#include "orrin_istream.h"
+
+#include "orrin_endian_util.h"
+#include "orrin_large_fixed_buffer_pool.h"
+#include "orrin_system.h"
+
+namespace orrin {
+
+Bytes Istream::read(uint32_t length)
+{
+    Bytes result;
+    bytes area = result.prepareAppend(length);
+    result.fix(read(area.data, length));
+    return result;
+}
+
+uint32_t Istream::readAll(uint8_t* data, uint32_t length)
+{
+    if (length == 0)
+        return 0;
+    if (data == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    uint32_t total = 0;
+    while (total < length) {
+        uint32_t n = read(data + total, length - total);
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+Bytes Istream::readAll(uint32_t length)
+{
+    Bytes result;
+    bytes area = result.prepareAppend(length);
+    result.fix(readAll(area.data, length));
+    return result;
+}
+
+Bytes Istream::readAll()
+{
+    Bytes result;
+    LargeFixedBufferPool::ScopedBuffer buffer;
+    for (;;) {
+        uint32_t n = readAll(buffer.data, LargeFixedBuffer::SIZE);
+        if (n == 0)
+            break;
+        result.append(buffer.data, n);
+    }
+    return result;
+}
+
+uint32_t Istream::readFully(uint8_t* data, uint32_t length)
+{
+    if (readAll(data, length) != length)
+        ORRIN_RAISE(0x2801A, nullptr);
+    return length;
+}
+
+Bytes Istream::readFully(uint32_t length)
+{
+    Bytes result = readAll(length);
+    if (result.length() != length)
+        ORRIN_RAISE(0x2801A, nullptr);
+    return result;
+}
+
+uint32_t Istream::skipAll()
+{
+    uint32_t total = 0;
+    for (;;) {
+        uint32_t n = skip(LargeFixedBuffer::SIZE);
+        if (n == 0)
+            return total;
+        total += n;
+    }
+}
+
+uint32_t Istream::skipFully(uint32_t length)
+{
+    uint32_t remaining = length;
+    while (remaining > 0) {
+        uint32_t n = skip(remaining);
+        if (n == 0)
+            ORRIN_RAISE(0x2801A, nullptr);
+        remaining -= n;
+    }
+    return length;
+}
+
+bool Istream::readBool()
+{
+    return readUint8() != 0;
+}
+
+uint8_t Istream::readUint8()
+{
+    uint8_t value;
+    readFully(&value, 1);
+    return value;
+}
+
+int8_t Istream::readInt8()
+{
+    return static_cast<int8_t>(readUint8());
+}
+
+uint16_t Istream::readUint16()
+{
+    uint8_t area[2];
+    readFully(area, sizeof(area));
+    return EndianUtil::getBe16(area);
+}
+
+int16_t Istream::readInt16()
+{
+    return static_cast<int16_t>(readUint16());
+}
+
+uint32_t Istream::readUint32()
+{
+    uint8_t area[4];
+    readFully(area, sizeof(area));
+    return EndianUtil::getBe32(area);
+}
+
+int32_t Istream::readInt32()
+{
+    return static_cast<int32_t>(readUint32());
+}
+
+uint64_t Istream::readUint64()
+{
+    uint8_t area[8];
+    readFully(area, sizeof(area));
+    return EndianUtil::getBe64(area);
+}
+
+int64_t Istream::readInt64()
+{
+    return static_cast<int64_t>(readUint64());
+}
+
+} // namespace orrin
