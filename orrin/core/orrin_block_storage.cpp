@@ -112,11 +112,22 @@ void BlockStorage::prepare(uint32_t required, uint32_t keep)
                 capacity = granted - HEADROOM - 1;
             } else {
                 uint32_t head = headroom();
-                uint32_t room = head > HEADROOM ? head : HEADROOM;
-                uint8_t* moved = reallocStorage(block, uint64_t(required) + room + 1, &granted);
-                block = moved;
-                data = moved + head;
-                capacity = granted - room - 1;
+                if (head >= ERASE_ADVANCE_LIMIT) {
+                    // Headroom this large comes from erasing at the front;
+                    // carried into every larger block it would grow without
+                    // bound under a queue-like use, so it is given back first.
+                    std::memmove(block + HEADROOM, data, keep);
+                    capacity += head - HEADROOM;
+                    data = block + HEADROOM;
+                    head = HEADROOM;
+                }
+                if (capacity < required) {
+                    uint32_t room = head > HEADROOM ? head : HEADROOM;
+                    uint8_t* moved = reallocStorage(block, uint64_t(required) + room + 1, &granted);
+                    block = moved;
+                    data = moved + head;
+                    capacity = granted - room - 1;
+                }
             }
         }
     } else {
@@ -230,6 +241,15 @@ void BlockStorage::appendBytes(const uint8_t* p, uint32_t n)
 {
     if (n == 0)
         return;
+    if (n <= capacity - length && !isShared()) {
+        // The room is there: no storage moves, so a source inside our own
+        // storage stays valid (memmove for the overlap).
+        std::memmove(data + length, p, n);
+        length += n;
+        data[length] = 0;
+        flags &= ~FLAG_NULL;
+        return;
+    }
     if (containsPointer(p)) {
         BlockStorage copy;
         copy.flags = flags & FLAG_SECURE;

@@ -5,7 +5,6 @@
 #include "orrin_system.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 
 namespace orrin {
@@ -49,21 +48,20 @@ bool CondVar::wait(Mutex& mutex, uint32_t ms)
         return true;
     if (result == ETIMEDOUT)
         return false;
-    char detail[160];
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
     if (result == EINVAL) {
         // A deadline the system rejects but that has already passed is a
         // time-out, not a broken condition variable.
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
         if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec))
             return false;
-        snprintf(detail, sizeof detail, "r = %d, tw.tv_sec = %u, tw.tv_nsec = %u, tc.tv_sec = %u, tc.tv_nsec = %u",
-                 result, static_cast<unsigned>(deadline.tv_sec), static_cast<unsigned>(deadline.tv_nsec),
-                 static_cast<unsigned>(now.tv_sec), static_cast<unsigned>(now.tv_nsec));
-    } else {
-        snprintf(detail, sizeof detail, "r = %d", result);
+        LockFailure::abort(__FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, "Failed at pthread_cond_timedwait().",
+                           "r = %d, tw.tv_sec = %u, tw.tv_nsec = %u, tc.tv_sec = %u, tc.tv_nsec = %u", result,
+                           static_cast<unsigned>(deadline.tv_sec), static_cast<unsigned>(deadline.tv_nsec),
+                           static_cast<unsigned>(now.tv_sec), static_cast<unsigned>(now.tv_nsec));
     }
-    LockFailure::abort(__FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, "Failed at pthread_cond_timedwait().", detail);
+    LockFailure::abort(__FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, "Failed at pthread_cond_timedwait().",
+                       "r = %d", result);
 }
 
 void CondVar::broadcast()

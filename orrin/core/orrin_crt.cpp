@@ -2,8 +2,10 @@
 
 #include "orrin_atoi_defs.h"
 #include "orrin_char_bmp.h"
+#include "orrin_cprintf.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -119,6 +121,33 @@ void* realloc(void* block, uint32_t size)
 void free(void* block)
 {
     std::free(block);
+}
+
+uint32_t printf(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    uint32_t length = Cprintf::fdprintv(1, fmt, args);
+    va_end(args);
+    return length;
+}
+
+uint32_t fdprintf(int fd, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    uint32_t length = Cprintf::fdprintv(fd, fmt, args);
+    va_end(args);
+    return length;
+}
+
+uint32_t sprintf(char* buf, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    uint32_t length = Cprintf::fpprintv(buf, 1024, fmt, args);
+    va_end(args);
+    return length;
 }
 
 int64_t time()

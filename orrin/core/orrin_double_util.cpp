@@ -97,11 +97,16 @@ void stripZeros(const char* digits, uint32_t& len)
         --len;
 }
 
+unsigned __int128 integerValue(const Decomposed& d)
+{
+    return d.e >= 0 ? static_cast<unsigned __int128>(d.f) << d.e : d.f >> -d.e;
+}
+
 // Digits of an integer value below 10^23 with decimal exponent k, at most
 // ilim of them when ilim > 0. Exact in 128-bit arithmetic.
 uint32_t smallDigits(const Decomposed& d, int32_t k, int32_t ilim, char* digits, int32_t& decpt)
 {
-    unsigned __int128 n = static_cast<unsigned __int128>(d.f) << d.e;
+    unsigned __int128 n = integerValue(d);
     unsigned __int128 p = 1;
     for (int32_t i = 0; i < k; ++i)
         p *= 10;
@@ -133,7 +138,7 @@ bool isSmallInteger(const Decomposed& d, int32_t maxK, int32_t* k)
     } else if (d.e > 24) {
         return false;
     }
-    unsigned __int128 n = d.e >= 0 ? static_cast<unsigned __int128>(d.f) << d.e : d.f >> -d.e;
+    unsigned __int128 n = integerValue(d);
     unsigned __int128 p = 10;
     int32_t digits = 0;
     while (p <= n && digits <= maxK) {
@@ -146,14 +151,59 @@ bool isSmallInteger(const Decomposed& d, int32_t maxK, int32_t* k)
     return true;
 }
 
+// Shifts so that the divisor's top word lies in [2^27, 2^28): quotient
+// digits are then estimated from the top words within one.
+void prepareDivision(DoubleUtil::DbigInt& r, DoubleUtil::DbigInt& s, DoubleUtil::DbigInt& mMinus)
+{
+    uint32_t top = bitLength(s.topWord());
+    uint32_t shift = top <= 28 ? 28 - top : 60 - top;
+    r.lshift(shift);
+    s.lshift(shift);
+    mMinus.lshift(shift);
+}
+
+// The same arithmetic in 128 bits, for the values whose scaled numbers stay
+// far enough below 2^128 (roughly 1e-18 to 1e30): the digit generator's
+// decisions are identical, only the integers are narrower.
+class Wide128 {
+public:
+    void assign(uint64_t value) { v = value; }
+    void assign(const Wide128& other) { v = other.v; }
+    void multAdd(uint32_t m, uint32_t a) { v = v * m + a; }
+    void pow5mult(uint32_t k)
+    {
+        while (k-- > 0)
+            v *= 5;
+    }
+    void lshift(uint32_t bits) { v <<= bits; }
+    int compare(const Wide128& other) const { return v < other.v ? -1 : v > other.v ? 1 : 0; }
+    void sum(const Wide128& a, const Wide128& b) { v = a.v + b.v; }
+    uint32_t quorem(const Wide128& divisor)
+    {
+        uint32_t q = 0;
+        while (v >= divisor.v) {
+            v -= divisor.v;
+            ++q;
+        }
+        return q;
+    }
+    bool isZero() const { return v == 0; }
+
+private:
+    unsigned __int128 v = 0;
+};
+
+void prepareDivision(Wide128&, Wide128&, Wide128&) {}
+
 // The exact digit generator. v = f * 2^e is scaled to R / S in [1, 10); the
 // half-gaps to the neighbouring doubles, M- and M+, are scaled alike.
-uint32_t bignumDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigits, char* digits, int32_t& decpt)
+template <typename Big>
+uint32_t exactDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigits, int32_t k, char* digits,
+                     int32_t& decpt)
 {
-    using DbigInt = DoubleUtil::DbigInt;
     bool shortest = mode == DoubleUtil::MODE_SHORTEST || mode == DoubleUtil::MODE_SHORTEST_STRICT;
     uint32_t b = d.lowerGapSmaller && shortest ? 2 : 1;
-    DbigInt r, s, mMinus, mPlus;
+    Big r, s, mMinus, mPlus;
     r.assign(d.f);
     s.assign(1);
     mMinus.assign(1);
@@ -165,8 +215,6 @@ uint32_t bignumDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigit
         r.lshift(b);
         s.lshift(b + static_cast<uint32_t>(-d.e));
     }
-    double v = std::ldexp(static_cast<double>(d.f), d.e);
-    auto k = static_cast<int32_t>(std::floor(std::log10(v)));
     if (k >= 0) {
         s.pow5mult(static_cast<uint32_t>(k));
         s.lshift(static_cast<uint32_t>(k));
@@ -182,7 +230,7 @@ uint32_t bignumDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigit
         r.multAdd(10, 0);
         mMinus.multAdd(10, 0);
     } else {
-        DbigInt tenS;
+        Big tenS;
         tenS.assign(s);
         tenS.multAdd(10, 0);
         if (r.compare(tenS) >= 0) {
@@ -190,16 +238,15 @@ uint32_t bignumDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigit
             s.assign(tenS);
         }
     }
-    // Shift so that the divisor's top word lies in [2^27, 2^28): quotient
-    // digits are then estimated from the top words within one.
-    uint32_t top = bitLength(s.topWord());
-    uint32_t shift = top <= 28 ? 28 - top : 60 - top;
-    r.lshift(shift);
-    s.lshift(shift);
-    mMinus.lshift(shift);
-    mPlus.assign(mMinus);
-    if (b == 2)
+    prepareDivision(r, s, mMinus);
+    // M+ is M- except beside a power of two, where the gap above is twice
+    // the gap below; sharing it saves a multiplication per digit.
+    Big* plus = &mMinus;
+    if (b == 2) {
+        mPlus.assign(mMinus);
         mPlus.lshift(1);
+        plus = &mPlus;
+    }
 
     uint32_t len = 0;
     if (!shortest) {
@@ -207,7 +254,7 @@ uint32_t bignumDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigit
                                                        : static_cast<int64_t>(k) + 1 + ndigits;
         if (ilim <= 0) {
             // Rounds to 0 or to one unit in the place above the first digit.
-            DbigInt fiveS;
+            Big fiveS;
             fiveS.assign(s);
             fiveS.multAdd(5, 0);
             if (ilim < 0 || r.compare(fiveS) <= 0) {
@@ -243,15 +290,21 @@ uint32_t bignumDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigit
 
     bool inclusive = mode == DoubleUtil::MODE_SHORTEST && d.evenMantissa;
     decpt = k + 1;
-    DbigInt upper;
+    Big upper;
     for (;;) {
         uint32_t digit = r.quorem(s);
         int j = r.compare(mMinus); // low: the digits so far are within the lower half-gap
-        upper.sum(r, mPlus);
+        upper.sum(r, *plus);
         int j1 = upper.compare(s); // high: rounding up is within the upper half-gap
         if (j1 == 0 && inclusive) {
+            // The decimal above lies exactly on the upper boundary, which counts.
+            if (digit == 9) {
+                digits[len++] = '9';
+                roundUp(digits, len, decpt);
+                break;
+            }
             if (j > 0)
-                ++digit; // never 10: r + m+ == s with r > m- leaves digit below 9
+                ++digit;
             digits[len++] = static_cast<char>('0' + digit);
             break;
         }
@@ -283,10 +336,24 @@ uint32_t bignumDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigit
         digits[len++] = static_cast<char>('0' + digit);
         r.multAdd(10, 0);
         mMinus.multAdd(10, 0);
-        mPlus.multAdd(10, 0);
+        if (plus != &mMinus)
+            mPlus.multAdd(10, 0);
     }
     stripZeros(digits, len);
     return len;
+}
+
+// Chooses the integer width from the sizes the scaled numbers reach: R and
+// S need about 53 + |e| + 3.33 |k| bits, and the loop multiplies by 10.
+uint32_t bignumDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigits, char* digits, int32_t& decpt)
+{
+    double v = std::ldexp(static_cast<double>(d.f), d.e);
+    auto k = static_cast<int32_t>(std::floor(std::log10(v)));
+    int32_t rBits = 56 + (d.e > 0 ? d.e : 0) + (k < 0 ? (-k * 10 + 2) / 3 : 0);
+    int32_t sBits = 3 + (d.e < 0 ? -d.e : 0) + (k > 0 ? (k * 10 + 2) / 3 : 0);
+    if (rBits <= 116 && sBits <= 116)
+        return exactDigits<Wide128>(d, mode, ndigits, k, digits, decpt);
+    return exactDigits<DoubleUtil::DbigInt>(d, mode, ndigits, k, digits, decpt);
 }
 
 // Digits of a finite non-zero value into digits (MAX_DIGITS + 1 bytes).

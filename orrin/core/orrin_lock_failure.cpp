@@ -1,11 +1,11 @@
 #include "orrin_lock_failure.h"
 
+#include "orrin_cprintf.h"
+#include "orrin_crt.h"
 #include "orrin_system.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <cstdarg>
 #include <exception>
-#include <unistd.h>
 
 namespace orrin {
 
@@ -14,23 +14,10 @@ namespace {
 // A lock failing inside the logging of a lock failure must not recurse.
 thread_local bool aborting = false;
 
-void writeAll(int fd, const char* data, size_t length)
-{
-    while (length > 0) {
-        ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 } // namespace
 
 void LockFailure::abort(const char* file, uint32_t line, const char* function, const char* logMessage,
-                        const char* detail) noexcept
+                        const char* detailFormat, ...) noexcept
 {
     if (!aborting) {
         aborting = true;
@@ -42,12 +29,17 @@ void LockFailure::abort(const char* file, uint32_t line, const char* function, c
             // Logging is a courtesy here; the process ends either way.
         }
     }
-    char text[1024];
-    int length = detail == nullptr
-                     ? snprintf(text, sizeof text, "ABORT!!: %s(%u) %s\n", file, line, function)
-                     : snprintf(text, sizeof text, "ABORT!!: %s(%u) %s: %s\n", file, line, function, detail);
-    if (length > 0)
-        writeAll(2, text, static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
+    if (detailFormat == nullptr) {
+        crt::fdprintf(2, "ABORT!!: %s(%u) %s\n", file, line, function);
+    } else {
+        va_list args;
+        va_start(args, detailFormat);
+        va_listx cursor;
+        va_copy(cursor.ap, args);
+        crt::fdprintf(2, "ABORT!!: %s(%u) %s: %v\n", file, line, function, detailFormat, &cursor);
+        va_end(cursor.ap);
+        va_end(args);
+    }
     std::terminate();
 }
 

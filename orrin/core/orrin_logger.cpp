@@ -8,14 +8,35 @@
 
 namespace orrin {
 
-Logger::Logger() : threadKey(Platform::createThreadKey()), hookCount(0)
+namespace {
+
+// The per-thread value is the mask of levels the thread is dispatching.
+uint32_t maskOf(const void* value)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
+}
+
+const void* valueOf(uint32_t mask)
+{
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(mask));
+}
+
+} // namespace
+
+Logger::ThreadKey::ThreadKey() : key(Platform::createThreadKey())
 {
 }
 
-Logger::~Logger()
+Logger::ThreadKey::~ThreadKey()
 {
-    Platform::deleteThreadKey(threadKey);
+    Platform::deleteThreadKey(key);
 }
+
+Logger::Logger() : hookCount(0)
+{
+}
+
+Logger::~Logger() = default;
 
 MsgHookL Logger::snapshot()
 {
@@ -73,19 +94,19 @@ void Logger::dispatch(const LogRecord& record)
     if (Platform::atomicLoad(&hookCount) == 0)
         return;
     const MsgHookL current = snapshot();
-    uint32_t dispatching = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Platform::getThreadValue(threadKey)));
+    uint32_t dispatching = maskOf(Platform::getThreadValue(threadKey.key));
     if ((dispatching & record.level) != 0) {
         LogRecord nested{LogRecord::LEVEL_NESTED, record.code, nullptr, 0, nullptr, nullptr, 0, &record};
         offer(current, nested);
         return;
     }
     try {
-        Platform::setThreadValue(threadKey, reinterpret_cast<void*>(static_cast<uintptr_t>(dispatching | record.level)));
+        Platform::setThreadValue(threadKey.key, valueOf(dispatching | record.level));
         {
             ScopedLock guard(dispatchLock);
             offer(current, record);
         }
-        Platform::setThreadValue(threadKey, reinterpret_cast<void*>(static_cast<uintptr_t>(dispatching)));
+        Platform::setThreadValue(threadKey.key, valueOf(dispatching));
     } catch (...) {
         // The per-thread mask could not be stored: nested logging would no
         // longer be recognised, and no exception may leave a log call.

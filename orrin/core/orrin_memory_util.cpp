@@ -180,7 +180,10 @@ void MemoryUtil::addRefBlock(void* payload) noexcept
 
 int32_t MemoryUtil::getBlockRefCount(const void* payload) noexcept
 {
-    return payload == nullptr ? 0 : Platform::atomicLoad(&headerOf(payload)->refcount);
+    // Every write to a value asks this first, so it is a plain acquire load
+    // rather than a read-modify-write: a count of 1 cannot rise behind the
+    // caller's back, because only the caller's own object could be copied.
+    return payload == nullptr ? 0 : __atomic_load_n(&headerOf(payload)->refcount, __ATOMIC_ACQUIRE);
 }
 
 uint32_t MemoryUtil::getBlockSize(const void* payload) noexcept

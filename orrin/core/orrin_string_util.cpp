@@ -8,19 +8,46 @@ namespace orrin {
 
 namespace {
 
-// Digits of the magnitude, least significant first, then copied in order
-// into exactly the room they need.
-uint32_t appendRadix(String& out, bool negative, uint64_t magnitude, uint32_t radix, bool upper)
+// Digits of the magnitude, least significant first. The common radixes get
+// their own instances so that the division is by a constant.
+template <uint32_t RADIX>
+uint32_t reverseDigits(char* reversed, uint64_t magnitude, const char* digits)
 {
-    if (radix < 2 || radix > 36)
-        ORRIN_RAISE(0xAA022, "Invalid radix.");
-    const char* digits = upper ? AtoiDefs::TBL_N2HA : AtoiDefs::TBL_N2LA;
-    char reversed[64];
+    uint32_t count = 0;
+    do {
+        reversed[count++] = digits[magnitude % RADIX];
+        magnitude /= RADIX;
+    } while (magnitude != 0);
+    return count;
+}
+
+uint32_t reverseDigits(char* reversed, uint64_t magnitude, uint32_t radix, const char* digits)
+{
+    switch (radix) {
+    case 10:
+        return reverseDigits<10>(reversed, magnitude, digits);
+    case 16:
+        return reverseDigits<16>(reversed, magnitude, digits);
+    case 8:
+        return reverseDigits<8>(reversed, magnitude, digits);
+    default:
+        break;
+    }
     uint32_t count = 0;
     do {
         reversed[count++] = digits[magnitude % radix];
         magnitude /= radix;
     } while (magnitude != 0);
+    return count;
+}
+
+// The digits copied most significant first into exactly the room they need.
+uint32_t appendRadix(String& out, bool negative, uint64_t magnitude, uint32_t radix, bool upper)
+{
+    if (radix < 2 || radix > 36)
+        ORRIN_RAISE(0xAA022, "Invalid radix.");
+    char reversed[64];
+    uint32_t count = reverseDigits(reversed, magnitude, radix, upper ? AtoiDefs::TBL_N2HA : AtoiDefs::TBL_N2LA);
     uint32_t total = count + (negative ? 1 : 0);
     chars room = out.prepareAppend(total);
     char* p = room.data;

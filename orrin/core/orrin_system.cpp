@@ -18,7 +18,7 @@ thread_local bool creatingLogger = false;
 
 } // namespace
 
-System::System() : flags(0)
+System::System() : loggerAddress(nullptr), flags(0)
 {
     // Writes to closed pipes and sockets must fail with EPIPE instead of
     // ending the process.
@@ -38,6 +38,9 @@ System* System::getInstance()
 Logger* System::getLogger()
 {
     System* system = getInstance();
+    Logger* created = __atomic_load_n(&system->loggerAddress, __ATOMIC_ACQUIRE);
+    if (created != nullptr)
+        return created;
     ScopedLock guard(*system);
     if (system->logger.isNull() && !creatingLogger) {
         creatingLogger = true;
@@ -48,6 +51,7 @@ Logger* System::getLogger()
             throw;
         }
         creatingLogger = false;
+        __atomic_store_n(&system->loggerAddress, system->logger.get(), __ATOMIC_RELEASE);
     }
     return system->logger.get();
 }
@@ -63,16 +67,12 @@ Logger* System::getLoggerCalmly()
 
 uint32_t System::getFlags()
 {
-    System* system = getInstance();
-    ScopedLock guard(*system);
-    return system->flags;
+    return __atomic_load_n(&getInstance()->flags, __ATOMIC_ACQUIRE);
 }
 
 void System::setFlags(uint32_t value)
 {
-    System* system = getInstance();
-    ScopedLock guard(*system);
-    system->flags = value;
+    __atomic_store_n(&getInstance()->flags, value, __ATOMIC_RELEASE);
 }
 
 // Constructing the singleton while the library's static initialisers run

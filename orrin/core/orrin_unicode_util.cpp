@@ -72,13 +72,14 @@ uint32_t UnicodeUtil::countUtf8Trail(uint8_t lead)
 
 uint32_t UnicodeUtil::encodeUtf8(uint8_t* out, uint32_t codePoint)
 {
-    codePoint &= 0x7FFFFFFF;
     if (codePoint < 0x80) {
         out[0] = static_cast<uint8_t>(codePoint);
         return 1;
     }
     uint32_t length = codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : codePoint < 0x200000 ? 4
                       : codePoint < 0x4000000 ? 5 : 6;
+    // Six bytes carry 31 bits; a value with bit 31 set keeps the six-byte form.
+    codePoint &= 0x7FFFFFFF;
     static constexpr uint8_t LEAD[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
     for (uint32_t i = length - 1; i > 0; --i) {
         out[i] = static_cast<uint8_t>(0x80 | (codePoint & 0x3F));

@@ -19,7 +19,8 @@ class BlockStorage {
 public:
     static constexpr uint32_t INLINE_CAPACITY = 15;
     static constexpr uint32_t HEADROOM = 64;
-    // Erasing at the front only advances `data` while the headroom is below this.
+    // Erasing at the front only advances `data` while the headroom is below
+    // this; headroom of this size is given back before the storage grows.
     static constexpr uint32_t ERASE_ADVANCE_LIMIT = 4096;
 
     static constexpr uint32_t FLAG_NULL = 0x1;

@@ -2,6 +2,7 @@
 #define ORRIN_COPY_ON_WRITER_H
 
 #include "orrin_platform.h"
+#include "orrin_system.h"
 
 #include <cstdint>
 #include <new>
@@ -46,7 +47,7 @@ public:
     const T& read() const noexcept { return record == nullptr ? emptyPayload() : *record->object; }
 
     // Write access: a private payload, copied element by element first when
-    // another holder shares it.
+    // another holder shares it (exhausted memory raises 0xCE045).
     T& write()
     {
         if (record == nullptr) {
@@ -80,15 +81,20 @@ private:
         return *empty;
     }
 
+    // A new record holding an empty payload or a copy of source; exhausted
+    // memory raises 0xCE045 like every other allocation of the library.
     static Record* makeRecord(const T* source)
     {
-        T* object = source == nullptr ? new T() : new T(*source);
-        Record* made;
+        T* object;
         try {
-            made = new Record{1, object};
-        } catch (...) {
+            object = source == nullptr ? new T() : new T(*source);
+        } catch (const std::bad_alloc&) {
+            ORRIN_RAISE(0xCE045, nullptr);
+        }
+        Record* made = new (std::nothrow) Record{1, object};
+        if (made == nullptr) {
             delete object;
-            throw;
+            ORRIN_RAISE(0xCE045, nullptr);
         }
         return made;
     }

@@ -50,6 +50,15 @@ void* zmalloc(uint32_t size);
 void* realloc(void* block, uint32_t size);
 void free(void* block);
 
+// Formatted output with the library's printf engine (the conversions of
+// Cprintf's table). printf writes to descriptor 1; fdprintf serves only
+// descriptors 1 and 2 (any other prints nothing and returns 0); both return
+// the number of bytes the formatting produced. sprintf formats into a buffer
+// of 1024 bytes.
+uint32_t printf(const char* fmt, ...);
+uint32_t fdprintf(int fd, const char* fmt, ...);
+uint32_t sprintf(char* buf, const char* fmt, ...);
+
 // Seconds since 1970, signed.
 int64_t time();
 double floor(double value);

@@ -12,10 +12,11 @@ namespace orrin {
 // terminate handler ends the process.
 class LockFailure {
 public:
-    // logMessage is the level-2 log text; detail, when not null, is appended
-    // to the ABORT line after ": ".
+    // logMessage is the level-2 log text; detailFormat, when not null, is
+    // expanded with the following arguments (the library's printf
+    // conversions) and appended to the ABORT line after ": ".
     [[noreturn]] static void abort(const char* file, uint32_t line, const char* function, const char* logMessage,
-                                   const char* detail = nullptr) noexcept;
+                                   const char* detailFormat = nullptr, ...) noexcept;
 };
 
 } // namespace orrin

@@ -50,10 +50,18 @@ public:
     virtual void clearHooks();
 
 private:
+    // Owns the thread key, so that a failure while the later members are
+    // built still deletes it.
+    struct ThreadKey {
+        ThreadKey();
+        ~ThreadKey();
+        pthread_key_t key;
+    };
+
     MsgHookL snapshot();
     void offer(const MsgHookL& hooks, const LogRecord& record);
 
-    pthread_key_t threadKey;
+    ThreadKey threadKey;
     PrimitiveMutex hooksLock;
     // Recursive: a hook that logs at a level its thread is not yet
     // dispatching passes through dispatch again on the same thread.

@@ -84,6 +84,11 @@ private:
     ~System() override;
 
     smart_ptr<Logger> logger;
+    // The logger's address once created, read without the lock so that the
+    // reporting path never waits for the System lock (a hook that reports
+    // while another thread holds that lock and logs must not deadlock).
+    Logger* loggerAddress;
+    // Read and written atomically for the same reason.
     uint32_t flags;
 };
 

@@ -26,7 +26,8 @@ public:
     static uint32_t countUtf8Trail(uint8_t lead);
 
     // Writes the 1 to 6 bytes of the unrestricted (31-bit) UTF-8 form of the
-    // value (bit 31 cleared) and returns their count; no value is rejected.
+    // value and returns their count; no value is rejected: values from
+    // 0x4000000 up take six bytes, with bit 31 cleared.
     static uint32_t encodeUtf8(uint8_t* out, uint32_t codePoint);
 
     // Decodes one character from [data, end) into *out and returns the bytes

@@ -25,7 +25,7 @@ uint32_t StringOstream::post(const uint8_t* data, uint32_t length)
         std::memcpy(reinterpret_cast<uint8_t*>(area.data) + position, data, overwrite);
     }
     if (overwrite < length)
-        target->append(reinterpret_cast<uint8_t*>(data + overwrite), length - overwrite);
+        target->append(reinterpret_cast<const char*>(data + overwrite), length - overwrite);
     position += length;
     return length;
 }

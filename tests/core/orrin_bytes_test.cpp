@@ -9,6 +9,8 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -284,6 +286,53 @@ TEST(Bytes, TakesOverTheStorageOfAString)
     Bytes c;
     c = s;
     EXPECT_EQ(reinterpret_cast<const char*>(c.data()), s.c_str());
+}
+
+// Appending at the end while erasing at the front (at the very start or just
+// behind it) must not carry the freed front into ever larger blocks.
+TEST(Bytes, QueueLikeUseKeepsTheBlockBounded)
+{
+    const uint8_t chunk[100] = {};
+    for (uint32_t erasePos : {0u, 1u}) {
+        Bytes b;
+        b.append(chunk, 50);
+        for (int i = 0; i < 20000; ++i) {
+            b.append(chunk, 100);
+            b.erase(erasePos, 100);
+        }
+        EXPECT_EQ(b.length(), 50u);
+        EXPECT_LE(MemoryUtil::getBlockSize(blockOf(b)), 8192u) << "erasing at " << erasePos;
+    }
+}
+
+// Copies of one block in several threads: every write unshares, and the
+// counts change atomically, so the original never changes and every block is
+// freed exactly once (the sanitizer builds check the latter).
+TEST(Bytes, CopiesSharingABlockMayLiveInDifferentThreads)
+{
+    Bytes original;
+    original.resize(1000, 'o');
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&original, &mismatches, t] {
+            for (int i = 0; i < 2000; ++i) {
+                Bytes copy(original);
+                Bytes second;
+                second = copy;
+                copy.wdata()[i % 1000] = static_cast<uint8_t>('a' + t);
+                second.append(static_cast<uint8_t>(t));
+                if (original.data()[i % 1000] != 'o' || second.length() != 1001 || copy.data()[i % 1000] == 'o')
+                    mismatches[t]++;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int m : mismatches)
+        EXPECT_EQ(m, 0);
+    EXPECT_EQ(MemoryUtil::getBlockRefCount(blockOf(original)), 1);
+    EXPECT_EQ(text(original), std::string(1000, 'o'));
 }
 
 // Random edits applied to a Bytes and to std::string in step: every gap

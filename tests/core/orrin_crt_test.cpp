@@ -69,6 +69,14 @@ TEST(Crt, ComparisonsAndSpans)
     EXPECT_EQ(orrin::crt::strncspn(nullptr, 3, "="), 0u);
 }
 
+TEST(Crt, FormattedOutputGoesThroughTheLibraryEngine)
+{
+    char buffer[1100];
+    EXPECT_EQ(orrin::crt::sprintf(buffer, "%s=%Qu", "n", static_cast<uint64_t>(1) << 40), 15u);
+    EXPECT_STREQ(buffer, "n=1099511627776");
+    EXPECT_EQ(orrin::crt::fdprintf(3, "ignored %d", 1), 0u);
+}
+
 TEST(Crt, AllocationOfZeroIsUsable)
 {
     void* block = orrin::crt::malloc(0);

@@ -1,5 +1,7 @@
 #include "orrin_cscanf.h"
 #include "orrin_format_scanner.h"
+#include "orrin_string.h"
+#include "orrin_sxscanf.h"
 
 #include <gtest/gtest.h>
 
@@ -172,8 +174,13 @@ TEST(FormatScannerTest, CharactersSkipsLiteralsAndEnds)
     // Another character after '%' matches itself.
     const char* q = "!x";
     EXPECT_EQ(Cscanf::sscanf(q, "%!x"), q + 2);
-    EXPECT_EQ(Cscanf::sscanf(static_cast<const char*>(nullptr), ""), "");
-    EXPECT_EQ(Cscanf::sscanf("", static_cast<const char*>(nullptr)), std::string(""));
+    // A null text or format counts as empty.
+    const char* empty = Cscanf::sscanf(static_cast<const char*>(nullptr), "");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(*empty, '\0');
+    const char* some = "some";
+    EXPECT_EQ(Cscanf::sscanf(some, static_cast<const char*>(nullptr)), some);
+    EXPECT_EQ(Cscanf::sscanf(static_cast<const char*>(nullptr), "x"), nullptr);
     // What was stored before a failing specification stays stored.
     uint32_t first = 0, second = 0;
     EXPECT_EQ(Cscanf::sscanf("5:x", "%u:%u", &first, &second), nullptr);
@@ -272,4 +279,26 @@ TEST(FormatScannerTest, AgreesWithGlibcSscanf)
         }
     }
     EXPECT_GT(compared, 20000);
+}
+
+namespace {
+const char* scanStrings(const char* text, const char* fmt, ...)
+{
+    va_listx args;
+    va_start(args.ap, fmt);
+    const char* end = Sxscanf::c_scanf.scanx(text, nullptr, fmt, nullptr, &args);
+    va_end(args.ap);
+    return end;
+}
+} // namespace
+
+TEST(FormatScannerTest, StringTableAssignsFields)
+{
+    String key, value;
+    const char* text = "name=some value";
+    EXPECT_EQ(scanStrings(text, "%[^=]S=%S", &key, &value), text + 15);
+    EXPECT_TRUE(key.equals("name"));
+    EXPECT_TRUE(value.equals("some value"));
+    EXPECT_EQ(scanStrings("ab", "%-3S", &key), nullptr);
+    EXPECT_NE(scanStrings("abc", "%*S"), nullptr);
 }

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -126,6 +131,9 @@ TEST(Locking, ConcurrentCriticalSectionKeepsCountsExact)
 
 TEST(LockingDeathTest, FailedUnlockPrintsAbortOnStandardErrorAndEnds)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer stops at the deliberate bad unlock itself";
+#endif
     // Unlocking a recursive mutex this thread does not own fails (EPERM).
     EXPECT_DEATH(
         {
@@ -133,6 +141,49 @@ TEST(LockingDeathTest, FailedUnlockPrintsAbortOnStandardErrorAndEnds)
             section.unlock();
         },
         "ABORT!!: orrin_critical_section\\.cpp\\([0-9]+\\) virtual void orrin::CriticalSection::unlock\\(\\)");
+}
+
+std::string drain(int fd)
+{
+    std::string text;
+    char chunk[256];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+TEST(LockingDeathTest, AbortLineLeavesStandardOutputAlone)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer stops at the deliberate bad unlock itself";
+#endif
+    // Standard output may carry a capture file: the ABORT line must go to
+    // standard error only.
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        orrin::CriticalSection section;
+        section.unlock();
+        _exit(0);
+    }
+    close(out[1]);
+    close(err[1]);
+    std::string written = drain(out[0]);
+    std::string errors = drain(err[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(written, "");
+    EXPECT_NE(errors.find("ABORT!!: orrin_critical_section.cpp("), std::string::npos) << errors;
+    EXPECT_NE(errors.find(") virtual void orrin::CriticalSection::unlock()\n"), std::string::npos) << errors;
 }
 
 } // namespace

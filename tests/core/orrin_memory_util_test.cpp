@@ -146,8 +146,8 @@ TEST(MemoryUtil, AlignedBlocksRoundHeaderPlusPayload)
 
 TEST(MemoryUtil, ExhaustedMemoryThrowsNoResource)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer aborts on an impossible allocation instead of failing it";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer aborts on an impossible allocation instead of failing it";
 #endif
     try {
         MemoryUtil::xmalloc(SIZE_MAX / 2);

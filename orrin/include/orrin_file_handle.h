@@ -1,0 +1,102 @@
+#ifndef ORRIN_FILE_HANDLE_H
+#define ORRIN_FILE_HANDLE_H
+
+#include "orrin_handle_holder.h"
+#include "orrin_string.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace orrin {
+
+// One buffered platform stream with 64-bit offsets, shared between copies of
+// the handle: the last holder to let go closes it. Errors name the path (or
+// "stdin", "stdout", "stderr"). Every descriptor is opened close-on-exec.
+//
+// Mode letters, read left to right: r read, w write (both: read-write), c
+// create and truncate, a create if missing, x create exclusively (the last
+// of c, a, x wins); other bytes are ignored. c needs r or w with it.
+class FileHandle {
+public:
+    // Close flags kept as the shared context's user data.
+    static constexpr uint32_t CLOSE_STREAM = 0x1;
+    static constexpr uint32_t UNLOCK_FIRST = 0x2;
+
+    // The shared context holding the FILE* and a heap word of close flags.
+    class FileHandleHolder : public HandleHolder<FILE*> {
+    public:
+        FileHandleHolder() noexcept = default;
+        FileHandleHolder(const FileHandleHolder&) noexcept = default;
+        FileHandleHolder& operator=(const FileHandleHolder&) noexcept = default;
+        const HandleOps& getHandleOps() const override;
+        ~FileHandleHolder() override = default;
+
+        // A live context with a stream.
+        bool hasStream() const;
+        FILE* getStream() const;
+        // Holds stream with close flags; see HandleHolder::setHandle.
+        void setStream(FILE* stream, uint32_t flags);
+        // Drops this holder's share; the last one closes quietly.
+        void release() noexcept;
+        // When this is the only holder of a stream, takes the stream and its
+        // flags out of the context (which is then dropped) for a checked
+        // close; otherwise drops this share and returns null.
+        FILE* takeLastStream(uint32_t* flags) noexcept;
+
+        // What the last holder does with the stream: unlock when asked, then
+        // flush and fclose when asked. Returns 0 or the errno of a failed
+        // final flush or fclose.
+        static int closeStream(FILE* stream, uint32_t flags) noexcept;
+    };
+
+    FileHandle();
+    FileHandle(const FileHandle& other);
+    FileHandle& operator=(const FileHandle& other);
+    virtual ~FileHandle();
+
+    // The one opening routine. Raises 0x8801B "File path is required.",
+    // "Open mode is required.", "Open file is exists.", "Invalid open mode:
+    // %s" or "Failed to open the file: %s"; calmly, every failure returns
+    // false instead.
+    bool openInternal(const char* path, const char* mode, bool calmly);
+    void open(const char* path, const char* mode);
+    bool openCalmly(const char* path, const char* mode);
+    // Binds to standard input (0), output (1) or error (2), never closed.
+    // Raises 0x8801B "File is already opened." or 0xAA022 "Unsupported std
+    // file handle.".
+    void open(int type);
+    // Drops this handle's share; the last holder closes the stream. When
+    // that close flushes written data and the flush or fclose fails, raises
+    // 0x8C02A "Failed to close the file: %s".
+    void close();
+    // Drops this handle's share without reporting anything.
+    void release() noexcept;
+    bool isOpen() const;
+
+    // Reads until len bytes arrived or the end of file; 0 at the end. A null
+    // buf with len > 0 raises 0xAA022; a stream error 0x8C029.
+    uint32_t read(uint8_t* buf, uint32_t len);
+    // One platform read; never raises; false when not open, for a null buf
+    // or on a stream error.
+    bool readCalmly(uint8_t* buf, uint32_t len, uint32_t* readCount);
+    // Writes everything; a short write or error raises 0x8C02A.
+    uint32_t write(const uint8_t* data, uint32_t len);
+    // Raises 0x8C028 "Failed at fflush(): %s".
+    void flush();
+    // Raises 0x8C028 "Failed at ftello(): %s".
+    uint64_t tell();
+    // Whence 0, 1, 2; raises 0x8C02B; returns the new position.
+    uint64_t seek(int64_t offset, int whence);
+
+    const String& getPath() const { return path; }
+
+private:
+    FILE* requireStream(uint32_t code) const;
+
+    FileHandleHolder holder;
+    String path;
+};
+
+} // namespace orrin
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef ORRIN_FILE_ISTREAM_H
+#define ORRIN_FILE_ISTREAM_H
+
+#include "orrin_istream.h"
+#include "orrin_serial_access_file.h"
+#include "orrin_std_file.h"
+
+namespace orrin {
+
+// Reads a file or a standard stream. Once a non-empty read or skip returned
+// 0 the stream stays ended, even if the file grows.
+class FileIstream : public Istream {
+public:
+    // Opens path with mode "r"; open failures raise out of the constructor.
+    explicit FileIstream(const String& path);
+    explicit FileIstream(StdFile::TYPE type);
+
+    bool isEnd() const override;
+    uint32_t read(uint8_t* data, uint32_t length) override;
+    using Istream::read;
+    uint32_t skip(uint32_t length) override;
+
+private:
+    smart_ptr<SerialAccessFile> file;
+    bool ended;
+};
+
+} // namespace orrin
+
+#endif

@@ -1,0 +1,17 @@
+#ifndef ORRIN_FILE_SYSTEM_H
+#define ORRIN_FILE_SYSTEM_H
+
+#include "orrin_string.h"
+
+namespace orrin {
+
+class FileSystem {
+public:
+    // The working directory; raises 0x8C035 "Failed at getcwd()." when the
+    // system cannot tell it.
+    static String getCurrentDirectory();
+};
+
+} // namespace orrin
+
+#endif
