@@ -74,7 +74,9 @@ public:
     // Moves the time by n days of 86400 seconds; errors as addSeconds.
     Time& addDays(int64_t n);
     // Moves the UTC date by n calendar months, keeping the time of day; a day
-    // beyond the end of the new month becomes its last day. A year or an
+    // beyond the end of the new month becomes its last day, and a date among
+    // the ten days the calendar reform skipped (1582-10-05..14) is read in
+    // the Julian calendar, landing on 1582-10-15..24. A year or an
     // instant outside the range raises "Exceeded the expression capability."
     // with 0x26008 when n >= 0 and 0x26009 when n < 0.
     Time& addMonths(int64_t n);
