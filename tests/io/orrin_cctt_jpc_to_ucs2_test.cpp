@@ -138,7 +138,8 @@ std::vector<Judge> judges()
     return {
         {"python shift_jis", python + "shift_jis", true, CcttJpcToUcs2::fromSjisToUcs2, 0, false, reverseSolidus},
         {"python cp932", python + "cp932", true, CcttJpcToUcs2::fromMs932ToUcs2, 0, true, ms932},
-        {"python euc_jp", python + "euc_jp", true, CcttJpcToUcs2::fromEucJpToUcs2, 1, false, {{0xA1C0, 0xFF3C, 0x005C}}},
+        {"python euc_jp", python + "euc_jp", true, CcttJpcToUcs2::fromEucJpToUcs2, 1, false,
+         {{0xA1C0, 0xFF3C, 0x005C}}},
         {"python iso2022_jp", python + "iso2022_jp", true, CcttJpcToUcs2::fromJisToUcs2, 2, false,
          {{0x2140, 0xFF3C, 0x005C}}},
         {"iconv SHIFT_JIS", "iconv -c -f SHIFT_JIS -t UTF-32BE", false, CcttJpcToUcs2::fromSjisToUcs2, 0, false,

@@ -86,8 +86,8 @@ struct Difference {
 
 bool ms932Extension(int64_t code)
 {
-    return code == 0xA0 || (code >= 0xFD && code <= 0xFF) || (code >= 0x8740 && code <= 0x879F) || (code >= 0xED40 && code <= 0xEEFC) ||
-           (code >= 0xF040 && code <= 0xFC4B);
+    return code == 0xA0 || (code >= 0xFD && code <= 0xFF) || (code >= 0x8740 && code <= 0x879F) ||
+           (code >= 0xED40 && code <= 0xEEFC) || (code >= 0xF040 && code <= 0xFC4B);
 }
 
 struct Judge {
@@ -167,8 +167,8 @@ std::vector<Judge> judges()
         {"python cp932", python + "cp932", true, CcttUcs2ToJpc::fromUcs2ToMs932, 0x8148, false, ms932, pythonMs932},
         {"python euc_jp", python + "euc_jp", true, CcttUcs2ToJpc::fromUcs2ToEucJp, 0xA1A9, false, jisX0212, pythonEuc},
         {"python iso2022_jp", python + "iso2022_jp", true, CcttUcs2ToJpc::fromUcs2ToJis, 0x2129, true, none, jis},
-        {"iconv SHIFT_JIS", "iconv -c -f UTF-32BE -t SHIFT_JIS", false, CcttUcs2ToJpc::fromUcs2ToSjis, 0x8148, false, none,
-         glibcSjis},
+        {"iconv SHIFT_JIS", "iconv -c -f UTF-32BE -t SHIFT_JIS", false, CcttUcs2ToJpc::fromUcs2ToSjis, 0x8148, false,
+         none, glibcSjis},
         {"iconv CP932", "iconv -c -f UTF-32BE -t CP932", false, CcttUcs2ToJpc::fromUcs2ToMs932, 0x8148, false, ms932,
          glibcMs932},
         {"iconv EUC-JP", "iconv -c -f UTF-32BE -t EUC-JP", false, CcttUcs2ToJpc::fromUcs2ToEucJp, 0xA1A9, false,
