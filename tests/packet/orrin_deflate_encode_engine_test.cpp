@@ -204,6 +204,25 @@ TEST(DeflateEncodeEngine, ANewBeginDiscardsTheOldRun)
     EXPECT_EQ(expected, deflate_test::engineCompress(reused, input, 4096));
 }
 
+// Literal counts that grow like the Fibonacci numbers: the code-length code
+// of such blocks comes out deeper than its 7-bit limit and must be cut back.
+ByteVector skewedLiterals()
+{
+    ByteVector data;
+    uint32_t a = 1, b = 1;
+    for (uint8_t symbol = 0; symbol < 26; symbol++) {
+        data.insert(data.end(), a, uint8_t(symbol * 9 + 1));
+        uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+    uint64_t seed = 41;
+    for (size_t i = data.size() - 1; i > 0; i--) {
+        std::swap(data[i], data[deflate_test::nextRandom(seed) % (i + 1)]);
+    }
+    return data;
+}
+
 // Every level on every kind of input, through output areas of 1 byte and
 // larger, must decode with python's zlib to the input.
 TEST(DeflateEncodeEngine, PythonZlibDecodesEveryLevel)
@@ -218,6 +237,7 @@ TEST(DeflateEncodeEngine, PythonZlibDecodesEveryLevel)
         {"runs", deflate_test::runBytes(200000, 2)},
         {"same", ByteVector(100000, 0x61)},
         {"capture", deflate_test::captureBytes(150000, 6)},
+        {"skewed", skewedLiterals()},
     };
     std::vector<deflate_test::OracleCase> cases;
     for (uint32_t level = 0; level <= 9; level++) {
