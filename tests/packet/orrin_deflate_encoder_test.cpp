@@ -118,6 +118,29 @@ TEST(DeflateEncoder, IdleOrFinishedEncoderTakesNothing)
     EXPECT_EQ(0u, written);
 }
 
+// The engine does not flush: a short input gives nothing but the header
+// until finish, which then produces the whole member.
+TEST(DeflateEncoder, ShortInputComesOutOnlyAtFinish)
+{
+    DeflateEncoder encoder(DeflateEncoder::FORMAT_GZIP, 6);
+    encoder.init();
+    const ByteVector input = deflate_test::textBytes(100, 2);
+    uint8_t out[256];
+    size_t produced = 0, pos = 0;
+    while (pos < input.size()) {
+        uint32_t written = 0, consumed = 0;
+        encoder.update(out + produced, uint32_t(sizeof out - produced), &written, input.data() + pos,
+                       uint32_t(input.size() - pos), &consumed);
+        produced += written;
+        pos += consumed;
+    }
+    EXPECT_EQ(10u, produced);
+    uint32_t written = 0;
+    EXPECT_TRUE(encoder.finish(out + produced, uint32_t(sizeof out - produced), &written));
+    EXPECT_GT(written, 8u);
+    EXPECT_EQ(compress(DeflateEncoder::FORMAT_GZIP, 6, input).size(), produced + written);
+}
+
 TEST(DeflateEncoder, MissingArgumentsAreLogicErrors)
 {
     DeflateEncoder encoder(DeflateEncoder::FORMAT_RAW, 6);
