@@ -51,6 +51,9 @@ public:
     static constexpr uint32_t MAX_DIST = WSIZE - MIN_LOOKAHEAD;
     // A 3-byte match farther back than this costs more than its literals.
     static constexpr uint32_t TOO_FAR = 4096;
+    // Holds one block: the cheapest of stored, fixed and dynamic is never
+    // larger than the fixed-code form, at most 31 bits per symbol for
+    // 16383 symbols (63485 bytes), plus a few bits of the previous block.
     static constexpr uint32_t PENDING_SIZE = 65536;
     static constexpr uint32_t STORED_BLOCK_MAX = 16379;
 
