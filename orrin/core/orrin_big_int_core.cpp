@@ -1343,7 +1343,7 @@ BigIntCore BigIntCore::euclidModInverse(uint64_t k) const
     for (BigIntCore* v : {&a, &b, &q, &r, &t0, &t1})
         v->setSecure(wipe);
     if (a.compare(1) == 0)
-        return t0;
+        return negative ? modulus.subtract(t0) : t0;
     modulus.divArrayTo(a, t1, b);
     if (b.isZero())
         ORRIN_RAISE(0xAA025, "BigInteger value is not invertible.");
@@ -1355,7 +1355,7 @@ BigIntCore BigIntCore::euclidModInverse(uint64_t k) const
         q.multiply(t1);
         t0.add(q);
         if (a.compare(1) == 0)
-            return t0;
+            return negative ? modulus.subtract(t0) : t0;
         b.divArrayTo(a, q, r);
         if (r.isZero())
             ORRIN_RAISE(0xAA025, "BigInteger value is not invertible.");
@@ -1363,6 +1363,9 @@ BigIntCore BigIntCore::euclidModInverse(uint64_t k) const
         q.multiply(t0);
         t1.add(q);
     }
+    // 2^k - t1 is the inverse of |this|; that of a negative value is t1.
+    if (negative)
+        return t1;
     modulus.subtract(t1);
     modulus.setSecure(wipe);
     return modulus;
