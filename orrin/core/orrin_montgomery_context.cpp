@@ -44,6 +44,20 @@ u64 addLimbs(u64* out, const u64* a, const u64* b, uint32_t n)
     return carry;
 }
 
+// r[0..n) += a[0..n) * b; returns the carry out of r[n - 1]. The hot loop of
+// every product and reduction.
+inline u64 multiplyAddRow(u64* __restrict r, const u64* __restrict a, u64 b, uint32_t n)
+{
+    u64 carry = 0;
+#pragma GCC unroll 4
+    for (uint32_t j = 0; j < n; ++j) {
+        u128 p = u128(a[j]) * b + r[j] + carry;
+        r[j] = u64(p);
+        carry = u64(p >> 64);
+    }
+    return carry;
+}
+
 } // namespace
 
 MontgomeryContext::MontgomeryContext(const BigIntCore& m)
@@ -108,14 +122,10 @@ void MontgomeryContext::reduce(u64* out) const
     const uint32_t n = limbs;
     u64* t = product;
     u64 top = 0;
+    const u64* m = modulus;
+    const u64 minv = inverse;
     for (uint32_t i = 0; i < n; ++i) {
-        u64 u = t[i] * inverse;
-        u64 carry = 0;
-        for (uint32_t j = 0; j < n; ++j) {
-            u128 p = u128(u) * modulus[j] + t[i + j] + carry;
-            t[i + j] = u64(p);
-            carry = u64(p >> 64);
-        }
+        u64 carry = multiplyAddRow(t + i, m, t[i] * minv, n);
         u128 s = u128(t[i + n]) + carry + top;
         t[i + n] = u64(s);
         top = u64(s >> 64);
@@ -130,16 +140,8 @@ void MontgomeryContext::multiply(u64* out, const u64* a, const u64* b) const
     const uint32_t n = limbs;
     u64* t = product;
     std::memset(t, 0, size_t(2) * n * sizeof(u64));
-    for (uint32_t i = 0; i < n; ++i) {
-        u64 ai = a[i];
-        u64 carry = 0;
-        for (uint32_t j = 0; j < n; ++j) {
-            u128 p = u128(ai) * b[j] + t[i + j] + carry;
-            t[i + j] = u64(p);
-            carry = u64(p >> 64);
-        }
-        t[i + n] = carry;
-    }
+    for (uint32_t i = 0; i < n; ++i)
+        t[i + n] = multiplyAddRow(t + i, b, a[i], n);
     reduce(out);
 }
 
@@ -148,16 +150,8 @@ void MontgomeryContext::square(u64* out, const u64* a) const
     const uint32_t n = limbs;
     u64* t = product;
     std::memset(t, 0, size_t(2) * n * sizeof(u64));
-    for (uint32_t i = 0; i < n; ++i) {
-        u64 ai = a[i];
-        u64 carry = 0;
-        for (uint32_t j = i + 1; j < n; ++j) {
-            u128 p = u128(ai) * a[j] + t[i + j] + carry;
-            t[i + j] = u64(p);
-            carry = u64(p >> 64);
-        }
-        t[i + n] = carry;
-    }
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        t[i + n] = multiplyAddRow(t + 2 * i + 1, a + i + 1, a[i], n - i - 1);
     u64 shiftIn = 0;
     for (uint32_t k = 0; k < 2 * n; ++k) {
         u64 w = t[k];
