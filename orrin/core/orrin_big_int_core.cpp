@@ -530,11 +530,11 @@ uint32_t BigIntCore::toChars(char* buffer, u32 bufferSize, u32 base, bool upper)
     // Digits are produced from the end of the buffer backwards, then moved
     // to the front; one byte stays free for the NUL.
     if (bufferSize < 2)
-        ORRIN_RAISEF(0x26008, "Numeric string is too long.");
+        ORRIN_RAISE(0x26008, "Numeric string is too long.");
     char* pos = buffer + bufferSize - 1;
     auto put = [&](char c) {
         if (pos == buffer)
-            ORRIN_RAISEF(0x26008, "Numeric string is too long.");
+            ORRIN_RAISE(0x26008, "Numeric string is too long.");
         *--pos = c;
     };
     if (length == 0) {

@@ -220,6 +220,18 @@ std::vector<Case> makeCases()
         c.s = maker.below(200);
         cases.push_back(c);
     }
+    // Even moduli with long runs of trailing zeros: the inverse modulo 2^k
+    // takes the Euclidean path above 64 bits.
+    for (int i = 0; i < 60; ++i) {
+        Case c;
+        c.a = maker.make(30, true);
+        c.b = maker.make(8, true);
+        c.m = maker.make(6, false);
+        c.m.setBit(0).shiftLeft(30 + maker.below(150));
+        c.e = maker.make(10, false);
+        c.s = maker.below(64);
+        cases.push_back(c);
+    }
     // Divisions whose first quotient-digit estimate survives both corrections
     // and is still one too big, so the divisor has to be added back.
     const char* const ADD_BACK[][2] = {
