@@ -82,7 +82,9 @@ MontgomeryContext::MontgomeryContext(const BigIntCore& m)
 
 MontgomeryContext::~MontgomeryContext()
 {
+    // The modulus may itself be secret (a prime factor of a private key).
     explicit_bzero(product, (size_t(2) * limbs + 1) * sizeof(u64));
+    explicit_bzero(modulus, limbs * sizeof(u64));
     std::free(product);
     std::free(modulus);
 }
