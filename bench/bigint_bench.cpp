@@ -1,0 +1,128 @@
+// Big-integer speed beside OpenSSL's BIGNUM on the same numbers: a 2048-bit
+// modular exponentiation with a full-length (private) exponent, and 1024-bit
+// prime generation. Each of our benchmarks also times OpenSSL for the same
+// number of iterations and reports the ratio ours / OpenSSL ("x_openssl").
+#include "orrin_big_int_core.h"
+#include "orrin_prime_generator.h"
+#include "orrin_random_source.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/bn.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using orrin::BigIntCore;
+using orrin::RandomSource;
+
+struct Operands {
+    BigIntCore base, exponent, modulus;
+    BIGNUM* bnBase;
+    BIGNUM* bnExponent;
+    BIGNUM* bnModulus;
+
+    Operands()
+    {
+        modulus.randBits(2048).setBit(2047).setBit(0);
+        exponent.randBits(2048).setBit(2047);
+        base.randBits(2048);
+        base = base.mod(modulus);
+        bnBase = toBignum(base);
+        bnExponent = toBignum(exponent);
+        bnModulus = toBignum(modulus);
+    }
+    ~Operands()
+    {
+        BN_free(bnBase);
+        BN_free(bnExponent);
+        BN_free(bnModulus);
+    }
+
+    static BIGNUM* toBignum(const BigIntCore& v)
+    {
+        std::vector<uint8_t> bytes(v.getByteLength(false));
+        uint32_t n = uint32_t(bytes.size());
+        v.getUnsignedBeBytes(bytes.data(), n);
+        return BN_bin2bn(bytes.data(), int(n), nullptr);
+    }
+};
+
+const Operands& operands()
+{
+    static Operands o;
+    return o;
+}
+
+double opensslModExpSeconds(int64_t iterations)
+{
+    const Operands& o = operands();
+    BN_CTX* ctx = BN_CTX_new();
+    BIGNUM* r = BN_new();
+    auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < iterations; ++i)
+        BN_mod_exp(r, o.bnBase, o.bnExponent, o.bnModulus, ctx);
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    BN_free(r);
+    BN_CTX_free(ctx);
+    return elapsed.count();
+}
+
+double opensslPrimeSeconds(int64_t iterations)
+{
+    BIGNUM* p = BN_new();
+    auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < iterations; ++i)
+        BN_generate_prime_ex(p, 1024, 0, nullptr, nullptr, nullptr);
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    BN_free(p);
+    return elapsed.count();
+}
+
+void ModExp2048Orrin(benchmark::State& state)
+{
+    const Operands& o = operands();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(o.base.modExp(o.exponent, o.modulus));
+    std::chrono::duration<double> ours = std::chrono::steady_clock::now() - start;
+    state.counters["x_openssl"] = ours.count() / opensslModExpSeconds(state.iterations());
+}
+BENCHMARK(ModExp2048Orrin)->Unit(benchmark::kMillisecond);
+
+void ModExp2048Openssl(benchmark::State& state)
+{
+    const Operands& o = operands();
+    BN_CTX* ctx = BN_CTX_new();
+    BIGNUM* r = BN_new();
+    for (auto _ : state)
+        BN_mod_exp(r, o.bnBase, o.bnExponent, o.bnModulus, ctx);
+    BN_free(r);
+    BN_CTX_free(ctx);
+}
+BENCHMARK(ModExp2048Openssl)->Unit(benchmark::kMillisecond);
+
+void Prime1024Orrin(benchmark::State& state)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        BigIntCore p;
+        BigIntCore::PrimeGenerator::generatePrime(p, 1024, 95, RandomSource::system());
+        benchmark::DoNotOptimize(p);
+    }
+    std::chrono::duration<double> ours = std::chrono::steady_clock::now() - start;
+    state.counters["x_openssl"] = ours.count() / opensslPrimeSeconds(state.iterations());
+}
+BENCHMARK(Prime1024Orrin)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void Prime1024Openssl(benchmark::State& state)
+{
+    BIGNUM* p = BN_new();
+    for (auto _ : state)
+        BN_generate_prime_ex(p, 1024, 0, nullptr, nullptr, nullptr);
+    BN_free(p);
+}
+BENCHMARK(Prime1024Openssl)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace

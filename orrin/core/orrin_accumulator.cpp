@@ -1,0 +1,7 @@
+#include "orrin_accumulator.h"
+
+namespace orrin {
+
+Accumulator::~Accumulator() = default;
+
+} // namespace orrin

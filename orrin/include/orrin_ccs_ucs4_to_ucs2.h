@@ -1,0 +1,32 @@
+#ifndef ORRIN_CCS_UCS4_TO_UCS2_H
+#define ORRIN_CCS_UCS4_TO_UCS2_H
+
+#include "orrin_ccs_converter.h"
+
+namespace orrin {
+
+// Code points (UCS4) to UTF-16 units (UCS2): one unit up to U+FFFF, a
+// surrogate pair up to U+10FFFF, U+FFFD above. The output may be longer
+// than the input, so there is no in-place replaceEx (the base raises).
+class CcsUcs4ToUcs2 : public CcsConverter {
+public:
+    // The number of units that splitToUtf16 writes for these code points; a
+    // null in with a non-zero count raises 0xAA022, a total beyond 32 bits
+    // raises 0xAA023.
+    static uint32_t countUtf16Units(const uint32_t* in, uint32_t count);
+
+    // Writes the units of count code points into out, which must hold
+    // countUtf16Units(in, count) elements and must not overlap in; returns
+    // the number written. A null out or in with a non-zero count raises
+    // 0xAA022.
+    static uint32_t splitToUtf16(uint32_t* out, const uint32_t* in, uint32_t count);
+    static uint32_t splitToUtf16(wchar_t* out, const uint32_t* in, uint32_t count);
+
+    uint32_t sourceCcs() const override { return 7; }
+    uint32_t targetCcs() const override { return 6; }
+    uint32_t auxiliaryCcs() const override { return 6; }
+};
+
+} // namespace orrin
+
+#endif

@@ -1,0 +1,101 @@
+#ifndef ORRIN_TIME_H
+#define ORRIN_TIME_H
+
+#include "orrin_time_elems.h"
+
+#include <cstdint>
+
+namespace orrin {
+
+// The library's instant, always in UTC: whole seconds since Julian Day 0
+// (noon of 4713 BC January 1, Julian calendar) plus a fraction of the second
+// in picoseconds. Every operation that changes the instant checks the new
+// value against the range before storing it, so a Time never holds a second
+// outside 0..MAX_JULIAN_SECOND nor a fraction outside 0..MAX_FRACTION;
+// a failed operation leaves the time unchanged.
+//
+// Errors: 0x26009 for a result below the range, 0x26008 above it (the add
+// operations with a message naming the quantity), 0x28013 "Invalid date."
+// for invalid elements, 0xAA022 for a bad fraction, 0x8C035 "Failed to get
+// current time." when the clock cannot be read.
+class Time {
+public:
+    // 2099999999-12-31 23:59:59 UTC.
+    static constexpr int64_t MAX_JULIAN_SECOND = 66269747899540799;
+    static constexpr int64_t MAX_FRACTION = 999999999999;
+    // Julian second of 1970-01-01 00:00:00 UTC (Julian Day 2440587.5).
+    static constexpr int64_t POSIX_EPOCH = 210866760000;
+
+    // Julian second 0, fraction 0.
+    Time();
+    Time(const Time& other);
+    Time& operator=(const Time& other);
+    // fromSerialSecond(serial, offset).
+    Time(int64_t serial, int64_t offset);
+    // fromTimeElems(elems).
+    explicit Time(const TimeElems& elems);
+
+    // The instant serial + offset seconds, fraction 0 (a serial second counts
+    // from an epoch that lies offset julian seconds after Julian Day 0).
+    // Raises 0x26009 when the sum is negative or overflows downwards, 0x26008
+    // when it exceeds the range or overflows upwards.
+    Time& fromSerialSecond(int64_t serial, int64_t offset);
+    // The instant the elements describe, with their fraction. Raises 0x28013
+    // "Invalid date." for invalid elements, 0x26009 / 0x26008 for an instant
+    // below / above the range.
+    Time& fromTimeElems(const TimeElems& elems);
+    // The UTC instant of the six fields, fraction 0, as fromTimeElems.
+    Time& fromDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
+
+    // The wall-clock time, to the microsecond; raises 0x8C035 "Failed to get
+    // current time." when the clock fails or lies beyond the range.
+    Time& setCurrentTime();
+    static Time now();
+
+    // Raises 0xAA022 for a value outside 0..MAX_FRACTION.
+    Time& setFractionSecond(int64_t picoseconds);
+    int64_t getFractionSecond() const;
+    int64_t getJulianSecond() const;
+    // Julian second - offset; raises 0x26009 when negative, 0x26008 when
+    // above MAX_JULIAN_SECOND.
+    int64_t getSerialSecond(int64_t offset) const;
+    // Whole seconds since 1970-01-01 00:00:00 UTC; a time before 1970 raises
+    // 0x26009.
+    int64_t getPosixTime() const;
+
+    // The local date and time at the zone offset (seconds east of UTC), with
+    // the zone set; the fraction of the elements stays 0.
+    TimeElems toTimeElems(int32_t zone) const;
+
+    // Moves the time by n seconds. A result outside the range raises
+    // "Exceeded the expression capability of 'julian second'." with 0x26008
+    // above and 0x26009 below. The fraction does not change.
+    Time& addSeconds(int64_t n);
+    // Moves the time by n days of 86400 seconds; errors as addSeconds.
+    Time& addDays(int64_t n);
+    // Moves the UTC date by n calendar months, keeping the time of day; a day
+    // beyond the end of the new month becomes its last day, and a date among
+    // the ten days the calendar reform skipped (1582-10-05..14) is read in
+    // the Julian calendar, landing on 1582-10-15..24. A year or an
+    // instant outside the range raises "Exceeded the expression capability."
+    // with 0x26008 when n >= 0 and 0x26009 when n < 0.
+    Time& addMonths(int64_t n);
+    // Moves the UTC date by n calendar years, keeping the time of day;
+    // February 29 becomes February 28 in a common year. Errors as addMonths.
+    Time& addYears(int64_t n);
+
+private:
+    // Stores the second when it lies in the range, else raises 0x26009 below
+    // or 0x26008 above it with the message (none when null).
+    void storeJulianSecond(int64_t second, const char* message);
+    // Moves the UTC date by whole years or months, clamping the day to the
+    // length of the new month; the common work of addMonths and addYears.
+    Time& moveDate(int64_t years, int64_t months, bool upwards);
+
+    int64_t julianSecond;
+    int64_t fraction;
+};
+
+} // namespace orrin
+
+#endif

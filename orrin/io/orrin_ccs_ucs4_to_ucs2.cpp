@@ -1,0 +1,55 @@
+#include "orrin_ccs_ucs4_to_ucs2.h"
+
+#include "orrin_system.h"
+
+namespace orrin {
+
+namespace {
+
+template <typename Unit>
+uint32_t split(Unit* out, const uint32_t* in, uint32_t count)
+{
+    uint32_t written = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t cp = in[i];
+        if (cp < 0x10000) {
+            out[written++] = static_cast<Unit>(cp);
+        } else if (cp <= 0x10FFFF) {
+            out[written++] = static_cast<Unit>(0xD800 + ((cp - 0x10000) >> 10));
+            out[written++] = static_cast<Unit>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out[written++] = static_cast<Unit>(0xFFFD);
+        }
+    }
+    return written;
+}
+
+} // namespace
+
+uint32_t CcsUcs4ToUcs2::countUtf16Units(const uint32_t* in, uint32_t count)
+{
+    if (count != 0 && in == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    uint64_t units = count;
+    for (uint32_t i = 0; i < count; ++i)
+        units += (in[i] >= 0x10000 && in[i] <= 0x10FFFF) ? 1 : 0;
+    if (units > UINT32_MAX)
+        ORRIN_RAISE(0xAA023, nullptr);
+    return static_cast<uint32_t>(units);
+}
+
+uint32_t CcsUcs4ToUcs2::splitToUtf16(uint32_t* out, const uint32_t* in, uint32_t count)
+{
+    if (count != 0 && (out == nullptr || in == nullptr))
+        ORRIN_RAISE(0xAA022, nullptr);
+    return split(out, in, count);
+}
+
+uint32_t CcsUcs4ToUcs2::splitToUtf16(wchar_t* out, const uint32_t* in, uint32_t count)
+{
+    if (count != 0 && (out == nullptr || in == nullptr))
+        ORRIN_RAISE(0xAA022, nullptr);
+    return split(out, in, count);
+}
+
+} // namespace orrin
