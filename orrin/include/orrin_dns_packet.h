@@ -32,6 +32,11 @@ public:
     static constexpr uint32_t MAX_UDP_SIZE = 512;
     static constexpr uint32_t MAX_TCP_SIZE = 65535;
     static constexpr uint32_t MAX_RECORDS = 65535;
+    // Compression lets two wire bytes stand for a whole name, so parse
+    // bounds the name text one message may expand into: 8 bytes per byte
+    // of the message plus 64 KiB, far above what real responses hold.
+    static constexpr uint32_t NAME_TEXT_PER_BYTE = 8;
+    static constexpr uint32_t NAME_TEXT_ALLOWANCE = 65536;
 
     DnsPacket() = default;
     DnsPacket(const DnsPacket&) = default;
@@ -88,8 +93,9 @@ public:
     // give false with the header as it was; then QDCOUNT questions and
     // ANCOUNT, NSCOUNT and ARCOUNT records are read in order. The first
     // entry that fails gives false with the entries before it kept; bytes
-    // after the last entry give false with all entries kept. Never raises
-    // except for lack of memory.
+    // after the last entry give false with all entries kept. So does an
+    // entry that would take the names read beyond the bound on name text.
+    // Never raises except for lack of memory.
     bool parse(const uint8_t* data, uint32_t length);
     bool parse(const cbytes& data) { return parse(data.data, data.length); }
 

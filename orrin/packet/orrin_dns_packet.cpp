@@ -21,14 +21,42 @@ uint32_t writeRecords(const L& records, uint8_t* buffer, uint32_t room, uint32_t
     return pos;
 }
 
+// Bytes of name text an entry holds: the names are what compression lets a
+// message multiply, everything else is bounded by its own wire bytes.
+uint32_t nameText(const DnsQuestionRecord& question) noexcept
+{
+    return question.getName().length();
+}
+
+uint32_t nameText(const DnsResourceRecord& record) noexcept
+{
+    uint32_t size = record.getName().length();
+    switch (record.getResource() != nullptr ? record.getResourceKind() : DnsResourceRecord::KIND_NONE) {
+    case DnsResourceRecord::TYPE_CNAME: size += record.getResourceCname().getName().length(); break;
+    case DnsResourceRecord::TYPE_PTR: size += record.getResourcePtr().getName().length(); break;
+    case DnsResourceRecord::TYPE_SRV: size += record.getResourceSrv().getTarget().length(); break;
+    case DnsResourceRecord::TYPE_SOA:
+        size += record.getResourceSoa().getPrimaryServerName().length();
+        size += record.getResourceSoa().getMailboxName().length();
+        break;
+    default: break;
+    }
+    return size;
+}
+
 template <class L>
-uint32_t readEntries(L& entries, uint32_t count, const uint8_t* data, uint32_t length, uint32_t pos)
+uint32_t readEntries(L& entries, uint32_t count, const uint8_t* data, uint32_t length, uint32_t pos,
+                     uint64_t& budget)
 {
     for (uint32_t i = 0; i < count; ++i) {
         typename L::value_type entry;
         const uint32_t next = entry.parse(data, length, pos);
         if (next == 0)
             return 0;
+        const uint32_t text = nameText(entry);
+        if (text > budget)
+            return 0;
+        budget -= text;
         entries.push_back(std::move(entry));
         pos = next;
     }
@@ -168,13 +196,14 @@ bool DnsPacket::parse(const uint8_t* data, uint32_t length)
     additionals.clear();
     if (header.parse(data, length) == 0)
         return false;
-    uint32_t pos = readEntries(questions, header.getQdcount(), data, length, DnsHeader::SIZE);
+    uint64_t budget = static_cast<uint64_t>(length) * NAME_TEXT_PER_BYTE + NAME_TEXT_ALLOWANCE;
+    uint32_t pos = readEntries(questions, header.getQdcount(), data, length, DnsHeader::SIZE, budget);
     if (pos != 0)
-        pos = readEntries(answers, header.getAncount(), data, length, pos);
+        pos = readEntries(answers, header.getAncount(), data, length, pos, budget);
     if (pos != 0)
-        pos = readEntries(authorities, header.getNscount(), data, length, pos);
+        pos = readEntries(authorities, header.getNscount(), data, length, pos, budget);
     if (pos != 0)
-        pos = readEntries(additionals, header.getArcount(), data, length, pos);
+        pos = readEntries(additionals, header.getArcount(), data, length, pos, budget);
     return pos != 0 && pos == length;
 }
 
