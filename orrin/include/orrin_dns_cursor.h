@@ -11,8 +11,8 @@ namespace orrin {
 // the first header byte (offsets are counted from there, as compression
 // pointers count them), the current offset and an end that no read may
 // pass. Every read checks the bytes left and fails without moving when they
-// do not suffice; a child cursor covers the next n bytes only, so the parser
-// of one record's data cannot read into the next record.
+// do not suffice. A cursor made over one record's data ends with that data,
+// so the data's parser cannot read into the next record.
 class DnsCursor {
 public:
     // An offset beyond end leaves nothing to read.
@@ -21,9 +21,7 @@ public:
     {
     }
 
-    const uint8_t* message() const noexcept { return base; }
     uint32_t offset() const noexcept { return position; }
-    uint32_t end() const noexcept { return limit; }
     uint32_t remaining() const noexcept { return base != nullptr && position < limit ? limit - position : 0; }
     bool atEnd() const noexcept { return remaining() == 0; }
 
@@ -41,12 +39,6 @@ public:
     // followed to earlier parts of the message; the name's own labels stay
     // below the end.
     bool readName(String& out);
-    bool skipName() noexcept;
-
-    // A cursor over the next n bytes, sharing this one's message and
-    // offsets; false when fewer than n bytes are left. This cursor does not
-    // move.
-    bool child(uint32_t n, DnsCursor& out) const noexcept;
 
 private:
     const uint8_t* base;

@@ -19,9 +19,7 @@ public:
     {
     }
 
-    uint8_t* message() const noexcept { return base; }
     uint32_t offset() const noexcept { return position; }
-    uint32_t room() const noexcept { return limit; }
     uint32_t remaining() const noexcept { return base != nullptr && position < limit ? limit - position : 0; }
 
     bool putU8(uint8_t value) noexcept;

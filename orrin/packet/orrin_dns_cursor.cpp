@@ -59,23 +59,4 @@ bool DnsCursor::readName(String& out)
     return true;
 }
 
-bool DnsCursor::skipName() noexcept
-{
-    if (atEnd())
-        return false;
-    const uint32_t next = DnsUtil::skipName(base, limit, position);
-    if (next == 0)
-        return false;
-    position = next;
-    return true;
-}
-
-bool DnsCursor::child(uint32_t n, DnsCursor& out) const noexcept
-{
-    if (remaining() < n)
-        return false;
-    out = DnsCursor(base, position + n, position);
-    return true;
-}
-
 } // namespace orrin
