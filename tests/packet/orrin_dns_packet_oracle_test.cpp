@@ -256,6 +256,10 @@ TEST_F(DnsPacketOracle, DnspythonReadsWhatWeBuild)
     std::vector<std::string> ours;
     for (const BuiltCase& c : cases) {
         const Bytes wire = c.packet.build(c.flags);
+        // What fits is the same whether built into a buffer or appended.
+        std::vector<uint8_t> buffer(DnsPacket::MAX_TCP_SIZE);
+        const uint32_t length = c.packet.build(c.flags, buffer.data(), DnsPacket::MAX_TCP_SIZE);
+        EXPECT_EQ(toHex(buffer.data(), length), toHex(wire)) << c.what;
         DnsPacket parsed;
         ASSERT_TRUE(parsed.parse(wire)) << c.what;
         ours.push_back(canonical(parsed));
