@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -265,32 +268,75 @@ TEST(EventWaiterModeTest, AReusedDescriptorNumberIsWatchedAgain)
     }
 }
 
-// Entities are kept in banks of sixteen and a search tree; many
-// registrations, removals and reuses must keep every lookup right.
+// Entities are kept in banks of sixteen and a search tree keyed by the
+// descriptor; registrations in shuffled order, removals and reuses across
+// cycles must keep every lookup right.
 TEST(EventWaiterModeTest, ManyEntitiesAcrossBanksAndCycles)
 {
+    const int total = 60;
     std::vector<std::unique_ptr<Pair>> pairs;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < total; ++i)
         pairs.emplace_back(new Pair);
+    std::vector<int> order;
+    for (int i = 0; i < total; ++i)
+        order.push_back(i);
+    std::mt19937 random(7);
     EventWaiter waiter;
-    for (int round = 0; round < 4; ++round) {
-        waiter.reset();
-        for (int i = round; i < 40; i += 1 + round % 2)
-            waiter.addReadable(pairs[i]->fd[0]);
-        for (int i = round; i < 40; i += 3)
-            pairs[i]->put();
-        EXPECT_TRUE(waiter.wait(5000, nullptr));
-        for (int i = 0; i < 40; ++i) {
-            const bool registered = i >= round && (i - round) % (1 + round % 2) == 0;
-            const bool written = i >= round && (i - round) % 3 == 0;
-            EXPECT_EQ(waiter.isSocketReadable(pairs[i]->fd[0]), registered && written) << round << " " << i;
+    for (int round = 0; round < 6; ++round) {
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<bool> isRegistered(total);
+        std::vector<bool> isWritten(total);
+        for (int i = 0; i < total; ++i) {
+            isRegistered[i] = random() % 3 != 0;
+            isWritten[i] = random() % 3 == 0;
         }
+        isRegistered[round * 7] = isWritten[round * 7] = true;
+        waiter.reset();
+        for (int i : order) {
+            if (isRegistered[i])
+                waiter.addReadable(pairs[i]->fd[0]);
+        }
+        for (int i = 0; i < total; ++i) {
+            if (isWritten[i])
+                pairs[i]->put();
+        }
+        EXPECT_TRUE(waiter.wait(5000, nullptr));
+        for (int i = 0; i < total; ++i)
+            EXPECT_EQ(waiter.isSocketReadable(pairs[i]->fd[0]), isRegistered[i] && isWritten[i]) << round << " " << i;
         // Drain what was written so that the next round starts quiet.
-        for (int i = round; i < 40; i += 3) {
+        for (int i = 0; i < total; ++i) {
             char c;
-            EXPECT_EQ(read(pairs[i]->fd[0], &c, 1), 1);
+            if (isWritten[i]) {
+                EXPECT_EQ(read(pairs[i]->fd[0], &c, 1), 1);
+            }
         }
     }
+}
+
+// Descriptors that are not close-on-exec, as a child process would inherit
+// them.
+std::set<int> inheritableDescriptors()
+{
+    std::set<int> found;
+    for (int fd = 0; fd < 4096; ++fd) {
+        int flags = fcntl(fd, F_GETFD);
+        if (flags != -1 && (flags & FD_CLOEXEC) == 0)
+            found.insert(fd);
+    }
+    return found;
+}
+
+TEST(EventWaiterModeTest, TheEpollInstanceIsCloseOnExec)
+{
+    std::vector<std::unique_ptr<Pair>> pairs;
+    for (int i = 0; i < 9; ++i)
+        pairs.emplace_back(new Pair);
+    const std::set<int> before = inheritableDescriptors();
+    EventWaiter waiter;
+    for (auto& pair : pairs)
+        waiter.addReadable(pair->fd[0]);
+    ASSERT_TRUE(waiter.isEpollMode());
+    EXPECT_EQ(inheritableDescriptors(), before);
 }
 
 } // namespace
