@@ -21,7 +21,7 @@ bool InetIfAddr::parseCidrExCalmly(const cstring& text, uint32_t flags)
             break;
         }
     }
-    if ((!hasPrefix || text.length == 0) && (flags & PREFIX_OPTIONAL) == 0)
+    if (!hasPrefix && (flags & PREFIX_OPTIONAL) == 0)
         return false;
 
     int32_t newPort = -1;
