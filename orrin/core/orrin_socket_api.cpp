@@ -1,5 +1,6 @@
 #include "orrin_socket_api.h"
 
+#include "orrin_inline_buffer.h"
 #include "orrin_platform.h"
 #include "orrin_system.h"
 
@@ -233,26 +234,13 @@ SocketHandle SocketApi::select(const SocketHandleL& handles, uint32_t* ready, ui
         ready = &local;
     *ready = 0;
     const short wanted = pollEvents(events);
-    struct pollfd inline_[16];
-    struct pollfd* fds = inline_;
-    const size_t count = handles.size();
-    struct pollfd* heap = nullptr;
-    if (count > 16)
-        fds = heap = new struct pollfd[count];
-    struct Releaser {
-        struct pollfd* block;
-        ~Releaser() { delete[] block; }
-    } releaser{heap};
-    size_t i = 0;
-    for (const SocketHandle& handle : handles) {
-        fds[i].fd = handle.getHandle();
-        fds[i].events = wanted;
-        fds[i].revents = 0;
-        ++i;
-    }
-    if (!select(fds, static_cast<uint32_t>(count), ms))
+    InlineBuffer<struct pollfd, 16> fds;
+    fds.reserve(static_cast<uint32_t>(handles.size()));
+    for (const SocketHandle& handle : handles)
+        fds.append(pollfd{handle.getHandle(), wanted, 0});
+    if (!select(fds.data(), fds.size(), ms))
         return SocketHandle();
-    i = 0;
+    uint32_t i = 0;
     for (const SocketHandle& handle : handles) {
         uint32_t bits = readyEvents(events, fds[i++].revents);
         if (bits != 0) {

@@ -193,6 +193,14 @@ TEST(SocketApiTest, ListSelectReturnsTheFirstReadyHandle)
     EXPECT_EQ(ready, SocketApi::READABLE);
     EXPECT_EQ(SocketApi::select(list, SocketApi::WRITABLE, 0).getDescriptor(), a.getDescriptor());
 
+    // A longer list than fits the inner buffer.
+    orrin::SocketHandleL many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(boundLoopback(AF_INET));
+    a.sendto(&byte, 1, many.back().getSockName());
+    SocketHandle last = SocketApi::select(many, &ready, SocketApi::READABLE, SocketApi::INFINITE);
+    EXPECT_EQ(last.getDescriptor(), many.back().getDescriptor());
+
     list.push_back(SocketHandle());
     expectRaise([&] { SocketApi::select(list, SocketApi::READABLE, 0); }, 0x2600A,
                 "This instance does not hold the handle.");
