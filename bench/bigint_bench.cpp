@@ -3,8 +3,8 @@
 // prime generation. Each of our benchmarks also times OpenSSL for the same
 // number of iterations and reports the ratio ours / OpenSSL ("x_openssl").
 #include "orrin_big_int_core.h"
+#include "orrin_system.h"
 #include "orrin_prime_generator.h"
-#include "orrin_random_source.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
@@ -15,7 +15,6 @@
 namespace {
 
 using orrin::BigIntCore;
-using orrin::RandomSource;
 
 struct Operands {
     BigIntCore base, exponent, modulus;
@@ -108,7 +107,7 @@ void Prime1024Orrin(benchmark::State& state)
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         BigIntCore p;
-        BigIntCore::PrimeGenerator::generatePrime(p, 1024, 95, RandomSource::system());
+        BigIntCore::PrimeGenerator::generatePrime(p, 1024, 95, *orrin::System::getSecureRandomizer());
         benchmark::DoNotOptimize(p);
     }
     std::chrono::duration<double> ours = std::chrono::steady_clock::now() - start;

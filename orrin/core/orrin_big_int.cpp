@@ -18,6 +18,18 @@ BigInt& BigInt::setUnsignedBeBytes(const uint8_t* data, uint32_t length)
     return *this;
 }
 
+BigInt& BigInt::setBeBytes(const cbytes& data)
+{
+    core.setBeBytes(data);
+    return *this;
+}
+
+BigInt& BigInt::setUnsignedBeBytes(const cbytes& data)
+{
+    core.setUnsignedBeBytes(data);
+    return *this;
+}
+
 BigInt& BigInt::setUint32(uint32_t value)
 {
     core.setUint32(value);

@@ -514,6 +514,41 @@ uint32_t BigIntCore::getBeBytes(uint8_t* data, u32& capacityBytes) const
     return k;
 }
 
+Bytes BigIntCore::toBeBytes() const
+{
+    Bytes out;
+    // Secure before sizing, so that no unwiped copy of the bytes ever exists.
+    out.setSecure(secure);
+    out.resize(4 * length + 1);
+    u32 n = out.length();
+    getBeBytes(out.wdata(), n);
+    out.resize(n);
+    return out;
+}
+
+Bytes BigIntCore::toUnsignedBeBytes() const
+{
+    Bytes out;
+    out.setSecure(secure);
+    out.resize(length == 0 ? 1 : 4 * length);
+    u32 n = out.length();
+    getUnsignedBeBytes(out.wdata(), n);
+    out.resize(n);
+    return out;
+}
+
+String BigIntCore::toString(u32 base, bool upper) const
+{
+    if (base < 2 || base > 36)
+        ORRIN_RAISE(0xAA022, "Invalid base.");
+    String out;
+    out.setSecure(secure);
+    out.resize(getTextCapacity(base));
+    u32 n = toChars(out.getWritable().data, out.length(), base, upper);
+    out.resize(n);
+    return out;
+}
+
 uint32_t BigIntCore::getTextCapacity(u32 base) const
 {
     u32 log2 = base < 2 ? 1 : 31 - __builtin_clz(base);
@@ -1417,7 +1452,7 @@ BigIntCore BigIntCore::gcd(const BigIntCore& other) const
 
 // ---------------------------------------------------------------- random
 
-BigIntCore& BigIntCore::randBits(uint64_t n, const RandomSource& source)
+BigIntCore& BigIntCore::randBits(uint64_t n, Randomizer& source)
 {
     if (n == 0)
         return clear();
@@ -1436,9 +1471,13 @@ BigIntCore& BigIntCore::randBits(uint64_t n, const RandomSource& source)
     return *this;
 }
 
-BigIntCore& BigIntCore::randBits(uint64_t n) { return randBits(n, RandomSource::system()); }
+BigIntCore& BigIntCore::randBits(uint64_t n)
+{
+    smart_ptr<Randomizer> randomizer = System::getSecureRandomizer();
+    return randBits(n, *randomizer);
+}
 
-BigIntCore& BigIntCore::randRange(const BigIntCore& limit, const RandomSource& source)
+BigIntCore& BigIntCore::randRange(const BigIntCore& limit, Randomizer& source)
 {
     if (limit.length == 0)
         ORRIN_RAISE(0x28013, "N is 0. required plus value.");

@@ -356,6 +356,97 @@ uint32_t bignumDigits(const Decomposed& d, DoubleUtil::MODE mode, int32_t ndigit
     return exactDigits<DoubleUtil::DbigInt>(d, mode, ndigits, k, digits, decpt);
 }
 
+// The floating-point estimate for up to 14 digits (modes 2 and 3): the
+// value is scaled to [1, 10) in double arithmetic with a bound on the
+// accumulated error; when the digit after the last one is not clearly
+// below or above one half within that bound, the exact path decides.
+// Values near the subnormal range are left to the exact path, where the
+// scaling itself would lose precision.
+bool quickDigits(double value, DoubleUtil::MODE mode, int32_t ndigits, char* digits, uint32_t& len, int32_t& decpt)
+{
+    if (value < 1e-280)
+        return false;
+    auto k = static_cast<int32_t>(std::floor(std::log10(value)));
+    int64_t ilim = mode == DoubleUtil::MODE_DIGITS ? (ndigits <= 0 ? 1 : ndigits) : int64_t{k} + 1 + ndigits;
+    int64_t ilim1 = mode == DoubleUtil::MODE_DIGITS ? ilim : ilim - 1;
+    if (ilim < 0 || ilim > 14)
+        return false;
+    double u = value;
+    int ieps = 2; // each inexact scaling step adds one unit of error
+    if (k > 0) {
+        double ds = DoubleUtil::TENS[k & 0xF];
+        int j = k >> 4;
+        if ((j & 0x10) != 0) {
+            j &= 0xF;
+            u /= DoubleUtil::BIG_TENS[4];
+            ++ieps;
+        }
+        for (int i = 0; j != 0; j >>= 1, ++i) {
+            if ((j & 1) != 0) {
+                ++ieps;
+                ds *= DoubleUtil::BIG_TENS[i];
+            }
+        }
+        u /= ds;
+    } else if (k < 0) {
+        int j = -k;
+        u *= DoubleUtil::TENS[j & 0xF];
+        for (int i = 0, rest = j >> 4; rest != 0; rest >>= 1, ++i) {
+            if ((rest & 1) != 0) {
+                ++ieps;
+                u *= DoubleUtil::BIG_TENS[i];
+            }
+        }
+    }
+    if (u < 1.0 && ilim > 0) {
+        if (ilim1 <= 0)
+            return false;
+        ilim = ilim1;
+        --k;
+        u *= 10.0;
+        ++ieps;
+    }
+    if (u >= 10.0 || u < 1.0)
+        return false;
+    double eps = std::ldexp(ieps * u + 7.0, -52);
+    if (ilim == 0) {
+        u -= 5.0;
+        if (u > eps) {
+            digits[0] = '1';
+            len = 1;
+            decpt = k + 2;
+            return true;
+        }
+        if (u < -eps) {
+            len = 0;
+            decpt = -ndigits;
+            return true;
+        }
+        return false;
+    }
+    eps *= DoubleUtil::TENS[ilim - 1];
+    len = 0;
+    decpt = k + 1;
+    for (int64_t i = 1;; ++i, u *= 10.0) {
+        auto digit = static_cast<int>(u);
+        u -= digit;
+        if (u == 0.0)
+            ilim = i;
+        digits[len++] = static_cast<char>('0' + digit);
+        if (i == ilim) {
+            if (u > 0.5 + eps) {
+                roundUp(digits, len, decpt);
+                return true;
+            }
+            if (u < 0.5 - eps) {
+                stripZeros(digits, len);
+                return true;
+            }
+            return false;
+        }
+    }
+}
+
 // Digits of a finite non-zero value into digits (MAX_DIGITS + 1 bytes).
 uint32_t generate(const DoubleUtil::Ieee754Double& value, DoubleUtil::MODE mode, int32_t ndigits, char* digits,
                   int32_t& decpt)
@@ -363,6 +454,9 @@ uint32_t generate(const DoubleUtil::Ieee754Double& value, DoubleUtil::MODE mode,
     Decomposed d = decompose(value);
     int32_t k;
     bool shortest = mode == DoubleUtil::MODE_SHORTEST || mode == DoubleUtil::MODE_SHORTEST_STRICT;
+    uint32_t len;
+    if (!shortest && quickDigits(std::fabs(value.toDouble()), mode, ndigits, digits, len, decpt))
+        return len;
     if (isSmallInteger(d, 14, &k)) {
         int64_t ilim = shortest ? 0 : mode == DoubleUtil::MODE_DIGITS ? (ndigits <= 0 ? 1 : ndigits)
                                                                       : static_cast<int64_t>(k) + 1 + ndigits;
@@ -418,6 +512,10 @@ DoubleUtil::FaInfo DoubleUtil::dtoa(const Ieee754Double& value, MODE mode, int32
         return info;
     default: break;
     }
+    // A value that rounds to nothing gives the exponent -ndigits, which must
+    // stay clear of the special exponents.
+    if (mode == MODE_FRACTION && ndigits < -(INT32_MAX - 1))
+        ndigits = -(INT32_MAX - 1);
     char digits[MAX_DIGITS + 1];
     int32_t decpt = 0;
     uint32_t len = generate(value, mode, ndigits, digits, decpt);

@@ -1,7 +1,9 @@
 #include "orrin_file_handle.h"
 
+#include "orrin_file_path_engine.h"
 #include "orrin_signal_util.h"
 #include "orrin_system.h"
+#include "orrin_xstring.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -204,6 +206,23 @@ void FileHandle::open(const char* filePath, const char* mode)
 bool FileHandle::openCalmly(const char* filePath, const char* mode)
 {
     return openInternal(filePath, mode, true);
+}
+
+void FileHandle::open(const Xstring& filePath, const char* mode)
+{
+    String encoded = FilePathEngine().encode(filePath);
+    openInternal(encoded.c_str(), mode, false);
+}
+
+bool FileHandle::openCalmly(const Xstring& filePath, const char* mode)
+{
+    String encoded;
+    try {
+        encoded = FilePathEngine().encode(filePath);
+    } catch (...) {
+        return false;
+    }
+    return openInternal(encoded.c_str(), mode, true);
 }
 
 void FileHandle::open(int type)

@@ -1,6 +1,7 @@
 #include "orrin_format_printer.h"
 
 #include "orrin_atoi_defs.h"
+#include "orrin_atoi_handler.h"
 
 #include <cstring>
 
@@ -26,16 +27,6 @@ const T* nullText()
     return text;
 }
 
-// Accumulates one more decimal digit into a width or precision; false when
-// the value no longer fits in a signed 32-bit integer.
-bool addDigit(int32_t& value, uint32_t digit)
-{
-    int64_t next = static_cast<int64_t>(value) * 10 + digit;
-    if (next > INT32_MAX)
-        return false;
-    value = static_cast<int32_t>(next);
-    return true;
-}
 
 } // namespace
 
@@ -115,13 +106,17 @@ bool FormatPrinter<T>::printx(OutputHandler* out, const T* fmt, const T* fmtEnd,
             } else if (unit == '0' && !mark) {
                 fields.flags |= PrintfFields::ZERO;
             } else if (unit >= '0' && unit <= '9') {
-                int32_t value = static_cast<int32_t>(unit - '0');
-                while (!atEnd() && *p >= '0' && *p <= '9') {
-                    if (!addDigit(value, static_cast<uint32_t>(*p - '0')))
-                        return false;
-                    ++p;
-                }
-                (mark ? fields.precision : fields.width) = value;
+                // The signed 32-bit accumulator of the integer parser reports
+                // a width or precision that does not fit; that ends the call.
+                const auto& funcs = PrimitiveAtoiHandler::IntFuncs;
+                AtoiHandler::State32 state{};
+                const AtoiHandler::Attribute attribute{0, 10};
+                bool fits = funcs.init(&state, &attribute, AtoiDefs::TBL_C2N[static_cast<uint32_t>(unit)]);
+                while (!atEnd() && *p >= '0' && *p <= '9')
+                    fits = funcs.addDigit(&state, &attribute, AtoiDefs::TBL_C2N[static_cast<uint32_t>(*p++)]) && fits;
+                if (!funcs.finish(&state) || !fits)
+                    return false;
+                (mark ? fields.precision : fields.width) = static_cast<int32_t>(state.value);
             } else if (unit == 'h' || unit == 'l' || unit == 'Q' || unit == 'z') {
                 uint8_t size = unit == 'h' ? PrintfFields::SIZE_H
                                : unit == 'l' ? PrintfFields::SIZE_L

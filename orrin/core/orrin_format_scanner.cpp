@@ -1,6 +1,7 @@
 #include "orrin_format_scanner.h"
 
 #include "orrin_atoi_defs.h"
+#include "orrin_atoi_handler.h"
 
 namespace orrin {
 
@@ -154,13 +155,17 @@ const T* FormatScanner<T>::scanx(const T* text, const T* textEnd, const T* fmt, 
                 if (atEnd(p, fmtEnd) || *p < '0' || *p > '9')
                     return nullptr;
             } else if (ch >= '0' && ch <= '9') {
-                int64_t width = ch - '0';
-                while (!atEnd(p, fmtEnd) && *p >= '0' && *p <= '9') {
-                    width = width * 10 + (*p++ - '0');
-                    if (width > INT32_MAX)
-                        return nullptr;
-                }
-                fields.width = static_cast<int32_t>(width);
+                // The width goes through the integer parser's signed 32-bit
+                // accumulator; one that does not fit fails the match.
+                const auto& funcs = PrimitiveAtoiHandler::IntFuncs;
+                AtoiHandler::State32 state{};
+                const AtoiHandler::Attribute attribute{0, 10};
+                bool fits = funcs.init(&state, &attribute, digitValue(ch));
+                while (!atEnd(p, fmtEnd) && *p >= '0' && *p <= '9')
+                    fits = funcs.addDigit(&state, &attribute, digitValue(*p++)) && fits;
+                if (!funcs.finish(&state) || !fits)
+                    return nullptr;
+                fields.width = static_cast<int32_t>(state.value);
             } else if (ch == '[') {
                 p = readSet(fields, p, fmtEnd);
                 if (p == nullptr)

@@ -77,7 +77,7 @@ bool isPerfectSquare(const BigIntCore& n)
 
 LucasLehmerTester::~LucasLehmerTester() = default;
 
-bool LucasLehmerTester::test(const BigIntCore& n, const RandomSource&)
+bool LucasLehmerTester::test(const BigIntCore& n, Randomizer&)
 {
     if (n.isNegative() || n.compare(2) < 0)
         return false;

@@ -20,7 +20,7 @@ Screen screen(const BigIntCore& n)
 
 // One round on an odd n >= 5 with a fresh random base.
 bool round(const BigIntCore& n, const BigIntCore& nMinusOne, uint64_t a, const BigIntCore& m,
-           const RandomSource& random)
+           Randomizer& random)
 {
     bool wipe = n.isSecure();
     uint64_t bits = n.bitLength();
@@ -63,7 +63,7 @@ Decomposition decompose(const BigIntCore& n)
 
 MillerRabinTester::~MillerRabinTester() = default;
 
-bool MillerRabinTester::test(const BigIntCore& n, const RandomSource& random)
+bool MillerRabinTester::test(const BigIntCore& n, Randomizer& random)
 {
     Screen first = screen(n);
     if (first != Screen::UNKNOWN)

@@ -29,7 +29,7 @@ constexpr std::array<uint64_t, 150> buildSmallSieve()
     return sieve;
 }
 
-bool isSet(const BigIntCore::PrimeGenerator::Cancellation* cancel) { return cancel != nullptr && cancel->test(); }
+bool isSet(Surrender* cancel) { return cancel != nullptr && cancel->isSurrendered(); }
 
 // Miller-Rabin rounds for a candidate of 100 bits or more.
 uint32_t roundsForSize(uint64_t bits)
@@ -46,7 +46,7 @@ uint32_t roundsForSize(uint64_t bits)
 }
 
 // A random even value of exactly `bits` bits.
-void drawBase(BigIntCore& base, uint32_t bits, const RandomSource& random)
+void drawBase(BigIntCore& base, uint32_t bits, Randomizer& random)
 {
     base.randBits(bits, random);
     base.setBit(bits - 1);
@@ -58,10 +58,10 @@ void drawBase(BigIntCore& base, uint32_t bits, const RandomSource& random)
 
 const std::array<uint64_t, 150> BigIntCore::PrimeGenerator::SMALL_SIEVE = buildSmallSieve();
 
-void BigIntCore::PrimeGenerator::addTester(std::shared_ptr<PrimeTester> tester) { testers.push_back(tester); }
+void BigIntCore::PrimeGenerator::addTester(const smart_ptr<PrimeTester>& tester) { testers.push_back(tester); }
 
 void BigIntCore::PrimeGenerator::generatePrime(BigIntCore& out, uint32_t bits, uint32_t certainty,
-                                               const RandomSource& random)
+                                               Randomizer& random)
 {
     PrimeGenerator generator;
     while (!generator.generate(out, bits, certainty, random, nullptr)) {
@@ -69,7 +69,7 @@ void BigIntCore::PrimeGenerator::generatePrime(BigIntCore& out, uint32_t bits, u
 }
 
 bool BigIntCore::PrimeGenerator::generate(BigIntCore& out, uint32_t bits, uint32_t certainty,
-                                          const RandomSource& random, const Cancellation* cancel)
+                                          Randomizer& random, Surrender* cancel)
 {
     if (bits < 2)
         ORRIN_RAISE(0xAA022, "BitLength < 2");
@@ -80,13 +80,12 @@ bool BigIntCore::PrimeGenerator::generate(BigIntCore& out, uint32_t bits, uint32
 }
 
 bool BigIntCore::PrimeGenerator::isProbablePrime(const BigIntCore& candidate, uint32_t certainty,
-                                                 const RandomSource& random, const Cancellation* cancel)
+                                                 Randomizer& random, Surrender* cancel)
 {
-    for (const std::shared_ptr<PrimeTester>& tester : testers) {
+    for (const smart_ptr<PrimeTester>& tester : testers) {
         if (isSet(cancel))
             return false;
-        if (!tester)
-            ORRIN_RAISE(0xAA025, "Null pointer exception.");
+        // An empty pointer raises "Null pointer exception." when dereferenced.
         if (!tester->test(candidate, random))
             return false;
     }
@@ -105,7 +104,7 @@ bool BigIntCore::PrimeGenerator::isProbablePrime(const BigIntCore& candidate, ui
 }
 
 bool BigIntCore::PrimeGenerator::smallSearch(BigIntCore& out, uint32_t bits, uint32_t certainty,
-                                             const RandomSource& random, const Cancellation* cancel)
+                                             Randomizer& random, Surrender* cancel)
 {
     // 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23: one word division screens eight
     // primes at once.
@@ -130,7 +129,7 @@ bool BigIntCore::PrimeGenerator::smallSearch(BigIntCore& out, uint32_t bits, uin
 }
 
 bool BigIntCore::PrimeGenerator::largeSearch(BigIntCore& out, uint32_t bits, uint32_t certainty,
-                                             const RandomSource& random, const Cancellation* cancel)
+                                             Randomizer& random, Surrender* cancel)
 {
     BigIntCore base;
     base.setSecure(true);

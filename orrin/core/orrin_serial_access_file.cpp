@@ -27,6 +27,16 @@ void SerialAccessFile::open(const char* path, const char* mode)
     handle.open(path, mode);
 }
 
+bool SerialAccessFile::openCalmly(const Xstring& path, const char* mode)
+{
+    return handle.openCalmly(path, mode);
+}
+
+void SerialAccessFile::open(const Xstring& path, const char* mode)
+{
+    handle.open(path, mode);
+}
+
 void SerialAccessFile::close()
 {
     handle.close();

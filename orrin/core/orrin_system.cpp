@@ -2,6 +2,8 @@
 
 #include "orrin_logger.h"
 #include "orrin_scoped_lock.h"
+#include "orrin_secure_randomizer.h"
+#include "orrin_std_randomizer.h"
 
 #include <csignal>
 #include <new>
@@ -18,11 +20,15 @@ thread_local bool creatingLogger = false;
 
 } // namespace
 
-System::System() : loggerAddress(nullptr), flags(0)
+System::System() : zoneOffset(0), loggerAddress(nullptr), flags(0)
 {
     // Writes to closed pipes and sockets must fail with EPIPE instead of
     // ending the process.
     signal(SIGPIPE, SIG_IGN);
+    tzset();
+    time_t now = time(nullptr);
+    if (now != static_cast<time_t>(-1))
+        zoneOffset = computeZoneOffset(now);
 }
 
 System::~System() = default;
@@ -63,6 +69,40 @@ Logger* System::getLoggerCalmly()
     } catch (...) {
         return nullptr;
     }
+}
+
+smart_ptr<Randomizer> System::getRandomizer()
+{
+    System* system = getInstance();
+    ScopedLock guard(*system);
+    if (system->randomizer.isNull())
+        system->randomizer = smart_ptr<StdRandomizer>::create();
+    return system->randomizer;
+}
+
+smart_ptr<Randomizer> System::getSecureRandomizer()
+{
+    System* system = getInstance();
+    ScopedLock guard(*system);
+    if (system->secureRandomizer.isNull())
+        system->secureRandomizer = smart_ptr<SecureRandomizer>::create();
+    return system->secureRandomizer;
+}
+
+int32_t System::getZoneOffset()
+{
+    return getInstance()->zoneOffset;
+}
+
+int32_t System::computeZoneOffset(time_t t)
+{
+    // tm_gmtoff already holds the offset in force at t, daylight saving time
+    // included; converting a UTC broken-down time back with mktime would
+    // read it as standard time and lose the daylight-saving hour.
+    struct tm local {};
+    if (localtime_r(&t, &local) == nullptr)
+        return 0;
+    return static_cast<int32_t>(local.tm_gmtoff);
 }
 
 uint32_t System::getFlags()

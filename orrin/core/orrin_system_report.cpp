@@ -210,6 +210,9 @@ int System::reportSyscallErrorf(Logger* logger, uint32_t flags, int errnum, cons
 int System::reportSyscallError(Logger* logger, uint32_t flags, int errnum, const char* callName, uint32_t code,
                                uint32_t altCode, const char* file, int line, const char* function, const char* text)
 {
+    // Without a text the message is the call form alone.
+    if (text == nullptr)
+        return reportSyscallErrorf(logger, flags, errnum, callName, code, altCode, file, line, function, nullptr);
     return reportSyscallErrorf(logger, flags, errnum, callName, code, altCode, file, line, function, "%s", text);
 }
 

@@ -1,6 +1,7 @@
 #include "orrin_time.h"
 
 #include "orrin_system.h"
+#include "orrin_time_format.h"
 #include "orrin_time_util.h"
 
 namespace orrin {
@@ -11,6 +12,39 @@ constexpr uint32_t BELOW_RANGE = 0x26009;
 constexpr uint32_t ABOVE_RANGE = 0x26008;
 constexpr const char* JULIAN_SECOND_OVERFLOW = "Exceeded the expression capability of 'julian second'.";
 constexpr const char* YEAR_OVERFLOW = "Exceeded the expression capability.";
+
+// Fills the date and time fields the text left out: those coarser than the
+// finest field given take the current UTC value, finer ones their lowest.
+// The clock is read only when a field needs it.
+void fillMissingFields(TimeElems& elems, TimeElems& now, bool& haveNow)
+{
+    static const uint32_t FIELDS[6] = {TimeElems::YEAR, TimeElems::MONTH,  TimeElems::DAY,
+                                       TimeElems::HOUR, TimeElems::MINUTE, TimeElems::SECOND};
+    int finest = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (elems.has(FIELDS[i]))
+            finest = i;
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (elems.has(FIELDS[i]))
+            continue;
+        if (i <= finest && !haveNow) {
+            int64_t second = TimeUtil::getCurrentJulianSecond();
+            if (second < 0)
+                ORRIN_RAISE(0x8C035, "Failed to get current time.");
+            now.fromJulianSecond(second);
+            haveNow = true;
+        }
+        switch (i) {
+        case 0: elems.setYear(now.getYear()); break;
+        case 1: elems.setMonth(i < finest ? now.getMonth() : 1); break;
+        case 2: elems.setDay(i < finest ? now.getDay() : 1); break;
+        case 3: elems.setHour(i < finest ? now.getHour() : 0); break;
+        case 4: elems.setMinute(i < finest ? now.getMinute() : 0); break;
+        default: elems.setSecond(0); break;
+        }
+    }
+}
 
 } // namespace
 
@@ -189,5 +223,76 @@ Time& Time::moveDate(int64_t years, int64_t months, bool upwards)
     julianSecond = second;
     return *this;
 }
+
+const char* Time::parsemEx(const char* text, const char* end, const char** patterns, uint32_t count,
+                           const TimeElems* defaults, const int* zone)
+{
+    if (patterns == nullptr || text == nullptr || (end != nullptr && end < text))
+        return nullptr;
+    if (end == nullptr)
+        end = text + String::strlen(text);
+    const uint32_t dateTime =
+        TimeElems::YEAR | TimeElems::MONTH | TimeElems::DAY | TimeElems::HOUR | TimeElems::MINUTE | TimeElems::SECOND;
+    TimeElems now;
+    bool haveNow = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        TimeElems elems;
+        if (defaults != nullptr)
+            elems = *defaults;
+        if (zone != nullptr)
+            elems.setZone(*zone);
+        const char* after = TimeFormat::parse(cstring(text, uint32_t(end - text)), patterns[i], elems);
+        if (after == nullptr)
+            continue;
+        if (!elems.has(dateTime)) {
+            if (defaults != nullptr)
+                ORRIN_RAISE(0x2600A, "Insufficient date/time parameters.");
+            fillMissingFields(elems, now, haveNow);
+        }
+        if (!elems.isValid())
+            continue;
+        fromTimeElems(elems);
+        return after;
+    }
+    return nullptr;
+}
+
+const char* Time::decodemCalmly(const cstring& text, const char** patterns, uint32_t count)
+{
+    if (patterns == nullptr || text.data == nullptr)
+        return nullptr;
+    return parsemEx(text.data, text.data + text.length, patterns, count, nullptr, nullptr);
+}
+
+Time& Time::decodem(const cstring& text, const char** patterns, uint32_t count)
+{
+    if (patterns == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    if (decodemCalmly(text, patterns, count) == nullptr)
+        ORRIN_RAISEF(0x28019, "Invalid date: '%a'.", &text);
+    return *this;
+}
+
+Time& Time::decode(const cstring& text, const char* pattern)
+{
+    if (pattern == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    return decodem(text, &pattern, 1);
+}
+
+String Time::format(const char* pattern, int32_t zone) const
+{
+    TimeElems elems;
+    elems.fromJulianSecond(julianSecond + zone);
+    elems.setFraction(fraction);
+    elems.setZone(zone);
+    return TimeFormat::format(pattern, elems);
+}
+
+String Time::format(const char* pattern) const { return format(pattern, System::getZoneOffset()); }
+
+String Time::encodeGeneralizedTime(int32_t zone) const { return TimeFormat::encodeGeneralizedTime(toTimeElems(zone)); }
+
+String Time::encodeRfc1123Time(int32_t zone) const { return TimeFormat::encodeRfc1123Time(toTimeElems(zone)); }
 
 } // namespace orrin

@@ -1,9 +1,15 @@
 #ifndef ORRIN_ACCUMULATOR_H
 #define ORRIN_ACCUMULATOR_H
 
+#include "orrin_bytes.h"
+#include "orrin_cbytes.h"
+#include "orrin_smart_ptr.h"
+
 #include <cstdint>
 
 namespace orrin {
+
+class Ostream;
 
 // Anything that consumes a message in pieces and produces one result at the
 // end: the hashers, and the keyed and signing accumulators built on them.
@@ -20,7 +26,27 @@ public:
     // nothing (data may then be null); null data with a non-zero length
     // raises 0xAA022.
     virtual void update(const uint8_t* data, uint32_t length) = 0;
+
+    // Adds the bytes of the view, as the pointer form does.
+    virtual void update(const cbytes& data);
+
+    // The result of the message.
+    virtual Bytes finish() = 0;
+
+    // One whole message: init, the bytes, and the result. Null data with a
+    // non-zero length raises 0xAA022. Whatever the object held before is
+    // discarded, so one object serves any number of messages.
+    Bytes computeToBytes(const uint8_t* data, uint32_t length);
+    Bytes computeToBytes(const cbytes& data);
+    Bytes computeToBytes(const Bytes& data);
+
+    // computeToBytes, then one write of the result to `out`; errors of the
+    // stream pass through. Null data with a non-zero length raises 0xAA022.
+    void compute(Ostream& out, const uint8_t* data, uint32_t length);
+    void compute(Ostream& out, const cbytes& data);
 };
+
+typedef smart_ptr<Accumulator> AccumulatorPtr;
 
 } // namespace orrin
 

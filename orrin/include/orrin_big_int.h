@@ -30,9 +30,16 @@ public:
     // value negative) or unsigned bytes; empty input gives zero.
     BigInt& setBeBytes(const uint8_t* data, uint32_t length);
     BigInt& setUnsignedBeBytes(const uint8_t* data, uint32_t length);
+    BigInt& setBeBytes(const cbytes& data);
+    BigInt& setUnsignedBeBytes(const cbytes& data);
     BigInt& setUint32(uint32_t value);
     // The magnitude into the span (data, length), as BigIntCore.
     uint32_t getUnsignedBeBytes(uint8_t* data, uint32_t& length) const;
+    uint32_t getUnsignedBeBytes(bytes& span) const { return core.getUnsignedBeBytes(span); }
+    // Minimal two's-complement bytes, and the magnitude (zero: one 0x00);
+    // both secure when the value is.
+    Bytes toBeBytes() const { return core.toBeBytes(); }
+    Bytes toUnsignedBeBytes() const { return core.toUnsignedBeBytes(); }
 
     BigInt multiply(const BigInt& other) const;
     // Remainder from 0 to m - 1.
@@ -47,6 +54,8 @@ public:
     // the number of characters (see BigIntCore::toChars).
     uint32_t toDecimalChars(char* buffer, uint32_t capacity) const;
     uint32_t getDecimalCapacity() const { return core.getTextCapacity(10); }
+    // Decimal text with '-' before a negative value.
+    String toString() const { return core.toString(10, false); }
 
     // Mode 2 (also the form without argument) raises "This BitInteger value
     // exceeds the range of unsigned int." with 0x26009 for a negative value

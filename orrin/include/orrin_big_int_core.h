@@ -1,7 +1,10 @@
 #ifndef ORRIN_BIG_INT_CORE_H
 #define ORRIN_BIG_INT_CORE_H
 
-#include "orrin_random_source.h"
+#include "orrin_bytes.h"
+#include "orrin_cbytes.h"
+#include "orrin_randomizer.h"
+#include "orrin_string.h"
 
 #include <cstdint>
 
@@ -47,6 +50,8 @@ public:
     // Big-endian two's complement: a set top bit of the first byte makes the
     // value negative; empty gives 0.
     BigIntCore& setBeBytes(const uint8_t* data, uint32_t length);
+    BigIntCore& setUnsignedBeBytes(const cbytes& data) { return setUnsignedBeBytes(data.data, data.length); }
+    BigIntCore& setBeBytes(const cbytes& data) { return setBeBytes(data.data, data.length); }
 
     // The magnitude as minimal big-endian bytes (zero: one 0x00) into the
     // first bytes of the span (data, length); length becomes the byte count,
@@ -55,6 +60,13 @@ public:
     uint32_t getUnsignedBeBytes(uint8_t* data, uint32_t& length) const;
     // The minimal big-endian two's-complement form, written the same way.
     uint32_t getBeBytes(uint8_t* data, uint32_t& length) const;
+    // The same into the caller's span, whose length becomes the byte count.
+    uint32_t getUnsignedBeBytes(bytes& span) const { return getUnsignedBeBytes(span.data, span.length); }
+    uint32_t getBeBytes(bytes& span) const { return getBeBytes(span.data, span.length); }
+    // The two byte forms as new buffers, secure when the value is (marked
+    // before any byte is written).
+    Bytes toBeBytes() const;
+    Bytes toUnsignedBeBytes() const;
 
     // Text in a base from 2 to 36 (digits 0-9 then a-z, or A-Z when `upper`),
     // '-' before a negative value, NUL-terminated into the buffer; returns the
@@ -63,6 +75,8 @@ public:
     // buffer too small "Numeric string is too long." (0x26008).
     uint32_t toChars(char* buffer, uint32_t capacity, uint32_t base, bool upper) const;
     uint32_t getTextCapacity(uint32_t base) const;
+    // The text of toChars as a String, secure when the value is.
+    String toString(uint32_t base, bool upper) const;
 
     bool isZero() const noexcept { return length == 0; }
     bool isNegative() const noexcept { return negative; }
@@ -157,13 +171,14 @@ public:
     static BigIntCore modInverseBP2(const BigIntCore& p, uint64_t j);
     static BigIntCore fixup(const BigIntCore& x, const BigIntCore& p, uint64_t j);
 
-    // A non-negative value of at most n bits from the source (the kernel's
-    // generator by default).
-    BigIntCore& randBits(uint64_t n, const RandomSource& source);
+    // A non-negative value of at most n bits from the randomizer; without
+    // one, from the system's cryptographic source (System::
+    // getSecureRandomizer), since these values become keys and primes.
+    BigIntCore& randBits(uint64_t n, Randomizer& source);
     BigIntCore& randBits(uint64_t n);
     // A value from 0 to limit - 1; a zero, negative or unnormalised limit
     // raises 0x28013.
-    BigIntCore& randRange(const BigIntCore& limit, const RandomSource& source);
+    BigIntCore& randRange(const BigIntCore& limit, Randomizer& source);
 
     // Makes the buffer private with room for n words, keeping the first m
     // significant words (words[offset..offset+m) afterwards).

@@ -9,19 +9,19 @@ namespace orrin {
 // the code values coincide (US-ASCII and the ASCII part of every other set).
 class CcsAnyToAny : public CcsConverter {
 public:
-    CcsAnyToAny(uint32_t source, uint32_t target) : source(source), target(target) {}
+    CcsAnyToAny(CharCoding::CCS source, CharCoding::CCS target) : source(source), target(target) {}
 
     // Copies count codes (nothing to do when out is in); a null out or in
     // with a non-zero count raises 0xAA022.
-    uint32_t replaceEx(uint32_t* out, const uint32_t* in, uint32_t count) const override;
+    uint32_t replaceEx(xchar_t* out, const xchar_t* in, uint32_t count) const override;
 
-    uint32_t sourceCcs() const override { return source; }
-    uint32_t targetCcs() const override { return target; }
-    uint32_t auxiliaryCcs() const override { return 1; }
+    CharCoding::CCS sourceCcs() const override { return source; }
+    CharCoding::CCS targetCcs() const override { return target; }
+    CharCoding::CCS auxiliaryCcs() const override { return CharCoding::CCS::US_ASCII; }
 
 private:
-    uint32_t source;
-    uint32_t target;
+    CharCoding::CCS source;
+    CharCoding::CCS target;
 };
 
 } // namespace orrin

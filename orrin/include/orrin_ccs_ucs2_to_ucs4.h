@@ -14,16 +14,22 @@ public:
     // Joins the pairs of count units from in into out (out may be in) and
     // returns the number of code points; a null out or in with a non-zero
     // count raises 0xAA022.
-    uint32_t replaceEx(uint32_t* out, const uint32_t* in, uint32_t count) const override;
+    uint32_t replaceEx(xchar_t* out, const xchar_t* in, uint32_t count) const override;
+    // Appends the code points of count units, joined as replaceEx does; a
+    // null in with a non-zero count raises 0xAA022.
+    uint32_t fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t count) const override;
+    // Appends the count units unchanged; a null in with a non-zero count
+    // raises 0xAA022.
+    uint32_t toUcs2Ex(Wstring& out, const xchar_t* in, uint32_t count) const override;
 
     // The same joining over units held in 32-bit elements of either kind;
     // out must hold count codes and may be in. Raise as replaceEx.
     static uint32_t joinSurrogates(uint32_t* out, const uint32_t* in, uint32_t count);
     static uint32_t joinSurrogates(uint32_t* out, const wchar_t* in, uint32_t count);
 
-    uint32_t sourceCcs() const override { return 6; }
-    uint32_t targetCcs() const override { return 7; }
-    uint32_t auxiliaryCcs() const override { return 7; }
+    CharCoding::CCS sourceCcs() const override { return CharCoding::CCS::UCS2; }
+    CharCoding::CCS targetCcs() const override { return CharCoding::CCS::UCS4; }
+    CharCoding::CCS auxiliaryCcs() const override { return CharCoding::CCS::UCS4; }
 };
 
 } // namespace orrin

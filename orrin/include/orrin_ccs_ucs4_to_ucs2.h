@@ -10,6 +10,15 @@ namespace orrin {
 // than the input, so there is no in-place replaceEx (the base raises).
 class CcsUcs4ToUcs2 : public CcsConverter {
 public:
+    // Appends the UTF-16 units of count code points; a null in with a
+    // non-zero count raises 0xAA022.
+    uint32_t convertEx(Xstring& out, const xchar_t* in, uint32_t count) const override;
+    // Appends the count units unchanged; a null in with a non-zero count
+    // raises 0xAA022.
+    uint32_t fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t count) const override;
+    // The splitting of convertEx into a Wstring.
+    uint32_t toUcs2Ex(Wstring& out, const xchar_t* in, uint32_t count) const override;
+
     // The number of units that splitToUtf16 writes for these code points; a
     // null in with a non-zero count raises 0xAA022, a total beyond 32 bits
     // raises 0xAA023.
@@ -22,9 +31,9 @@ public:
     static uint32_t splitToUtf16(uint32_t* out, const uint32_t* in, uint32_t count);
     static uint32_t splitToUtf16(wchar_t* out, const uint32_t* in, uint32_t count);
 
-    uint32_t sourceCcs() const override { return 7; }
-    uint32_t targetCcs() const override { return 6; }
-    uint32_t auxiliaryCcs() const override { return 6; }
+    CharCoding::CCS sourceCcs() const override { return CharCoding::CCS::UCS4; }
+    CharCoding::CCS targetCcs() const override { return CharCoding::CCS::UCS2; }
+    CharCoding::CCS auxiliaryCcs() const override { return CharCoding::CCS::UCS2; }
 };
 
 } // namespace orrin

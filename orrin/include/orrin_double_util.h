@@ -8,8 +8,9 @@
 namespace orrin {
 
 // Turns a double into correctly rounded decimal digits (the dtoa algorithm:
-// an exact big-integer digit generator with the shortest-form stopping rule
-// and a fast path for small integers) and into the one text form the library
+// an exact big-integer digit generator with the shortest-form stopping rule,
+// a fast path for small integers and a floating-point estimate with an error
+// bound for up to 14 fixed digits) and into the one text form the library
 // prints doubles in. Reentrant: all working storage is local to the call.
 class DoubleUtil {
 public:
@@ -63,7 +64,8 @@ public:
     // The path for a value that is an integer below 10^23 whose decimal
     // exponent is k (10^k <= value < 10^(k+1)): digits by division by 10^k,
     // at most ndigits of them when ndigits > 0, the last rounded half to
-    // even. A negative or too large k raises 0xAA025.
+    // even. A negative k, or a value that is not an integer below 10^23 with
+    // that exponent, raises 0xAA025.
     static FaInfo dtoaSmall(const Ieee754Double& value, int32_t k, int32_t ndigits);
 
     // The library's text form: shortest digits (mode 1) as d.ddde<sign>x,

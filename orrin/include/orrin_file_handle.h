@@ -9,6 +9,8 @@
 
 namespace orrin {
 
+class Xstring;
+
 // One buffered platform stream with 64-bit offsets, shared between copies of
 // the handle: the last holder to let go closes it. Errors name the path (or
 // "stdin", "stdout", "stderr"). Every descriptor is opened close-on-exec.
@@ -61,6 +63,10 @@ public:
     bool openInternal(const char* path, const char* mode, bool calmly);
     void open(const char* path, const char* mode);
     bool openCalmly(const char* path, const char* mode);
+    // The path encoded into the local scheme by a default FilePathEngine,
+    // then opened as above; conversion errors pass on (calmly: false).
+    void open(const Xstring& path, const char* mode);
+    bool openCalmly(const Xstring& path, const char* mode);
     // Binds to standard input (0), output (1) or error (2), never closed.
     // Raises 0x8801B "File is already opened." or 0xAA022 "Unsupported std
     // file handle.".

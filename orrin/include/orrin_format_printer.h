@@ -43,7 +43,10 @@ struct PrintfFields {
 // full buffers (and long runs of text) to the destination.
 //
 // The base conversions of every table are "csdouxXp"; %V and %v (nested
-// formats) are recognised by the interpreter itself. There is no %%, %i, %n
+// formats) are recognised by the interpreter itself: %V takes a format (null
+// means "(null)") whose conversions consume the arguments that follow it;
+// %v takes a format and a va_listx* from which that format takes its
+// arguments (a null list fails the whole call). There is no %%, %i, %n
 // and no floating-point conversion: a letter without a handler is copied to
 // the output as it stands (so "%%" prints one '%').
 //

@@ -11,6 +11,12 @@ namespace orrin {
 // straight into the caller's memory.
 class Hasher : public Accumulator {
 public:
+    using Accumulator::update;
+
+    // The digest as a new Bytes of size() bytes, by the buffer form below
+    // (so it finishes the message the same way).
+    Bytes finish() override;
+
     // Writes the digest of the message at the start of `buffer` and returns
     // its size. The first call after init() finishes the message; later calls
     // return the same digest, and bytes fed after it do not change it until

@@ -13,7 +13,7 @@ namespace orrin {
 class LucasLehmerTester : public PrimeTester {
 public:
     ~LucasLehmerTester() override;
-    bool test(const BigIntCore& n, const RandomSource& random) override;
+    bool test(const BigIntCore& n, Randomizer& random) override;
 };
 
 } // namespace orrin

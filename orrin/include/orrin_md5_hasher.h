@@ -18,6 +18,11 @@ public:
     Md5Hasher();
     ~Md5Hasher() override;
 
+    // The view form of update and the Bytes form of finish stay visible
+    // beside the overrides below.
+    using Hasher::finish;
+    using Hasher::update;
+
     void init() override;
     // Raises 0xAA022 for null data with a non-zero length.
     void update(const uint8_t* data, uint32_t length) override;

@@ -16,7 +16,7 @@ class MillerRabinTester : public PrimeTester {
 public:
     MillerRabinTester() noexcept : rounds(50), safePrime(false) {}
     ~MillerRabinTester() override;
-    bool test(const BigIntCore& n, const RandomSource& random) override;
+    bool test(const BigIntCore& n, Randomizer& random) override;
     virtual void setRounds(uint32_t count) { rounds = count; }
     virtual void setSafePrime(bool on) { safePrime = on; }
 

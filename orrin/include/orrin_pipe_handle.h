@@ -49,7 +49,9 @@ public:
         // and marks it opened. A null or empty path raises 0xAA022.
         void openNamed(const char* path, uint32_t mode, uint32_t options);
         // Connects a named pipe, retrying every 100 ms while a write end
-        // finds no reader. Returns a pointer to true when connected, to
+        // finds no reader. A read end connects at once; until a writer has
+        // opened the FIFO a plain read sees the end of input, so the first
+        // read should wait with readEx. Returns a pointer to true when connected, to
         // false on failure when calmly, null on time-out; not calmly,
         // failures raise 0xAA025 "Pipe is not opened.", "Pipe has already
         // been connected.", 0x8C035 "Unable to open named pipe: %s." or

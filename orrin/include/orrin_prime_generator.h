@@ -3,12 +3,13 @@
 
 #include "orrin_big_int_core.h"
 #include "orrin_prime_tester.h"
-#include "orrin_random_source.h"
+#include "orrin_list.h"
+#include "orrin_randomizer.h"
+#include "orrin_smart_ptr.h"
+#include "orrin_surrender.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace orrin {
 
@@ -20,15 +21,6 @@ namespace orrin {
 // result are secure values: their words are wiped when released.
 class BigIntCore::PrimeGenerator {
 public:
-    // A cancellation flag another thread may set; polled between candidates,
-    // sieving divisors and tests.
-    struct Cancellation {
-        const void* context;
-        bool (*isSet)(const void* context);
-
-        bool test() const { return isSet(context); }
-    };
-
     // Bit i stands for the odd number 2i + 1; a clear bit marks a sieving
     // divisor (every odd prime from 3 to 19183). Bit i is bit i mod 64 of
     // word i / 64.
@@ -38,30 +30,32 @@ public:
 
     // Extra tests every candidate must pass first, in order; an empty
     // pointer raises "Null pointer exception." (0xAA025) when it is reached.
-    void addTester(std::shared_ptr<PrimeTester> tester);
+    void addTester(const smart_ptr<PrimeTester>& tester);
     // Asks Miller-Rabin for safe primes ((p - 1) / 2 prime as well).
     void setSafePrime(bool on) noexcept { safePrime = on; }
 
     // Searches until a probable prime of exactly `bits` bits is found.
     // Fewer than 2 bits raise "BitLength < 2" (0xAA022).
-    static void generatePrime(BigIntCore& out, uint32_t bits, uint32_t certainty, const RandomSource& random);
+    static void generatePrime(BigIntCore& out, uint32_t bits, uint32_t certainty, Randomizer& random);
 
     // One search: true with the prime in `out`, false when the sieve window
-    // held no prime or the search was cancelled (out is then unspecified).
-    bool generate(BigIntCore& out, uint32_t bits, uint32_t certainty, const RandomSource& random,
-                  const Cancellation* cancel);
+    // held no prime or `cancel` (may be null) was surrendered; out is then
+    // unspecified. The surrender is polled before every small-search draw,
+    // after every sieving divisor and failed candidate, and between tests.
+    bool generate(BigIntCore& out, uint32_t bits, uint32_t certainty, Randomizer& random,
+                  Surrender* cancel);
 
     // The decision for one candidate, with the polling points above.
-    bool isProbablePrime(const BigIntCore& candidate, uint32_t certainty, const RandomSource& random,
-                         const Cancellation* cancel);
+    bool isProbablePrime(const BigIntCore& candidate, uint32_t certainty, Randomizer& random,
+                         Surrender* cancel);
 
 private:
-    bool smallSearch(BigIntCore& out, uint32_t bits, uint32_t certainty, const RandomSource& random,
-                     const Cancellation* cancel);
-    bool largeSearch(BigIntCore& out, uint32_t bits, uint32_t certainty, const RandomSource& random,
-                     const Cancellation* cancel);
+    bool smallSearch(BigIntCore& out, uint32_t bits, uint32_t certainty, Randomizer& random,
+                     Surrender* cancel);
+    bool largeSearch(BigIntCore& out, uint32_t bits, uint32_t certainty, Randomizer& random,
+                     Surrender* cancel);
 
-    std::vector<std::shared_ptr<PrimeTester>> testers;
+    List<smart_ptr<PrimeTester>> testers;
     bool safePrime;
 };
 

@@ -2,7 +2,7 @@
 #define ORRIN_PRIME_TESTER_H
 
 #include "orrin_big_int_core.h"
-#include "orrin_random_source.h"
+#include "orrin_randomizer.h"
 
 namespace orrin {
 
@@ -11,7 +11,7 @@ namespace orrin {
 class PrimeTester {
 public:
     virtual ~PrimeTester();
-    virtual bool test(const BigIntCore& n, const RandomSource& random) = 0;
+    virtual bool test(const BigIntCore& n, Randomizer& random) = 0;
 };
 
 } // namespace orrin

@@ -19,6 +19,8 @@ public:
 
     virtual bool openCalmly(const char* path, const char* mode);
     virtual void open(const char* path, const char* mode);
+    virtual bool openCalmly(const Xstring& path, const char* mode);
+    virtual void open(const Xstring& path, const char* mode);
     virtual void close();
     virtual bool isOpen();
     virtual uint32_t read(uint8_t* buf, uint32_t len);

@@ -21,7 +21,7 @@ struct SmartPtrBlock {
     enum FLAG : uint32_t {
         OWNED = 1,        // handed over with new; deleted if the block cannot be allocated
         ARRAY = 2,        // the first element of an array from new[]
-        NEVER_DELETE = 4, // static objects: neither object nor block is ever destroyed
+        NEVER_DELETE = 4, // static objects: the object is never destroyed
         CONSOLIDATED = 8, // block and object share one allocation, the block in front
     };
 
@@ -50,9 +50,11 @@ class smart_ptr {
 public:
     smart_ptr() noexcept : block(nullptr), object(nullptr) {}
 
-    // Takes over object (flags from SmartPtrBlock::FLAG; 1 for a plain new).
-    // A null object gives an empty pointer without a block. When the block
-    // cannot be allocated an owned object is destroyed and 0xCE045 raised.
+    // Takes over object (flags from SmartPtrBlock::FLAG; 1 for a plain new,
+    // 3 for new[]). A null object gives an empty pointer without a block.
+    // When the block cannot be allocated an owned object is destroyed and
+    // 0xCE045 raised. CONSOLIDATED is only for an object made by create of
+    // this same T, whose block lies in front of it.
     explicit smart_ptr(T* target, int flags = SmartPtrBlock::OWNED) : block(nullptr), object(nullptr)
     {
         if (target == nullptr)

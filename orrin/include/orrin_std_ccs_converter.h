@@ -23,18 +23,21 @@ public:
 
     // Chooses the functions of the pair; a pair outside the five sets, or a
     // set paired with itself, raises 0xAA022.
-    StdCcsConverter(uint32_t source, uint32_t target);
+    StdCcsConverter(CharCoding::CCS source, CharCoding::CCS target);
 
     // The replace function of the pair.
-    uint32_t replaceEx(uint32_t* out, const uint32_t* in, uint32_t count) const override;
-    // The from-UCS-2 and to-UCS-2 functions of the source set, into caller
-    // memory of count elements; they raise as those functions do.
-    uint32_t fromUcs2Codes(uint32_t* out, const wchar_t* in, uint32_t count) const;
-    uint32_t toUcs2Units(wchar_t* out, const uint32_t* in, uint32_t count) const;
+    uint32_t replaceEx(xchar_t* out, const xchar_t* in, uint32_t count) const override;
+    // Append one code per unit, or one unit per code, through the from-UCS-2
+    // and to-UCS-2 functions of the source set; they raise as those do.
+    uint32_t fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t count) const override;
+    uint32_t toUcs2Ex(Wstring& out, const xchar_t* in, uint32_t count) const override;
+    // The same functions into caller memory of count elements.
+    uint32_t fromUcs2Codes(xchar_t* out, const wchar_t* in, uint32_t count) const;
+    uint32_t toUcs2Units(wchar_t* out, const xchar_t* in, uint32_t count) const;
 
-    uint32_t sourceCcs() const override { return source; }
-    uint32_t targetCcs() const override { return target; }
-    uint32_t auxiliaryCcs() const override { return 7; }
+    CharCoding::CCS sourceCcs() const override { return source; }
+    CharCoding::CCS targetCcs() const override { return target; }
+    CharCoding::CCS auxiliaryCcs() const override { return CharCoding::CCS::UCS4; }
 
     // Replace functions. Between the JIS-family sets they apply the row and
     // cell arithmetic (ASCII unchanged, half-width katakana 0xA1-0xDF as
@@ -58,16 +61,28 @@ public:
     static uint32_t replaceUcs2ToJis(uint32_t* out, const uint32_t* in, uint32_t count);
     static uint32_t replaceUcs2ToEucJp(uint32_t* out, const uint32_t* in, uint32_t count);
 
-    // From UTF-16 units through the lookup of the set (convUcs2ToX copies).
-    // A null out or in with a non-zero count raises 0xAA022; returns count.
+    // From UTF-16 units through the lookup of the set (convUcs2ToX copies),
+    // appended to out or written to caller memory of count codes. A null out
+    // pointer or in with a non-zero count raises 0xAA022; returns count.
+    static uint32_t convUcs2ToSjis(Xstring& out, const wchar_t* in, uint32_t count);
+    static uint32_t convUcs2ToMs932(Xstring& out, const wchar_t* in, uint32_t count);
+    static uint32_t convUcs2ToJis(Xstring& out, const wchar_t* in, uint32_t count);
+    static uint32_t convUcs2ToEucJp(Xstring& out, const wchar_t* in, uint32_t count);
+    static uint32_t convUcs2ToX(Xstring& out, const wchar_t* in, uint32_t count);
     static uint32_t convUcs2ToSjis(uint32_t* out, const wchar_t* in, uint32_t count);
     static uint32_t convUcs2ToMs932(uint32_t* out, const wchar_t* in, uint32_t count);
     static uint32_t convUcs2ToJis(uint32_t* out, const wchar_t* in, uint32_t count);
     static uint32_t convUcs2ToEucJp(uint32_t* out, const wchar_t* in, uint32_t count);
     static uint32_t convUcs2ToX(uint32_t* out, const wchar_t* in, uint32_t count);
 
-    // To UTF-16 units through the lookup of the set (convUcs2ToW copies).
-    // A null out or in with a non-zero count raises 0xAA022; returns count.
+    // To UTF-16 units through the lookup of the set (convUcs2ToW copies),
+    // appended to out or written to caller memory of count units. A null out
+    // pointer or in with a non-zero count raises 0xAA022; returns count.
+    static uint32_t convSjisToUcs2(Wstring& out, const xchar_t* in, uint32_t count);
+    static uint32_t convMs932ToUcs2(Wstring& out, const xchar_t* in, uint32_t count);
+    static uint32_t convJisToUcs2(Wstring& out, const xchar_t* in, uint32_t count);
+    static uint32_t convEucJpToUcs2(Wstring& out, const xchar_t* in, uint32_t count);
+    static uint32_t convUcs2ToW(Wstring& out, const xchar_t* in, uint32_t count);
     static uint32_t convSjisToUcs2(wchar_t* out, const uint32_t* in, uint32_t count);
     static uint32_t convMs932ToUcs2(wchar_t* out, const uint32_t* in, uint32_t count);
     static uint32_t convJisToUcs2(wchar_t* out, const uint32_t* in, uint32_t count);
@@ -78,8 +93,8 @@ private:
     ReplaceFunction replace;
     FromUcs2Function fromUcs2;
     ToUcs2Function toUcs2;
-    uint32_t source;
-    uint32_t target;
+    CharCoding::CCS source;
+    CharCoding::CCS target;
 };
 
 } // namespace orrin

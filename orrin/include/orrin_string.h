@@ -145,6 +145,14 @@ public:
     // A new String holding the ASCII lower-case copy of v.
     static String toLower(const cstring& v);
 
+    // True when the bytes from min(begin, end) to end match the pattern of
+    // the library's small regular-expression language in full. end above
+    // the length raises 0xAA023, a null pattern with a length 0xAA022, an
+    // invalid or too complex pattern (or value) 0x28019.
+    bool xmatch(uint32_t begin, uint32_t end, const char* pattern, uint32_t patternLength) const;
+    // The whole text.
+    bool xmatch(const cstring& pattern) const;
+
 private:
     friend class Bytes;
     BlockStorage m;

@@ -2,10 +2,12 @@
 #define ORRIN_SYSTEM_H
 
 #include "orrin_critical_section.h"
+#include "orrin_randomizer.h"
 #include "orrin_smart_ptr.h"
 
 #include <cstdarg>
 #include <cstdint>
+#include <ctime>
 
 namespace orrin {
 
@@ -14,9 +16,10 @@ struct LargeFixedBuffer;
 
 // The process-wide singleton. It is itself the process-wide recursive lock
 // (code locks it with a ScopedLock for short process-wide critical sections:
-// lazy singletons, the lazy opening of shared handles), it owns the lazily
-// created process logger, and it carries the one path every failure leaves
-// through.
+// lazy singletons, the lazy opening of shared handles, the bookkeeping of
+// child processes), it owns the lazily created process logger and
+// randomizers, remembers the local time-zone offset, and it carries the one
+// path every failure leaves through.
 //
 // report* log the message to the logger at the levels the flag word asks
 // for (bit 1: level 1 under code, bit 2: level 2 under altCode, bit 3: level
@@ -40,11 +43,26 @@ public:
     // Flag word bit 0: the buffer pool keeps idle buffers after a return.
     static constexpr uint32_t FLAG_KEEP_POOL_BUFFERS = 1;
 
+    // Bookkeeper of forked children (orrin_unix_child_process_manager.h).
+    class UnixChildProcessManager;
+
     // The singleton, built on first use and kept until the process ends, so
     // reports from static destructors and late threads still find it.
     static System* getInstance();
     // The process logger, created under the lock on first use.
     static Logger* getLogger();
+    // The shared default randomizer for traffic fields (a Mersenne Twister,
+    // StdRandomizer), created under the lock on first use; it serialises
+    // every draw itself. Never for key material.
+    static smart_ptr<Randomizer> getRandomizer();
+    // The shared randomizer over the system's cryptographic source
+    // (SecureRandomizer), created under the lock on first use.
+    static smart_ptr<Randomizer> getSecureRandomizer();
+    // Seconds to add to UTC to get local time, taken once at start-up.
+    static int32_t getZoneOffset();
+    // Seconds to add to UTC to get local time at the moment t, daylight
+    // saving time included; 0 when the system cannot convert t.
+    static int32_t computeZoneOffset(time_t t);
     static uint32_t getFlags();
     static void setFlags(uint32_t flags);
 
@@ -84,6 +102,9 @@ private:
     ~System() override;
 
     smart_ptr<Logger> logger;
+    smart_ptr<Randomizer> randomizer;
+    smart_ptr<Randomizer> secureRandomizer;
+    int32_t zoneOffset;
     // The logger's address once created, read without the lock so that the
     // reporting path never waits for the System lock (a hook that reports
     // while another thread holds that lock and logs must not deadlock).

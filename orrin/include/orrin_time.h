@@ -1,6 +1,8 @@
 #ifndef ORRIN_TIME_H
 #define ORRIN_TIME_H
 
+#include "orrin_cstring.h"
+#include "orrin_string.h"
 #include "orrin_time_elems.h"
 
 #include <cstdint>
@@ -83,6 +85,37 @@ public:
     // Moves the UTC date by n calendar years, keeping the time of day;
     // February 29 becomes February 28 in a common year. Errors as addMonths.
     Time& addYears(int64_t n);
+
+    // Parses the text (up to its NUL when end is null) with each pattern in
+    // turn (TimeFormat letters), starting from a copy of the defaults when
+    // given and with the zone when given. Date and time fields the text left
+    // out are filled: with defaults given that raises 0x2600A "Insufficient
+    // date/time parameters."; otherwise fields coarser than the finest one
+    // given take the current UTC value (0x8C035 when the clock fails) and
+    // finer ones their lowest value. The first pattern giving valid elements
+    // sets the time; returns the position after the parsed text, or null
+    // when no pattern did (or for a null pattern list or an end before the
+    // text).
+    const char* parsemEx(const char* text, const char* end, const char** patterns, uint32_t count,
+                         const TimeElems* defaults, const int* zone);
+    // parsemEx over the span without defaults or zone; null patterns give
+    // null.
+    const char* decodemCalmly(const cstring& text, const char** patterns, uint32_t count);
+    // As decodemCalmly, but null patterns raise 0xAA022 and a text no
+    // pattern matches raises 0x28019 "Invalid date: '<text>'.".
+    Time& decodem(const cstring& text, const char** patterns, uint32_t count);
+    // decodem with one pattern; a null pattern raises 0xAA022.
+    Time& decode(const cstring& text, const char* pattern);
+
+    // The time as text by the pattern (TimeFormat letters) at the zone
+    // offset, fraction included; a null pattern raises 0xAA022.
+    String format(const char* pattern, int32_t zone) const;
+    // The same at the process's local zone offset.
+    String format(const char* pattern) const;
+    // GeneralizedTime and RFC 1123 text of the time at the zone offset (the
+    // fraction is not written); a year outside 1..9999 raises 0x28013.
+    String encodeGeneralizedTime(int32_t zone) const;
+    String encodeRfc1123Time(int32_t zone) const;
 
 private:
     // Stores the second when it lies in the range, else raises 0x26009 below

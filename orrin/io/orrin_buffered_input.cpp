@@ -48,6 +48,7 @@ uint32_t BufferedInput::read(uint8_t* data, uint32_t length)
     }
     if (length >= blockSize || length > directThreshold)
         return readFunction(context, data, length);
+    offset = 0;
     grow(blockSize);
     uint32_t got = readFunction(context, buffer.getData(), blockSize);
     if (got == 0)
@@ -71,6 +72,7 @@ uint32_t BufferedInput::skip(uint32_t length)
     }
     if (length >= blockSize || length > directThreshold)
         return readFunction(context, nullptr, length);
+    offset = 0;
     grow(blockSize);
     uint32_t got = readFunction(context, buffer.getData(), blockSize);
     if (got == 0)

@@ -6,7 +6,7 @@
 
 namespace orrin {
 
-uint32_t CcsAnyToAny::replaceEx(uint32_t* out, const uint32_t* in, uint32_t count) const
+uint32_t CcsAnyToAny::replaceEx(xchar_t* out, const xchar_t* in, uint32_t count) const
 {
     if (count == 0)
         return 0;

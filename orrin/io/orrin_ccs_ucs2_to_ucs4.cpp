@@ -1,6 +1,8 @@
 #include "orrin_ccs_ucs2_to_ucs4.h"
 
 #include "orrin_system.h"
+#include "orrin_wstring.h"
+#include "orrin_xstring.h"
 
 namespace orrin {
 
@@ -48,9 +50,35 @@ uint32_t CcsUcs2ToUcs4::joinSurrogates(uint32_t* out, const wchar_t* in, uint32_
     return join(out, in, count);
 }
 
-uint32_t CcsUcs2ToUcs4::replaceEx(uint32_t* out, const uint32_t* in, uint32_t count) const
+uint32_t CcsUcs2ToUcs4::replaceEx(xchar_t* out, const xchar_t* in, uint32_t count) const
 {
     return joinSurrogates(out, in, count);
+}
+
+uint32_t CcsUcs2ToUcs4::fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t count) const
+{
+    if (count == 0)
+        return 0;
+    if (in == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    // Joining never makes more codes than there are units.
+    xchars room = out.prepareAppend(count);
+    uint32_t written = join(room.data, in, count);
+    out.fix(written);
+    return written;
+}
+
+uint32_t CcsUcs2ToUcs4::toUcs2Ex(Wstring& out, const xchar_t* in, uint32_t count) const
+{
+    if (count == 0)
+        return 0;
+    if (in == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    wchars room = out.prepareAppend(count);
+    for (uint32_t i = 0; i < count; ++i)
+        room.data[i] = static_cast<wchar_t>(in[i]);
+    out.fix(count);
+    return count;
 }
 
 } // namespace orrin

@@ -1,6 +1,8 @@
 #include "orrin_ccs_ucs4_to_ucs2.h"
 
 #include "orrin_system.h"
+#include "orrin_wstring.h"
+#include "orrin_xstring.h"
 
 namespace orrin {
 
@@ -50,6 +52,41 @@ uint32_t CcsUcs4ToUcs2::splitToUtf16(wchar_t* out, const uint32_t* in, uint32_t 
     if (count != 0 && (out == nullptr || in == nullptr))
         ORRIN_RAISE(0xAA022, nullptr);
     return split(out, in, count);
+}
+
+uint32_t CcsUcs4ToUcs2::convertEx(Xstring& out, const xchar_t* in, uint32_t count) const
+{
+    uint32_t units = countUtf16Units(in, count);
+    if (units == 0)
+        return 0;
+    xchars room = out.prepareAppend(units);
+    split(room.data, in, count);
+    out.fix(units);
+    return units;
+}
+
+uint32_t CcsUcs4ToUcs2::fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t count) const
+{
+    if (count == 0)
+        return 0;
+    if (in == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    xchars room = out.prepareAppend(count);
+    for (uint32_t i = 0; i < count; ++i)
+        room.data[i] = static_cast<xchar_t>(in[i]);
+    out.fix(count);
+    return count;
+}
+
+uint32_t CcsUcs4ToUcs2::toUcs2Ex(Wstring& out, const xchar_t* in, uint32_t count) const
+{
+    uint32_t units = countUtf16Units(in, count);
+    if (units == 0)
+        return 0;
+    wchars room = out.prepareAppend(units);
+    split(room.data, in, count);
+    out.fix(units);
+    return units;
 }
 
 } // namespace orrin

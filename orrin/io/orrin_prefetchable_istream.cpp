@@ -17,29 +17,35 @@ enum class Scan { FOUND, NEED_MORE };
 // where the next pass resumes (a trailing CR is judged again then).
 Scan scanCrLf(const uint8_t* data, uint32_t available, uint32_t* pos, uint32_t* end, uint32_t* eolLength)
 {
-    for (uint32_t i = *pos; i < available; ++i) {
-        if (data[i] == LF) {
-            *end = i + 1;
-            *eolLength = 1;
-            return Scan::FOUND;
-        }
-        if (data[i] != CR)
-            continue;
-        if (i + 1 >= available) {
-            *pos = i;
+    // CR is rare next to LF: find the next LF, then any CR before it, both
+    // with the library's fast byte search.
+    const uint8_t* from = data + *pos;
+    const uint8_t* limit = data + available;
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(from, LF, static_cast<size_t>(limit - from)));
+    const uint8_t* stop = lf != nullptr ? lf : limit;
+    const auto* cr = static_cast<const uint8_t*>(std::memchr(from, CR, static_cast<size_t>(stop - from)));
+    if (cr == nullptr) {
+        if (lf == nullptr) {
+            *pos = available;
             return Scan::NEED_MORE;
         }
-        if (data[i + 1] == LF || data[i + 1] == CR) {
-            *end = i + 2;
-            *eolLength = 2;
-        } else {
-            *end = i + 1;
-            *eolLength = 1;
-        }
+        *end = static_cast<uint32_t>(lf - data) + 1;
+        *eolLength = 1;
         return Scan::FOUND;
     }
-    *pos = available;
-    return Scan::NEED_MORE;
+    const auto i = static_cast<uint32_t>(cr - data);
+    if (i + 1 >= available) {
+        *pos = i;
+        return Scan::NEED_MORE;
+    }
+    if (data[i + 1] == LF || data[i + 1] == CR) {
+        *end = i + 2;
+        *eolLength = 2;
+    } else {
+        *end = i + 1;
+        *eolLength = 1;
+    }
+    return Scan::FOUND;
 }
 
 // Plain substring search for eol from candidate start *pos on; a partial

@@ -4,6 +4,8 @@
 #include "orrin_cctt_ucs2_to_jpc.h"
 #include "orrin_jis_code_util.h"
 #include "orrin_system.h"
+#include "orrin_wstring.h"
+#include "orrin_xstring.h"
 
 namespace orrin {
 
@@ -107,31 +109,120 @@ const Functions FUNCTIONS[5] = {
       StdCcsConverter::replaceUcs2ToEucJp, nullptr}},
 };
 
+// The appending forms: the conversion writes straight into room reserved
+// at the end of the string, which is kept only when it succeeds.
+uint32_t appendCodes(Xstring& out, const wchar_t* in, uint32_t count, StdCcsConverter::FromUcs2Function convert)
+{
+    if (count == 0)
+        return 0;
+    if (in == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    xchars room = out.prepareAppend(count);
+    convert(room.data, in, count);
+    out.fix(count);
+    return count;
+}
+
+uint32_t appendUnits(Wstring& out, const xchar_t* in, uint32_t count, StdCcsConverter::ToUcs2Function convert)
+{
+    if (count == 0)
+        return 0;
+    if (in == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    wchars room = out.prepareAppend(count);
+    convert(room.data, in, count);
+    out.fix(count);
+    return count;
+}
+
 } // namespace
 
-StdCcsConverter::StdCcsConverter(uint32_t source, uint32_t target) : source(source), target(target)
+StdCcsConverter::StdCcsConverter(CharCoding::CCS sourceSet, CharCoding::CCS targetSet)
+    : source(sourceSet), target(targetSet)
 {
-    if (source < SHIFT_JIS || source > UCS2 || target < SHIFT_JIS || target > UCS2 || source == target)
+    const uint32_t from = static_cast<uint32_t>(sourceSet);
+    const uint32_t to = static_cast<uint32_t>(targetSet);
+    if (from < SHIFT_JIS || from > UCS2 || to < SHIFT_JIS || to > UCS2 || from == to)
         ORRIN_RAISE(0xAA022, nullptr);
-    const Functions& functions = FUNCTIONS[source - SHIFT_JIS];
-    replace = functions.replace[target - SHIFT_JIS];
+    const Functions& functions = FUNCTIONS[from - SHIFT_JIS];
+    replace = functions.replace[to - SHIFT_JIS];
     fromUcs2 = functions.fromUcs2;
     toUcs2 = functions.toUcs2;
 }
 
-uint32_t StdCcsConverter::replaceEx(uint32_t* out, const uint32_t* in, uint32_t count) const
+uint32_t StdCcsConverter::replaceEx(xchar_t* out, const xchar_t* in, uint32_t count) const
 {
     return replace(out, in, count);
 }
 
-uint32_t StdCcsConverter::fromUcs2Codes(uint32_t* out, const wchar_t* in, uint32_t count) const
+uint32_t StdCcsConverter::fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t count) const
+{
+    return appendCodes(out, in, count, fromUcs2);
+}
+
+uint32_t StdCcsConverter::toUcs2Ex(Wstring& out, const xchar_t* in, uint32_t count) const
+{
+    return appendUnits(out, in, count, toUcs2);
+}
+
+uint32_t StdCcsConverter::fromUcs2Codes(xchar_t* out, const wchar_t* in, uint32_t count) const
 {
     return fromUcs2(out, in, count);
 }
 
-uint32_t StdCcsConverter::toUcs2Units(wchar_t* out, const uint32_t* in, uint32_t count) const
+uint32_t StdCcsConverter::toUcs2Units(wchar_t* out, const xchar_t* in, uint32_t count) const
 {
     return toUcs2(out, in, count);
+}
+
+uint32_t StdCcsConverter::convUcs2ToSjis(Xstring& out, const wchar_t* in, uint32_t count)
+{
+    return appendCodes(out, in, count, convUcs2ToSjis);
+}
+
+uint32_t StdCcsConverter::convUcs2ToMs932(Xstring& out, const wchar_t* in, uint32_t count)
+{
+    return appendCodes(out, in, count, convUcs2ToMs932);
+}
+
+uint32_t StdCcsConverter::convUcs2ToJis(Xstring& out, const wchar_t* in, uint32_t count)
+{
+    return appendCodes(out, in, count, convUcs2ToJis);
+}
+
+uint32_t StdCcsConverter::convUcs2ToEucJp(Xstring& out, const wchar_t* in, uint32_t count)
+{
+    return appendCodes(out, in, count, convUcs2ToEucJp);
+}
+
+uint32_t StdCcsConverter::convUcs2ToX(Xstring& out, const wchar_t* in, uint32_t count)
+{
+    return appendCodes(out, in, count, convUcs2ToX);
+}
+
+uint32_t StdCcsConverter::convSjisToUcs2(Wstring& out, const xchar_t* in, uint32_t count)
+{
+    return appendUnits(out, in, count, convSjisToUcs2);
+}
+
+uint32_t StdCcsConverter::convMs932ToUcs2(Wstring& out, const xchar_t* in, uint32_t count)
+{
+    return appendUnits(out, in, count, convMs932ToUcs2);
+}
+
+uint32_t StdCcsConverter::convJisToUcs2(Wstring& out, const xchar_t* in, uint32_t count)
+{
+    return appendUnits(out, in, count, convJisToUcs2);
+}
+
+uint32_t StdCcsConverter::convEucJpToUcs2(Wstring& out, const xchar_t* in, uint32_t count)
+{
+    return appendUnits(out, in, count, convEucJpToUcs2);
+}
+
+uint32_t StdCcsConverter::convUcs2ToW(Wstring& out, const xchar_t* in, uint32_t count)
+{
+    return appendUnits(out, in, count, convUcs2ToW);
 }
 
 uint32_t StdCcsConverter::replaceSjisToMs932(uint32_t* out, const uint32_t* in, uint32_t count)

@@ -1,63 +1,13 @@
 #include "orrin_deflate_encoder.h"
 
+#include "orrin_istream.h"
+#include "orrin_large_fixed_buffer_pool.h"
+#include "orrin_ostream.h"
 #include "orrin_system.h"
 
-#include <cstring>
 #include <ctime>
 
 namespace orrin {
-
-namespace {
-
-void checkBuffer(const void* data, uint32_t size)
-{
-    if (data == nullptr && size != 0) {
-        ORRIN_RAISE(0xAA022, "Buffer is required.");
-    }
-}
-
-void checkCount(const uint32_t* count)
-{
-    if (count == nullptr) {
-        ORRIN_RAISE(0xAA022, "Count pointer is required.");
-    }
-}
-
-} // namespace
-
-void DeflateEncoder::ByteQueue::setCapacity(uint32_t newCapacity)
-{
-    if (newCapacity != capacity) {
-        data.reset(new uint8_t[newCapacity]);
-        capacity = newCapacity;
-    }
-    clear();
-}
-
-void DeflateEncoder::ByteQueue::write(const uint8_t* bytes, uint32_t length)
-{
-    if (length > capacity - tail) {
-        ORRIN_RAISE(0xAA023, "Deflate output queue overflow.");
-    }
-    std::memcpy(data.get() + tail, bytes, length);
-    tail += length;
-}
-
-uint32_t DeflateEncoder::ByteQueue::read(uint8_t* out, uint32_t size)
-{
-    uint32_t n = tail - head;
-    if (n > size) {
-        n = size;
-    }
-    if (n != 0) {
-        std::memcpy(out, data.get() + head, n);
-        head += n;
-    }
-    if (head == tail) {
-        clear();
-    }
-    return n;
-}
 
 DeflateEncoder::DeflateEncoder(FORMAT format, int level) : format(format)
 {
@@ -73,6 +23,9 @@ DeflateEncoder::~DeflateEncoder() = default;
 
 void DeflateEncoder::init()
 {
+    input.clear();
+    input.setCapacity(BUFFER_SIZE);
+    output.clear();
     output.setCapacity(BUFFER_SIZE);
     uint32_t flags = 0;
     if (format == FORMAT_ZLIB) {
@@ -107,13 +60,67 @@ void DeflateEncoder::queueTrailer()
     state = STATE_TRAILER;
 }
 
+void DeflateEncoder::checkActive() const
+{
+    if (state != STATE_ACTIVE) {
+        ORRIN_RAISE(0xAA025, "Deflate encoder is not active.");
+    }
+}
+
+void DeflateEncoder::step(uint8_t* out, uint32_t outSize, const uint8_t* in, uint32_t inSize, uint32_t* produced,
+                          uint32_t* consumed)
+{
+    stream.nextIn = in;
+    stream.availIn = inSize;
+    stream.nextOut = out;
+    stream.availOut = outSize;
+    engine.update(stream);
+    *produced = outSize - stream.availOut;
+    *consumed = inSize - stream.availIn;
+    stream.nextIn = nullptr;
+    stream.availIn = 0;
+    stream.nextOut = nullptr;
+    stream.availOut = 0;
+    // The engine moves something on every step that has output space; a
+    // step that moved nothing would repeat forever.
+    if (*produced == 0 && *consumed == 0 && inSize != 0) {
+        ORRIN_RAISE(0xAA025, "Deflate engine made no progress.");
+    }
+}
+
+uint32_t DeflateEncoder::compressStaged(uint8_t* out, uint32_t outSize)
+{
+    uint32_t total = 0;
+    while (!input.isEmpty() && total < outSize) {
+        cbytes staged = input.getReadable();
+        uint32_t produced = 0;
+        uint32_t consumed = 0;
+        step(out + total, outSize - total, staged.data, staged.length, &produced, &consumed);
+        input.skip(consumed);
+        total += produced;
+        if (produced != 0) {
+            break;
+        }
+    }
+    return total;
+}
+
+void DeflateEncoder::drainOutput(Ostream& out)
+{
+    while (!output.isEmpty()) {
+        cbytes queued = output.getReadable();
+        out.write(queued.data, queued.length);
+        output.skip(queued.length);
+    }
+}
+
 void DeflateEncoder::update(uint8_t* out, uint32_t outSize, uint32_t* outWritten, const uint8_t* in,
                             uint32_t inSize, uint32_t* inRead)
 {
     checkCount(outWritten);
     checkCount(inRead);
-    checkBuffer(out, outSize);
-    checkBuffer(in, inSize);
+    checkArea(out, outSize);
+    checkArea(in, inSize);
     *outWritten = 0;
     *inRead = 0;
     if (outSize == 0 || state != STATE_ACTIVE) {
@@ -123,33 +130,93 @@ void DeflateEncoder::update(uint8_t* out, uint32_t outSize, uint32_t* outWritten
         *outWritten = output.read(out, outSize);
         return;
     }
-    stream.nextIn = in;
-    stream.availIn = inSize;
-    stream.nextOut = out;
-    stream.availOut = outSize;
-    // The engine always moves something while it has output space; repeat
-    // until it did, so that the caller sees progress on every call.
+    if (!input.isEmpty()) {
+        *outWritten = compressStaged(out, outSize);
+        return;
+    }
+    uint32_t produced = 0;
+    uint32_t consumed = 0;
+    // Repeat until the caller sees progress: output, or input taken.
     do {
-        engine.update(stream);
-    } while (inSize != 0 && stream.availIn == inSize && stream.availOut == outSize);
-    *outWritten = outSize - stream.availOut;
-    *inRead = inSize - stream.availIn;
-    stream.nextIn = nullptr;
-    stream.availIn = 0;
-    stream.nextOut = nullptr;
-    stream.availOut = 0;
+        step(out, outSize, in, inSize, &produced, &consumed);
+    } while (inSize != 0 && produced == 0 && consumed == 0);
+    *outWritten = produced;
+    *inRead = consumed;
+}
+
+void DeflateEncoder::update(Ostream& out, const uint8_t* in, uint32_t inSize, uint32_t* inRead)
+{
+    checkCount(inRead);
+    checkArea(in, inSize);
+    *inRead = 0;
+    checkActive();
+    if (!output.isEmpty()) {
+        drainOutput(out);
+        return;
+    }
+    bytes area = output.getWritable();
+    if (!input.isEmpty()) {
+        while (!input.isEmpty()) {
+            out.write(area.data, compressStaged(area.data, area.length));
+        }
+        return;
+    }
+    uint32_t consumed = 0;
+    while (consumed == 0 && inSize != 0) {
+        uint32_t produced = 0;
+        step(area.data, area.length, in, inSize, &produced, &consumed);
+        out.write(area.data, produced);
+    }
+    *inRead = consumed;
+}
+
+void DeflateEncoder::update(uint8_t* out, uint32_t outSize, uint32_t* outWritten, Istream& in)
+{
+    checkCount(outWritten);
+    checkArea(out, outSize);
+    *outWritten = 0;
+    checkActive();
+    if (outSize == 0) {
+        return;
+    }
+    if (!output.isEmpty()) {
+        *outWritten = output.read(out, outSize);
+        return;
+    }
+    if (input.isEmpty()) {
+        bytes free = input.getWritable();
+        uint32_t n = in.read(free.data, free.length);
+        if (n == 0) {
+            return;
+        }
+        input.fix(n);
+    }
+    *outWritten = compressStaged(out, outSize);
 }
 
 bool DeflateEncoder::finish(uint8_t* out, uint32_t outSize, uint32_t* outWritten)
 {
     checkCount(outWritten);
-    checkBuffer(out, outSize);
+    checkArea(out, outSize);
     *outWritten = 0;
     if (state == STATE_IDLE) {
         return true;
     }
     uint32_t written = output.read(out, outSize);
     if (state == STATE_ACTIVE && output.isEmpty()) {
+        // Input staged from an Istream is compressed before the final block.
+        while (!input.isEmpty() && written < outSize) {
+            cbytes staged = input.getReadable();
+            uint32_t produced = 0;
+            uint32_t consumed = 0;
+            step(out + written, outSize - written, staged.data, staged.length, &produced, &consumed);
+            input.skip(consumed);
+            written += produced;
+        }
+        if (!input.isEmpty()) {
+            *outWritten = written;
+            return false;
+        }
         stream.nextIn = nullptr;
         stream.availIn = 0;
         stream.nextOut = out == nullptr ? nullptr : out + written;
@@ -169,6 +236,25 @@ bool DeflateEncoder::finish(uint8_t* out, uint32_t outSize, uint32_t* outWritten
         return true;
     }
     return false;
+}
+
+void DeflateEncoder::finish(Ostream& out)
+{
+    if (state == STATE_IDLE) {
+        return;
+    }
+    // Queued output goes straight out; the rest passes through a pool
+    // buffer, since the finish steps themselves queue the trailer.
+    drainOutput(out);
+    LargeFixedBufferPool::ScopedBuffer lease;
+    for (;;) {
+        uint32_t produced = 0;
+        bool done = finish(lease.data, lease.size, &produced);
+        out.write(lease.data, produced);
+        if (done) {
+            return;
+        }
+    }
 }
 
 } // namespace orrin

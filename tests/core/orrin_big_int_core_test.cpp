@@ -1,6 +1,7 @@
 #include "orrin_big_int_block.h"
 #include "orrin_big_int_core.h"
 #include "orrin_exception.h"
+#include "orrin_system.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 namespace {
 
 using orrin::BigIntCore;
-using orrin::RandomSource;
 
 std::string text(const BigIntCore& v, uint32_t base = 10, bool upper = false)
 {
@@ -296,16 +296,16 @@ TEST(BigIntCore, RandomValues)
         BigIntCore limit = fromHex(c.limit);
         for (int i = 0; i < 200; ++i) {
             BigIntCore v;
-            v.randRange(limit, RandomSource::system());
+            v.randRange(limit, *orrin::System::getSecureRandomizer());
             ASSERT_LT(v.compare(limit), 0) << c.limit;
             ASSERT_FALSE(v.isNegative());
         }
     }
     BigIntCore v;
-    EXPECT_EQ(messageOf([&] { v.randRange(BigIntCore(), RandomSource::system()); }), "N is 0. required plus value.");
-    EXPECT_EQ(messageOf([&] { v.randRange(BigIntCore(-3), RandomSource::system()); }),
+    EXPECT_EQ(messageOf([&] { v.randRange(BigIntCore(), *orrin::System::getSecureRandomizer()); }), "N is 0. required plus value.");
+    EXPECT_EQ(messageOf([&] { v.randRange(BigIntCore(-3), *orrin::System::getSecureRandomizer()); }),
               "N is minus. required plus value.");
-    EXPECT_EQ(codeOf([&] { v.randRange(BigIntCore(-3), RandomSource::system()); }), 0x28013);
+    EXPECT_EQ(codeOf([&] { v.randRange(BigIntCore(-3), *orrin::System::getSecureRandomizer()); }), 0x28013);
     for (uint64_t n : {0u, 1u, 31u, 32u, 33u, 1000u}) {
         v.randBits(n);
         EXPECT_LE(v.isZero() ? 0 : v.bitLength(), n);

@@ -172,6 +172,8 @@ TEST(DoubleUtilTest, SpecialResultsAndModes)
     EXPECT_EQ(ours(0.0004, DoubleUtil::MODE_FRACTION, 3), (Digits{"", -3}));
     EXPECT_EQ(ours(0.0006, DoubleUtil::MODE_FRACTION, 3), (Digits{"1", -2}));
     EXPECT_EQ(ours(5e-324, DoubleUtil::MODE_FRACTION, 2147483647).digits.size(), 751u);
+    EXPECT_EQ(ours(1e300, DoubleUtil::MODE_FRACTION, INT32_MIN), (Digits{"", INT32_MAX - 1}));
+    EXPECT_EQ(ours(1e300, DoubleUtil::MODE_DIGITS, INT32_MIN), (Digits{"1", 301}));
 
     try {
         DoubleUtil::dtoa(DoubleUtil::Ieee754Double(1.0), static_cast<DoubleUtil::MODE>(4), 0);

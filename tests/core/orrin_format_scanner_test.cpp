@@ -142,6 +142,10 @@ TEST(FormatScannerTest, NumbersAndRanges)
     EXPECT_EQ(u, 0777u);
     EXPECT_EQ(Cscanf::sscanf("+", "%d", &i), nullptr);
     EXPECT_EQ(Cscanf::sscanf("x", "%d", &i), nullptr);
+    // A width must fit in 31 bits.
+    EXPECT_NE(Cscanf::sscanf("12", "%2147483647d", &i), nullptr);
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(Cscanf::sscanf("12", "%2147483648d", &i), nullptr);
     // A set limits the characters of a number.
     EXPECT_NE(Cscanf::sscanf("123", "%[1-2]u", &u), nullptr);
     EXPECT_EQ(u, 12u);

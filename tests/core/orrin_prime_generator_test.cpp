@@ -1,8 +1,10 @@
 #include "orrin_big_int_core.h"
 #include "orrin_exception.h"
 #include "orrin_lucas_lehmer_tester.h"
+#include "orrin_manual_surrender.h"
 #include "orrin_miller_rabin_tester.h"
 #include "orrin_prime_generator.h"
+#include "orrin_secure_randomizer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@
 namespace {
 
 using orrin::BigIntCore;
-using orrin::RandomSource;
+using orrin::Randomizer;
 using Generator = orrin::BigIntCore::PrimeGenerator;
 
 std::string decimal(const BigIntCore& v)
@@ -33,13 +35,22 @@ BigIntCore fromDecimal(const char* text)
     return v;
 }
 
-// Counts the bytes drawn from the kernel's generator.
-struct CountingSource {
+// The system's cryptographic source, as the key generators use it.
+Randomizer& secure()
+{
+    static orrin::SecureRandomizer randomizer;
+    return randomizer;
+}
+
+// Counts the bytes drawn from the system's cryptographic source.
+struct CountingSource : orrin::SecureRandomizer {
+    using orrin::SecureRandomizer::generate;
     uint64_t bytes = 0;
-    RandomSource source{this, [](void* self, uint8_t* buffer, uint32_t length) {
-                            static_cast<CountingSource*>(self)->bytes += length;
-                            RandomSource::system().generate(buffer, length);
-                        }};
+    uint32_t generate(uint8_t* buffer, uint32_t length) override
+    {
+        bytes += length;
+        return orrin::SecureRandomizer::generate(buffer, length);
+    }
 };
 
 TEST(MillerRabinTester, ScreensSmallAndEvenValuesWithoutLooping)
@@ -51,10 +62,10 @@ TEST(MillerRabinTester, ScreensSmallAndEvenValuesWithoutLooping)
     } cases[] = {{-7, false}, {0, false}, {1, false}, {2, true}, {3, true}, {4, false}, {5, true},
                  {9, false},  {10, false}, {97, true}, {1ll << 40, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(tester.test(BigIntCore(c.n), RandomSource::system()), c.prime) << c.n;
+        EXPECT_EQ(tester.test(BigIntCore(c.n), secure()), c.prime) << c.n;
     tester.setRounds(0);
-    EXPECT_TRUE(tester.test(BigIntCore(561), RandomSource::system()));
-    EXPECT_FALSE(tester.test(BigIntCore(1), RandomSource::system()));
+    EXPECT_TRUE(tester.test(BigIntCore(561), secure()));
+    EXPECT_FALSE(tester.test(BigIntCore(1), secure()));
 }
 
 // Carmichael numbers and strong pseudoprimes to the small prime bases.
@@ -69,9 +80,9 @@ TEST(MillerRabinTester, RejectsCarmichaelNumbersAndStrongPseudoprimes)
 {
     orrin::MillerRabinTester tester;
     for (const char* n : COMPOSITES)
-        EXPECT_FALSE(tester.test(fromDecimal(n), RandomSource::system())) << n;
+        EXPECT_FALSE(tester.test(fromDecimal(n), secure())) << n;
     for (const char* n : {"101", "2305843009213693951", "170141183460469231731687303715884105727"})
-        EXPECT_TRUE(tester.test(fromDecimal(n), RandomSource::system())) << n;
+        EXPECT_TRUE(tester.test(fromDecimal(n), secure())) << n;
 }
 
 TEST(MillerRabinTester, SafePrimeAlsoTestsHalf)
@@ -84,7 +95,7 @@ TEST(MillerRabinTester, SafePrimeAlsoTestsHalf)
     } cases[] = {{3, false}, {5, true}, {7, true}, {11, true}, {13, false}, {19, false},
                  {23, true}, {29, false}, {47, true}, {2879, true}, {2887, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(tester.test(BigIntCore(c.n), RandomSource::system()), c.safe) << c.n;
+        EXPECT_EQ(tester.test(BigIntCore(c.n), secure()), c.safe) << c.n;
 }
 
 TEST(LucasLehmerTester, SelfridgeParameters)
@@ -106,24 +117,24 @@ TEST(LucasLehmerTester, SelfridgeParameters)
         {"0", false}, {"1", false}, {"2", true}, {"4", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(tester.test(fromDecimal(c.n), RandomSource::system()), c.passes) << c.n;
+        EXPECT_EQ(tester.test(fromDecimal(c.n), secure()), c.passes) << c.n;
     BigIntCore square = fromDecimal("340282366920938463463374607431768211507");
     square.multiply(BigIntCore(square));
-    EXPECT_FALSE(tester.test(square, RandomSource::system()));
+    EXPECT_FALSE(tester.test(square, secure()));
 }
 
 TEST(PrimeGenerator, SmallBitLengths)
 {
     BigIntCore p;
-    EXPECT_THROW(Generator::generatePrime(p, 1, 95, RandomSource::system()), orrin::logic_exception);
-    EXPECT_THROW(Generator::generatePrime(p, 0, 95, RandomSource::system()), orrin::logic_exception);
+    EXPECT_THROW(Generator::generatePrime(p, 1, 95, secure()), orrin::logic_exception);
+    EXPECT_THROW(Generator::generatePrime(p, 0, 95, secure()), orrin::logic_exception);
     const struct {
         uint32_t bits;
         std::vector<int> allowed;
     } cases[] = {{2, {2, 3}}, {3, {5, 7}}, {4, {11, 13}}, {5, {17, 19, 23, 29, 31}}};
     for (const auto& c : cases) {
         for (int i = 0; i < 20; ++i) {
-            Generator::generatePrime(p, c.bits, 95, RandomSource::system());
+            Generator::generatePrime(p, c.bits, 95, secure());
             ASSERT_NE(std::find(c.allowed.begin(), c.allowed.end(), int(p.getMagnitudeWord(0))), c.allowed.end())
                 << c.bits << " bits gave " << decimal(p);
         }
@@ -135,25 +146,23 @@ TEST(PrimeGenerator, ExactLengthsAcrossBothSearches)
     orrin::MillerRabinTester check;
     for (uint32_t bits : {6u, 31u, 32u, 33u, 64u, 94u, 95u, 96u, 128u, 200u}) {
         BigIntCore p;
-        Generator::generatePrime(p, bits, 95, RandomSource::system());
+        Generator::generatePrime(p, bits, 95, secure());
         EXPECT_EQ(p.bitLength(), bits);
         EXPECT_FALSE(p.isNegative());
-        EXPECT_TRUE(check.test(p, RandomSource::system())) << decimal(p);
+        EXPECT_TRUE(check.test(p, secure())) << decimal(p);
         EXPECT_TRUE(p.isSecure());
     }
 }
 
 TEST(PrimeGenerator, CancelledSearchDrawsAtMostOneCandidate)
 {
-    std::atomic<bool> flag{true};
-    Generator::Cancellation cancel{&flag, [](const void* f) {
-                                       return static_cast<const std::atomic<bool>*>(f)->load();
-                                   }};
+    orrin::ManualSurrender cancel;
+    cancel.surrender();
     for (uint32_t bits : {40u, 512u}) {
         CountingSource counting;
         Generator generator;
         BigIntCore p;
-        EXPECT_FALSE(generator.generate(p, bits, 95, counting.source, &cancel));
+        EXPECT_FALSE(generator.generate(p, bits, 95, counting, &cancel));
         EXPECT_LE(counting.bytes, (bits + 31) / 32 * 4u);
     }
 }
@@ -162,18 +171,18 @@ TEST(PrimeGenerator, ExtraTestersRunFirst)
 {
     struct Reject : orrin::PrimeTester {
         int calls = 0;
-        bool test(const BigIntCore&, const RandomSource&) override { return ++calls > 3; }
+        bool test(const BigIntCore&, Randomizer&) override { return ++calls > 3; }
     };
-    auto reject = std::make_shared<Reject>();
+    auto reject = orrin::smart_ptr<Reject>::create();
     Generator generator;
     generator.addTester(reject);
     BigIntCore p;
-    while (!generator.generate(p, 64, 95, RandomSource::system(), nullptr)) {
+    while (!generator.generate(p, 64, 95, secure(), nullptr)) {
     }
     EXPECT_GT(reject->calls, 3);
     Generator broken;
-    broken.addTester(nullptr);
-    EXPECT_THROW(broken.generate(p, 64, 95, RandomSource::system(), nullptr), orrin::logic_exception);
+    broken.addTester(orrin::smart_ptr<orrin::PrimeTester>());
+    EXPECT_THROW(broken.generate(p, 64, 95, secure(), nullptr), orrin::logic_exception);
 }
 
 TEST(PrimeGenerator, SmallSieveMarksOddPrimes)
@@ -203,7 +212,7 @@ TEST(PrimeGenerator, OpensslAgreesOn1024BitPrimes)
         GTEST_SKIP() << "openssl is not installed";
     for (int i = 0; i < 3; ++i) {
         BigIntCore p;
-        Generator::generatePrime(p, 1024, 95, RandomSource::system());
+        Generator::generatePrime(p, 1024, 95, secure());
         ASSERT_EQ(p.bitLength(), 1024u);
         ASSERT_TRUE(p.isOdd());
         std::string command = "openssl prime " + decimal(p);

@@ -1,5 +1,6 @@
 #include "orrin_time.h"
 #include "orrin_exception.h"
+#include "orrin_system.h"
 #include "orrin_time_util.h"
 
 #include "orrin_time_oracle.h"
@@ -8,6 +9,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <random>
@@ -382,3 +384,100 @@ for line in sys.stdin:
 }
 
 } // namespace
+
+TEST(Time, DecodeWithPatterns)
+{
+    Time time;
+    time.decode(orrin::cstring("2020-01-02 03:04:05", 19), "%Y-%M-%D %H:%m:%s");
+    EXPECT_EQ(time.getJulianSecond(), 212444694245);
+    EXPECT_EQ(time.getPosixTime(), 1577934245);
+    EXPECT_EQ(time.getFractionSecond(), 0);
+
+    const int zone = 32400;
+    const char* pattern = "%Y-%M-%D %H:%m:%s";
+    const char* text = "2020-01-02 03:04:05 trailing";
+    Time zoned;
+    EXPECT_EQ(zoned.parsemEx(text, nullptr, &pattern, 1, nullptr, &zone), text + 19);
+    EXPECT_EQ(zoned.getJulianSecond(), 212444694245 - 32400);
+
+    // The first pattern that gives a valid time wins; an invalid date moves
+    // on to the next pattern.
+    const char* patterns[] = {"YYYY-MM-DD", "%Y/%M/%D", "%D.%M.%Y"};
+    const struct {
+        const char* text;
+        const char* date;
+    } cases[] = {{"2023/02/28", "2023-02-28 00:00:00"},
+                 {"29.02.2024", "2024-02-29 00:00:00"},
+                 {"2023-02-29", nullptr}};
+    for (const auto& c : cases) {
+        Time t;
+        const char* end = t.decodemCalmly(orrin::cstring(c.text, uint32_t(strlen(c.text))), patterns, 3);
+        if (c.date == nullptr) {
+            EXPECT_EQ(end, nullptr) << c.text;
+            continue;
+        }
+        EXPECT_EQ(utc(t), c.date) << c.text;
+    }
+    Time unchanged(5, 0);
+    EXPECT_EQ(raised([&] { unchanged.decode(orrin::cstring("2023-02-29", 10), "YYYY-MM-DD"); }),
+              "28019 Invalid date: '2023-02-29'.");
+    EXPECT_EQ(unchanged.getJulianSecond(), 5);
+    EXPECT_EQ(raised([&] { unchanged.decode(orrin::cstring("x", 1), nullptr); }), "AA022 ");
+    EXPECT_EQ(raised([&] { unchanged.decodem(orrin::cstring("x", 1), nullptr, 1); }), "AA022 ");
+    EXPECT_EQ(unchanged.decodemCalmly(orrin::cstring("x", 1), nullptr, 1), nullptr);
+    EXPECT_EQ(unchanged.parsemEx(text, text - 1, &pattern, 1, nullptr, nullptr), nullptr);
+}
+
+TEST(Time, ParsingFillsMissingFields)
+{
+    // Coarser fields than the finest given come from today's UTC date.
+    int64_t before = orrin::TimeUtil::getCurrentJulianSecond();
+    Time time;
+    time.decode(orrin::cstring("13:45", 5), "%H:%m");
+    int64_t after = orrin::TimeUtil::getCurrentJulianSecond();
+    TimeElems today = time.toTimeElems(0);
+    EXPECT_EQ(today.getHour(), 13);
+    EXPECT_EQ(today.getMinute(), 45);
+    EXPECT_EQ(today.getSecond(), 0);
+    int64_t dayOfTime = (time.getJulianSecond() + 43200) / 86400;
+    EXPECT_TRUE(dayOfTime == (before + 43200) / 86400 || dayOfTime == (after + 43200) / 86400);
+
+    // Finer fields than the finest given take their lowest values.
+    time.decode(orrin::cstring("1999-07", 7), "%Y-%M");
+    EXPECT_EQ(utc(time), "1999-07-01 00:00:00");
+    time.decode(orrin::cstring("2023", 4), "%Y");
+    EXPECT_EQ(utc(time), "2023-01-01 00:00:00");
+
+    // With defaults, a missing field is an error.
+    TimeElems defaults;
+    defaults.setYear(2001);
+    const char* pattern = "%H:%m";
+    EXPECT_EQ(raised([&] { time.parsemEx("13:45", nullptr, &pattern, 1, &defaults, nullptr); }),
+              "2600A Insufficient date/time parameters.");
+    defaults.setMonth(2);
+    defaults.setDay(3);
+    defaults.setSecond(9);
+    ASSERT_NE(time.parsemEx("13:45", nullptr, &pattern, 1, &defaults, nullptr), nullptr);
+    EXPECT_EQ(utc(time), "2001-02-03 13:45:09");
+}
+
+TEST(Time, FormatAndEncode)
+{
+    Time time;
+    time.fromDateTime(2024, 2, 9, 13, 5, 7);
+    time.setFractionSecond(120000000000);
+    EXPECT_EQ(std::string(time.format("%b DD HH:mm:ss %.m", 0).c_str()), "Feb 09 13:05:07 12");
+    EXPECT_EQ(std::string(time.format("YYYY-MM-DD HH:mm %Z", 32400).c_str()), "2024-02-09 22:05 +0900");
+    EXPECT_EQ(std::string(time.encodeRfc1123Time(0).c_str()), "Fri, 09 Feb 2024 13:05:07 GMT");
+    EXPECT_EQ(std::string(time.encodeRfc1123Time(-5400).c_str()), "Fri, 09 Feb 2024 11:35:07 -0130");
+    EXPECT_EQ(std::string(time.encodeGeneralizedTime(0).c_str()), "20240209130507Z");
+    EXPECT_EQ(raised([&] { time.format(nullptr, 0); }), "AA022 ");
+
+    // Without a zone the local offset of the process applies.
+    int32_t local = orrin::System::getZoneOffset();
+    EXPECT_EQ(std::string(time.format("YYYYMMDDHHmmss %ZZZZ").c_str()),
+              std::string(time.format("YYYYMMDDHHmmss %ZZZZ", local).c_str()));
+
+    Time far(Time::MAX_JULIAN_SECOND, 0);
+    EXPECT_EQ(raised([&] { far.encodeRfc1123Time(0); }), "28013 Unsupported year for RFC1123 time: 2099999999.");
+}

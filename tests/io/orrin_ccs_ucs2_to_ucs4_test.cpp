@@ -1,6 +1,8 @@
 #include "orrin_ccs_ucs2_to_ucs4.h"
 
 #include "orrin_exception.h"
+#include "orrin_wstring.h"
+#include "orrin_xstring.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +50,37 @@ TEST(CcsUcs2ToUcs4, JoinsPairsAndReplacesUnpairedHighSurrogates)
 TEST(CcsUcs2ToUcs4, NamesItsSetsAndRejectsNullArrays)
 {
     const CcsUcs2ToUcs4 converter;
-    EXPECT_EQ(converter.sourceCcs(), 6u);
-    EXPECT_EQ(converter.targetCcs(), 7u);
-    EXPECT_EQ(converter.auxiliaryCcs(), 7u);
+    EXPECT_EQ(converter.sourceCcs(), orrin::CharCoding::CCS::UCS2);
+    EXPECT_EQ(converter.targetCcs(), orrin::CharCoding::CCS::UCS4);
+    EXPECT_EQ(converter.auxiliaryCcs(), orrin::CharCoding::CCS::UCS4);
     uint32_t code = 0x41;
     EXPECT_THROW(converter.replaceEx(&code, nullptr, 1), orrin::logic_exception);
     EXPECT_THROW(CcsUcs2ToUcs4::joinSurrogates(nullptr, L"A", 1), orrin::logic_exception);
     EXPECT_EQ(converter.replaceEx(nullptr, nullptr, 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CcsUcs2ToUcs4, AppendingFormsJoinPairs)
+{
+    const CcsUcs2ToUcs4 converter;
+    const uint32_t units[] = {0xD840, 0xDC00, 0xD800, 0x41};
+    orrin::Xstring x = converter.convert(units, 4);
+    EXPECT_EQ(x.getCcs(), orrin::CharCoding::CCS::UCS4);
+    EXPECT_EQ(std::vector<uint32_t>(x.c_xstr(), x.c_xstr() + x.length()),
+              (std::vector<uint32_t>{0x20000, 0xFFFD, 0x41}));
+    const wchar_t wide[] = {0xD83D, 0xDE00};
+    EXPECT_EQ(converter.fromUcs2Ex(x, wide, 2), 1u);
+    EXPECT_EQ(x.length(), 4u);
+    EXPECT_EQ(x.c_xstr()[3], 0x1F600u);
+    orrin::Wstring w;
+    EXPECT_EQ(converter.toUcs2Ex(w, units, 4), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(w.c_wstr(), w.c_wstr() + w.length()),
+              (std::vector<uint32_t>(units, units + 4)));
+    EXPECT_THROW(converter.fromUcs2Ex(x, nullptr, 1), orrin::logic_exception);
+    EXPECT_THROW(converter.toUcs2Ex(w, nullptr, 1), orrin::logic_exception);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "orrin_ccs_ucs4_to_ucs2.h"
 
 #include "orrin_exception.h"
+#include "orrin_wstring.h"
+#include "orrin_xstring.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +51,9 @@ TEST(CcsUcs4ToUcs2, HasNoInPlaceReplace)
         EXPECT_STREQ(e.what(), "replace() is not available.");
     }
     EXPECT_EQ(code, 0x1F600u);
-    EXPECT_EQ(converter.sourceCcs(), 7u);
-    EXPECT_EQ(converter.targetCcs(), 6u);
-    EXPECT_EQ(converter.auxiliaryCcs(), 6u);
+    EXPECT_EQ(converter.sourceCcs(), orrin::CharCoding::CCS::UCS4);
+    EXPECT_EQ(converter.targetCcs(), orrin::CharCoding::CCS::UCS2);
+    EXPECT_EQ(converter.auxiliaryCcs(), orrin::CharCoding::CCS::UCS2);
 }
 
 TEST(CcsUcs4ToUcs2, RejectsNullArrays)
@@ -61,6 +63,30 @@ TEST(CcsUcs4ToUcs2, RejectsNullArrays)
     EXPECT_THROW(CcsUcs4ToUcs2::splitToUtf16(&unit, nullptr, 1), orrin::logic_exception);
     EXPECT_THROW(CcsUcs4ToUcs2::splitToUtf16(static_cast<wchar_t*>(nullptr), &unit, 1), orrin::logic_exception);
     EXPECT_EQ(CcsUcs4ToUcs2::countUtf16Units(nullptr, 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CcsUcs4ToUcs2, AppendingFormsSplitCodePoints)
+{
+    const CcsUcs4ToUcs2 converter;
+    const uint32_t points[] = {0x41, 0x1F600, 0x110000};
+    orrin::Xstring x = converter.convert(points, 3);
+    EXPECT_EQ(x.getCcs(), orrin::CharCoding::CCS::UCS2);
+    EXPECT_EQ(std::vector<uint32_t>(x.c_xstr(), x.c_xstr() + x.length()),
+              (std::vector<uint32_t>{0x41, 0xD83D, 0xDE00, 0xFFFD}));
+    orrin::Wstring w;
+    EXPECT_EQ(converter.toUcs2Ex(w, points, 3), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(w.c_wstr(), w.c_wstr() + w.length()),
+              (std::vector<uint32_t>{0x41, 0xD83D, 0xDE00, 0xFFFD}));
+    const wchar_t units[] = {0xD83D, 0x42};
+    EXPECT_EQ(converter.fromUcs2Ex(x, units, 2), 2u);
+    EXPECT_EQ(x.length(), 6u);
+    EXPECT_EQ(x.c_xstr()[4], 0xD83Du);
+    EXPECT_THROW(converter.convert(nullptr, 2), orrin::logic_exception);
+    EXPECT_THROW(converter.toUcs2Ex(w, nullptr, 2), orrin::logic_exception);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "orrin_cctt_jpc_to_ucs2.h"
 #include "orrin_exception.h"
+#include "orrin_wstring.h"
+#include "orrin_xstring.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,15 @@ namespace {
 
 enum : uint32_t { US_ASCII = 1, SHIFT_JIS = 2, MS932 = 3, JIS = 4, EUC_JP = 5, UCS2 = 6, UCS4 = 7 };
 
+orrin::CharCoding::CCS ccs(uint32_t number)
+{
+    return static_cast<orrin::CharCoding::CCS>(number);
+}
+
 int32_t raisedCode(uint32_t source, uint32_t target)
 {
     try {
-        StdCcsConverter converter(source, target);
+        StdCcsConverter converter(ccs(source), ccs(target));
     } catch (const orrin::logic_exception& e) {
         EXPECT_STREQ(e.what(), "");
         return e.getCode();
@@ -35,10 +42,10 @@ TEST(StdCcsConverter, AcceptsEveryPairOfDistinctSetsAndNothingElse)
                 EXPECT_EQ(raisedCode(source, target), 0xAA022) << source << " -> " << target;
                 continue;
             }
-            StdCcsConverter converter(source, target);
-            EXPECT_EQ(converter.sourceCcs(), source);
-            EXPECT_EQ(converter.targetCcs(), target);
-            EXPECT_EQ(converter.auxiliaryCcs(), UCS4);
+            StdCcsConverter converter(ccs(source), ccs(target));
+            EXPECT_EQ(converter.sourceCcs(), ccs(source));
+            EXPECT_EQ(converter.targetCcs(), ccs(target));
+            EXPECT_EQ(converter.auxiliaryCcs(), ccs(UCS4));
         }
 }
 
@@ -84,7 +91,7 @@ TEST(StdCcsConverter, ReplaceConvertsCodeForCodeByPair)
         {JIS, EUC_JP, {0x12422}, {0x12422}},
     };
     for (const Case& c : cases) {
-        const StdCcsConverter converter(c.source, c.target);
+        const StdCcsConverter converter(ccs(c.source), ccs(c.target));
         std::vector<uint32_t> out(c.in.size(), 0xDEADBEEF);
         EXPECT_EQ(converter.replaceEx(out.data(), c.in.data(), static_cast<uint32_t>(c.in.size())), c.in.size());
         EXPECT_EQ(out, c.out) << c.source << " -> " << c.target;
@@ -97,11 +104,11 @@ TEST(StdCcsConverter, ReplaceConvertsCodeForCodeByPair)
 
 TEST(StdCcsConverter, EveryJisX0208CharacterSurvivesTheRoundOfAllSets)
 {
-    const StdCcsConverter sjisToEuc(SHIFT_JIS, EUC_JP);
-    const StdCcsConverter eucToJis(EUC_JP, JIS);
-    const StdCcsConverter jisToUcs2(JIS, UCS2);
-    const StdCcsConverter ucs2ToEuc(UCS2, EUC_JP);
-    const StdCcsConverter eucToSjis(EUC_JP, SHIFT_JIS);
+    const StdCcsConverter sjisToEuc(ccs(SHIFT_JIS), ccs(EUC_JP));
+    const StdCcsConverter eucToJis(ccs(EUC_JP), ccs(JIS));
+    const StdCcsConverter jisToUcs2(ccs(JIS), ccs(UCS2));
+    const StdCcsConverter ucs2ToEuc(ccs(UCS2), ccs(EUC_JP));
+    const StdCcsConverter eucToSjis(ccs(EUC_JP), ccs(SHIFT_JIS));
     std::vector<uint32_t> codes;
     for (uint32_t code = 0x8140; code <= 0xEAA4; ++code)
         if ((code <= 0x9FFF || code >= 0xE040) &&
@@ -132,7 +139,7 @@ TEST(StdCcsConverter, UcsFunctionsFollowTheSourceSet)
         {UCS2, 0x3042, 0x3042, 0x1F600, 0x1F600},
     };
     for (const Case& c : cases) {
-        const StdCcsConverter converter(c.source, c.source == UCS2 ? SHIFT_JIS : UCS2);
+        const StdCcsConverter converter(ccs(c.source), ccs(c.source == UCS2 ? SHIFT_JIS : UCS2));
         uint32_t code = 0;
         EXPECT_EQ(converter.fromUcs2Codes(&code, &c.unit, 1), 1u);
         EXPECT_EQ(code, c.code) << c.source;
@@ -144,7 +151,7 @@ TEST(StdCcsConverter, UcsFunctionsFollowTheSourceSet)
 
 TEST(StdCcsConverter, NullArraysWithCodesRaiseAndEmptyOnesDoNothing)
 {
-    const StdCcsConverter converter(SHIFT_JIS, EUC_JP);
+    const StdCcsConverter converter(ccs(SHIFT_JIS), ccs(EUC_JP));
     uint32_t codes[1] = {0x82A0};
     wchar_t units[1] = {0x3042};
     EXPECT_EQ(converter.replaceEx(nullptr, nullptr, 0), 0u);
@@ -163,6 +170,78 @@ TEST(StdCcsConverter, NullArraysWithCodesRaiseAndEmptyOnesDoNothing)
     // A failed call writes nothing.
     EXPECT_EQ(codes[0], 0x82A0u);
     EXPECT_EQ(units[0], 0x3042);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> codesOf(const orrin::Xstring& x)
+{
+    return std::vector<uint32_t>(x.c_xstr(), x.c_xstr() + x.length());
+}
+
+std::vector<uint32_t> unitsOf(const orrin::Wstring& w)
+{
+    return std::vector<uint32_t>(w.c_wstr(), w.c_wstr() + w.length());
+}
+
+TEST(StdCcsConverter, AppendingFormsUseTheSetsOfThePair)
+{
+    const StdCcsConverter sjisToEuc(ccs(SHIFT_JIS), ccs(EUC_JP));
+    const uint32_t sjis[] = {0x82A0, 0x41, 0xA1};
+    orrin::Xstring x = sjisToEuc.convert(sjis, 3);
+    EXPECT_EQ(x.getCcs(), ccs(EUC_JP));
+    EXPECT_EQ(codesOf(x), (std::vector<uint32_t>{0xA4A2, 0x41, 0x8EA1}));
+    EXPECT_EQ(sjisToEuc.convertEx(x, sjis, 1), 1u);
+    EXPECT_EQ(codesOf(x), (std::vector<uint32_t>{0xA4A2, 0x41, 0x8EA1, 0xA4A2}));
+    // The UCS-2 forms follow the source set, Shift_JIS here.
+    const wchar_t units[] = {0x3042, 0x5C};
+    orrin::Xstring fromUnits(ccs(SHIFT_JIS));
+    EXPECT_EQ(sjisToEuc.fromUcs2Ex(fromUnits, units, 2), 2u);
+    EXPECT_EQ(codesOf(fromUnits), (std::vector<uint32_t>{0x82A0, 0x815F}));
+    orrin::Wstring w("x");
+    EXPECT_EQ(sjisToEuc.toUcs2Ex(w, sjis, 3), 3u);
+    EXPECT_EQ(unitsOf(w), (std::vector<uint32_t>{'x', 0x3042, 0x41, 0xFF61}));
+    EXPECT_THROW(sjisToEuc.fromUcs2Ex(fromUnits, nullptr, 1), orrin::logic_exception);
+    EXPECT_THROW(sjisToEuc.toUcs2Ex(w, nullptr, 1), orrin::logic_exception);
+    EXPECT_EQ(fromUnits.length(), 2u);
+    EXPECT_EQ(w.length(), 4u);
+}
+
+TEST(StdCcsConverter, StringFormsOfTheUcs2Functions)
+{
+    const wchar_t units[] = {0x3042, 0x5C};
+    struct From {
+        uint32_t (*convert)(orrin::Xstring&, const wchar_t*, uint32_t);
+        std::vector<uint32_t> codes;
+    } froms[] = {
+        {StdCcsConverter::convUcs2ToSjis, {0x82A0, 0x815F}}, {StdCcsConverter::convUcs2ToMs932, {0x82A0, 0x5C}},
+        {StdCcsConverter::convUcs2ToJis, {0x2422, 0x2140}},  {StdCcsConverter::convUcs2ToEucJp, {0xA4A2, 0xA1C0}},
+        {StdCcsConverter::convUcs2ToX, {0x3042, 0x5C}},
+    };
+    for (const From& f : froms) {
+        orrin::Xstring x(ccs(UCS4));
+        EXPECT_EQ(f.convert(x, units, 2), 2u);
+        EXPECT_EQ(codesOf(x), f.codes);
+        EXPECT_THROW(f.convert(x, nullptr, 1), orrin::logic_exception);
+        EXPECT_EQ(f.convert(x, nullptr, 0), 0u);
+    }
+    struct To {
+        uint32_t (*convert)(orrin::Wstring&, const uint32_t*, uint32_t);
+        uint32_t code;
+        uint32_t unit;
+    } tos[] = {
+        {StdCcsConverter::convSjisToUcs2, 0x8160, 0x301C}, {StdCcsConverter::convMs932ToUcs2, 0x8160, 0xFF5E},
+        {StdCcsConverter::convJisToUcs2, 0x2422, 0x3042},  {StdCcsConverter::convEucJpToUcs2, 0xA4A2, 0x3042},
+        {StdCcsConverter::convUcs2ToW, 0x3042, 0x3042},
+    };
+    for (const To& t : tos) {
+        orrin::Wstring w;
+        EXPECT_EQ(t.convert(w, &t.code, 1), 1u);
+        EXPECT_EQ(unitsOf(w), std::vector<uint32_t>{t.unit});
+        EXPECT_THROW(t.convert(w, nullptr, 1), orrin::logic_exception);
+    }
 }
 
 } // namespace

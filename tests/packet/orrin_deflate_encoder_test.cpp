@@ -1,6 +1,9 @@
 #include "orrin_deflate_encoder.h"
 
+#include "orrin_bytes_ostream.h"
 #include "orrin_exception.h"
+#include "orrin_filter_ostream.h"
+#include "orrin_pointer_istream.h"
 
 #include "deflate_test_support.h"
 
@@ -247,6 +250,183 @@ TEST(DeflateEncoder, TextCompressesAsWellAsZlib)
     ASSERT_GT(verdict.referenceSize, 0);
     EXPECT_LT(double(c.output.size()), double(verdict.referenceSize) * 1.03);
     EXPECT_LT(c.output.size(), c.input.size() / 3);
+}
+
+
+ByteVector bytesOf(const orrin::BytesOstream& out)
+{
+    const orrin::Bytes* b = const_cast<orrin::BytesOstream&>(out).getBytes();
+    return ByteVector(b->data(), b->data() + b->length());
+}
+
+// The capture output chain: a filter stream over a gzip encoder, created
+// with deferred init. 100 bytes give nothing but the header until close,
+// which writes the whole member.
+TEST(DeflateEncoder, FilterStreamWritesTheMemberAtClose)
+{
+    orrin::BytesOstream* sink = new orrin::BytesOstream();
+    orrin::OstreamPtr keep(sink);
+    orrin::FilterOstream stream(keep, orrin::FilterPtr(new DeflateEncoder(DeflateEncoder::FORMAT_GZIP, 6)),
+                                orrin::FilterOstream::DEFERRED_INIT);
+    const ByteVector input = deflate_test::textBytes(100, 41);
+    stream.write(input.data(), uint32_t(input.size()));
+    // Only the header is out: the engine does not flush, so the 100 bytes
+    // stay inside until finish.
+    EXPECT_EQ(10u, bytesOf(*sink).size());
+    stream.close();
+    const ByteVector member = bytesOf(*sink);
+    EXPECT_GT(member.size(), 18u);
+    EXPECT_EQ(input.size(), size_t(member[member.size() - 4]));
+
+    if (!deflate_test::haveProgram(deflate_test::PYTHON)) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    deflate_test::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    deflate_test::OracleCase c;
+    c.name = "stream";
+    c.wbits = 31;
+    c.input = input;
+    c.output = member;
+    EXPECT_EQ("OK", deflate_test::judgeWithPython(dir, {c})["stream"].status);
+    if (deflate_test::haveProgram("/usr/bin/gzip") || deflate_test::haveProgram("/bin/gzip")) {
+        std::string path = dir.file("stream.gz");
+        deflate_test::writeFile(path, member);
+        int status = 0;
+        std::string report = deflate_test::runCommand("gzip -t " + path + " 2>&1", &status);
+        EXPECT_EQ(0, status) << report;
+    }
+}
+
+// A capture that received no frame stays an empty file when compressed.
+TEST(DeflateEncoder, FilterStreamClosedWithoutWritesStaysEmpty)
+{
+    orrin::BytesOstream* sink = new orrin::BytesOstream();
+    orrin::OstreamPtr keep(sink);
+    {
+        orrin::FilterOstream stream(keep, orrin::FilterPtr(new DeflateEncoder(DeflateEncoder::FORMAT_GZIP, 9)),
+                                    orrin::FilterOstream::DEFERRED_INIT);
+        stream.close();
+    }
+    EXPECT_TRUE(bytesOf(*sink).empty());
+}
+
+// Large inputs written in odd pieces through the stream forms, every format,
+// with the Istream form compared as well: python's zlib and gzip -t judge.
+TEST(DeflateEncoder, StreamFormsAreAcceptedByOutsideDecoders)
+{
+    if (!deflate_test::haveProgram(deflate_test::PYTHON)) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    deflate_test::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    const ByteVector input = deflate_test::captureBytes(200000, 43);
+    struct Format {
+        DeflateEncoder::FORMAT format;
+        int wbits;
+    };
+    std::vector<deflate_test::OracleCase> cases;
+    std::string gzipFiles;
+    for (const Format& f : {Format{DeflateEncoder::FORMAT_RAW, -15}, Format{DeflateEncoder::FORMAT_ZLIB, 15},
+                            Format{DeflateEncoder::FORMAT_GZIP, 31}}) {
+        for (int level : {0, 1, 6, 9}) {
+            orrin::BytesOstream* sink = new orrin::BytesOstream();
+            orrin::OstreamPtr keep(sink);
+            {
+                orrin::FilterOstream stream(keep, orrin::FilterPtr(new DeflateEncoder(f.format, level)), 0);
+                uint64_t seed = 5 + level;
+                for (size_t pos = 0; pos < input.size();) {
+                    size_t piece = std::min<size_t>(1 + deflate_test::nextRandom(seed) % 20000, input.size() - pos);
+                    stream.write(input.data() + pos, uint32_t(piece));
+                    pos += piece;
+                }
+                stream.close();
+            }
+            deflate_test::OracleCase c;
+            c.name = "ostream/" + std::to_string(f.wbits) + "/" + std::to_string(level);
+            c.wbits = f.wbits;
+            c.input = input;
+            c.output = bytesOf(*sink);
+            cases.push_back(c);
+
+            // The Istream form into 1-byte and 4096-byte areas.
+            for (uint32_t area : {1u, 4096u}) {
+                DeflateEncoder encoder(f.format, level);
+                encoder.init();
+                orrin::PointerIstream in(orrin::cbytes(input.data(), uint32_t(input.size())));
+                ByteVector out;
+                ByteVector buffer(area);
+                // The engine may take input without giving output, so only
+                // the end of the stream ends the loop; finish compresses
+                // whatever is still buffered.
+                while (!in.isEnd()) {
+                    uint32_t produced = 0;
+                    encoder.update(buffer.data(), area, &produced, in);
+                    out.insert(out.end(), buffer.begin(), buffer.begin() + produced);
+                }
+                orrin::BytesOstream tail;
+                encoder.finish(tail);
+                ByteVector rest = bytesOf(tail);
+                out.insert(out.end(), rest.begin(), rest.end());
+                c.name = "istream/" + std::to_string(f.wbits) + "/" + std::to_string(level) + "/" + std::to_string(area);
+                c.output = out;
+                cases.push_back(c);
+                if (f.format == DeflateEncoder::FORMAT_GZIP) {
+                    std::string path = dir.file("member" + std::to_string(cases.size()) + ".gz");
+                    deflate_test::writeFile(path, out);
+                    gzipFiles += " " + path;
+                }
+            }
+        }
+    }
+    auto verdicts = deflate_test::judgeWithPython(dir, cases);
+    for (const auto& c : cases) {
+        EXPECT_EQ("OK", verdicts[c.name].status) << c.name;
+    }
+    if (deflate_test::haveProgram("/usr/bin/gzip") || deflate_test::haveProgram("/bin/gzip")) {
+        int status = 0;
+        std::string report = deflate_test::runCommand("gzip -t" + gzipFiles + " 2>&1", &status);
+        EXPECT_EQ(0, status) << report;
+    }
+}
+
+// The stream forms of an encoder that cannot take input raise rather than
+// report no progress to a writer that would loop on it forever.
+TEST(DeflateEncoder, StreamFormsRaiseUnlessActive)
+{
+    DeflateEncoder encoder(DeflateEncoder::FORMAT_GZIP, 6);
+    orrin::BytesOstream out;
+    const uint8_t in[4] = {1, 2, 3, 4};
+    uint32_t count = 0;
+    uint8_t buffer[64];
+    orrin::PointerIstream source(orrin::cbytes(in, 4));
+    expectRaise(0xAA025, nullptr, [&] { encoder.update(out, in, 4, &count); });
+    expectRaise(0xAA025, nullptr, [&] { encoder.update(buffer, sizeof buffer, &count, source); });
+    encoder.finish(out);
+    EXPECT_EQ(0u, bytesOf(out).size());
+
+    encoder.init();
+    // Finishing: the trailer is still queued.
+    EXPECT_FALSE(encoder.finish(buffer, 12, &count));
+    expectRaise(0xAA025, nullptr, [&] { encoder.update(out, in, 4, &count); });
+    encoder.finish(out);
+    // Finished.
+    expectRaise(0xAA025, nullptr, [&] { encoder.update(out, in, 4, &count); });
+    expectRaise(0xAA025, nullptr, [&] { encoder.update(buffer, sizeof buffer, &count, source); });
+    const size_t before = bytesOf(out).size();
+    encoder.finish(out);
+    EXPECT_EQ(before, bytesOf(out).size());
+    // A filter stream over it, written after finish() without init(), raises
+    // instead of looping.
+    orrin::BytesOstream* sink = new orrin::BytesOstream();
+    orrin::OstreamPtr keep(sink);
+    orrin::FilterOstream stream(keep, orrin::FilterPtr(new DeflateEncoder(DeflateEncoder::FORMAT_RAW, 6)), 0);
+    stream.write(in, 4);
+    stream.finish();
+    expectRaise(0xAA025, nullptr, [&] { stream.write(in, 4); });
+    stream.init();
+    stream.write(in, 4);
+    stream.close();
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#ifndef VEXAL_PCAP_AND_ETHER_WRITER_H
+#define VEXAL_PCAP_AND_ETHER_WRITER_H
+
+#include "vexal_ether_writer.h"
+
+#include "orrin_critical_section.h"
+#include "orrin_pcap_writer.h"
+
+namespace vexal {
+
+// The engine's one frame writer: applies the engine-wide line speed (its
+// throttle lock, held while it sleeps, makes every unit wait together) and
+// feeds each frame, under a second lock, first to the pcap writer and then
+// to the interface writer. Either sink may be missing; an operation then
+// does nothing for it. A failing pcap write keeps the frame off the
+// interface too. Lock order: throttle lock, then output lock.
+class PcapAndEtherWriter : public EtherWriter {
+public:
+    // No sinks, line speed 0.
+    PcapAndEtherWriter();
+    ~PcapAndEtherWriter() override;
+
+    // Replace a sink (empty pointers remove it).
+    void setPcapWriter(const orrin::smart_ptr<orrin::PcapWriter>& writer);
+    void setEtherWriter(const orrin::EthernetMessageWriterPtr& writer);
+
+    // Closes and drops the pcap writer, then the interface writer; both are
+    // closed even when the first fails, whose error is then raised.
+    void close() override;
+    // Flushes the pcap writer, then the interface writer.
+    void flush() override;
+    // Null frame with a length raises 0xAA022.
+    void writeUncontrolledMessage(const uint8_t* frame, uint32_t length) override;
+    // Without interface output the capture clock jumps by ms and no time
+    // passes; with it the calling thread sleeps ms for real, outside the
+    // output lock, and the capture clock follows the real time.
+    void drift(uint32_t ms) override;
+
+private:
+    orrin::CriticalSection outputLock;
+    orrin::smart_ptr<orrin::PcapWriter> pcapWriter;
+    orrin::EthernetMessageWriterPtr interfaceWriter;
+};
+
+} // namespace vexal
+
+#endif

@@ -1,0 +1,257 @@
+#include "vexal_unit_values.h"
+
+#include "orrin_atoi_parser.h"
+#include "orrin_base64_decoder.h"
+#include "orrin_child_process.h"
+#include "orrin_child_process_istream.h"
+#include "orrin_file_istream.h"
+#include "orrin_file_system.h"
+#include "orrin_hex_to_bin.h"
+#include "orrin_linked_istream.h"
+#include "orrin_pointer_istream.h"
+#include "orrin_string_istream.h"
+#include "orrin_system.h"
+#include "orrin_time.h"
+#include "orrin_url_util.h"
+#include "vexal_child_output_istream.h"
+#include "vexal_rvals_istream.h"
+
+namespace vexal {
+
+namespace {
+
+const char* const DATE_VARIABLE = "VEXAL_DATE_RFC1123";
+
+// Signed parse in base 0 without a sign of either kind, leading spaces
+// skipped, leading zeros allowed.
+constexpr uint32_t INT64_TEXT_FLAGS = 0x17;
+
+orrin::IstreamPtr streamOf(const orrin::Bytes& bytes)
+{
+    orrin::String text(reinterpret_cast<const char*>(bytes.data()), bytes.length());
+    return orrin::IstreamPtr(orrin::smart_ptr<orrin::StringIstream>::create(text));
+}
+
+orrin::IstreamPtr streamOf(const orrin::String& text)
+{
+    return orrin::IstreamPtr(orrin::smart_ptr<orrin::StringIstream>::create(text));
+}
+
+bool isStringOrArray(const orrin::JsonValue& value)
+{
+    return value.getType() == orrin::JsonValue::TYPE_STRING || value.getType() == orrin::JsonValue::TYPE_ARRAY;
+}
+
+} // namespace
+
+UnitValues::UnitValues() {}
+
+UnitValues::~UnitValues() {}
+
+void UnitValues::setVariables(const orrin::StringParams& variables)
+{
+    this->variables = variables;
+}
+
+uint32_t UnitValues::toUintFromJval(const orrin::JsonValue& value) const
+{
+    if (value.getType() == orrin::JsonValue::TYPE_NUMBER)
+        return static_cast<uint32_t>(value.toUint64());
+    if (value.getType() != orrin::JsonValue::TYPE_STRING)
+        ORRIN_RAISE(0x28019, "Number or String is required for number value.");
+    return expandVariables(getRvalsParams(), value.toString()).toUint(0);
+}
+
+int64_t UnitValues::toInt64FromJval(const orrin::JsonValue& value) const
+{
+    if (value.getType() == orrin::JsonValue::TYPE_NUMBER)
+        return value.toInt64();
+    if (value.getType() != orrin::JsonValue::TYPE_STRING)
+        ORRIN_RAISE(0x28019, "Number or String is required for number value.");
+    orrin::String text = expandVariables(getRvalsParams(), value.toString());
+    const char* end = nullptr;
+    int64_t parsed = orrin::AtoiParser<char>::parseInt64(static_cast<orrin::cstring>(text), &end, 0, INT64_TEXT_FLAGS);
+    if (end == nullptr || end != text.c_str() + text.length())
+        return 0;
+    return parsed;
+}
+
+orrin::String UnitValues::toStringFromJval(const orrin::JsonValue& value) const
+{
+    if (value.getType() != orrin::JsonValue::TYPE_STRING)
+        ORRIN_RAISE(0x28019, "String is required for string value.");
+    return expandVariables(variables, value.toString());
+}
+
+orrin::String UnitValues::expandVariables(const orrin::StringParams& variables, const orrin::String& text)
+{
+    orrin::IstreamPtr plain(orrin::smart_ptr<orrin::PointerIstream>::create(static_cast<orrin::cbytes>(text)));
+    RvalsIstream expanded(plain, variables);
+    orrin::Bytes all = expanded.readAll();
+    return orrin::String(reinterpret_cast<const char*>(all.data()), all.length());
+}
+
+orrin::StringParams UnitValues::getRvalsParams() const
+{
+    orrin::StringParams evaluation = variables;
+    evaluation.put(DATE_VARIABLE, orrin::Time::now().encodeRfc1123Time(0));
+    return evaluation;
+}
+
+orrin::IstreamPtr UnitValues::openRvalsIstream(orrin::IstreamPtr stream) const
+{
+    return orrin::IstreamPtr(orrin::smart_ptr<RvalsIstream>::create(stream, getRvalsParams()));
+}
+
+orrin::IstreamPtr UnitValues::openPayload(const orrin::String& type, const orrin::JsonValue& value) const
+{
+    typedef orrin::IstreamPtr (UnitValues::*Opener)(const orrin::JsonValue&) const;
+    struct PayloadType {
+        const char* name;
+        Opener open;
+        bool expand;
+    };
+    static const PayloadType TYPES[] = {
+        {"text", &UnitValues::openTextPayload, true},
+        {"text.raw", &UnitValues::openTextPayload, false},
+        {"urlenc", &UnitValues::openUrlEncodePayload, true},
+        {"urlenc.raw", &UnitValues::openUrlEncodePayload, false},
+        {"base64", &UnitValues::openBase64Payload, true},
+        {"base64.raw", &UnitValues::openBase64Payload, false},
+        {"hex", &UnitValues::openHexPayload, true},
+        {"hex.raw", &UnitValues::openHexPayload, false},
+        {"file", &UnitValues::openFilePayload, true},
+        {"file.raw", &UnitValues::openFilePayload, false},
+        {"exec", &UnitValues::openChildProcessPayload, true},
+        {"exec.raw", &UnitValues::openChildProcessPayload, false},
+        {"multi", &UnitValues::openMultiTypePayload, false},
+    };
+    for (const PayloadType& entry : TYPES) {
+        if (!type.equals(entry.name))
+            continue;
+        orrin::IstreamPtr opened = (this->*entry.open)(value);
+        return entry.expand ? openRvalsIstream(opened) : opened;
+    }
+    ORRIN_RAISEF(0x28019, "Invalid payload type: %s.", type.c_str());
+}
+
+orrin::IstreamPtr UnitValues::openTextPayload(const orrin::JsonValue& value) const
+{
+    if (value.getType() == orrin::JsonValue::TYPE_STRING)
+        return streamOf(toStringFromJval(value));
+    if (value.getType() != orrin::JsonValue::TYPE_ARRAY)
+        ORRIN_RAISE(0x28019, "Invalid text payload value.");
+    orrin::String text;
+    for (const orrin::JsonValue& line : value.refValues()) {
+        if (line.getType() == orrin::JsonValue::TYPE_ARRAY) {
+            for (const orrin::JsonValue& piece : line.refValues())
+                text.append(toStringFromJval(piece));
+        } else {
+            text.append(toStringFromJval(line));
+            text.append("\r\n");
+        }
+    }
+    return streamOf(text);
+}
+
+orrin::IstreamPtr UnitValues::openUrlEncodePayload(const orrin::JsonValue& value) const
+{
+    orrin::String text;
+    if (!joinStrings(value, &text))
+        ORRIN_RAISE(0x28019, "Invalid url encoding payload value.");
+    return streamOf(orrin::UrlUtil::decode(static_cast<orrin::cbytes>(text)));
+}
+
+orrin::IstreamPtr UnitValues::openBase64Payload(const orrin::JsonValue& value) const
+{
+    orrin::String text;
+    if (!joinStrings(value, &text))
+        ORRIN_RAISE(0x28019, "Invalid base64 payload value.");
+    orrin::Base64Decoder decoder;
+    return streamOf(decoder.computeToBytes(text));
+}
+
+orrin::IstreamPtr UnitValues::openHexPayload(const orrin::JsonValue& value) const
+{
+    orrin::String text;
+    if (!joinStrings(value, &text))
+        ORRIN_RAISE(0x28019, "Invalid hex payload value.");
+    orrin::HexToBin decoder;
+    return streamOf(decoder.computeToBytes(text));
+}
+
+orrin::IstreamPtr UnitValues::openFilePayload(const orrin::JsonValue& value) const
+{
+    if (!isStringOrArray(value))
+        ORRIN_RAISE(0x28019, "Invalid file payload value.");
+    if (value.getType() == orrin::JsonValue::TYPE_STRING)
+        return orrin::IstreamPtr(orrin::smart_ptr<orrin::FileIstream>::create(toStringFromJval(value)));
+    orrin::smart_ptr<orrin::LinkedIstream> linked = orrin::smart_ptr<orrin::LinkedIstream>::create();
+    for (const orrin::JsonValue& name : value.refValues())
+        linked->addIstream(orrin::IstreamPtr(orrin::smart_ptr<orrin::FileIstream>::create(toStringFromJval(name))));
+    return orrin::IstreamPtr(linked);
+}
+
+orrin::IstreamPtr UnitValues::openChildProcessPayload(const orrin::JsonValue& value) const
+{
+    if (!isStringOrArray(value))
+        ORRIN_RAISE(0x28019, "Invalid child process payload value.");
+    if (value.getType() == orrin::JsonValue::TYPE_STRING)
+        return startChildProcess(toStringFromJval(value));
+    orrin::smart_ptr<orrin::LinkedIstream> linked = orrin::smart_ptr<orrin::LinkedIstream>::create();
+    for (const orrin::JsonValue& command : value.refValues())
+        linked->addIstream(startChildProcess(toStringFromJval(command)));
+    return orrin::IstreamPtr(linked);
+}
+
+orrin::IstreamPtr UnitValues::openMultiTypePayload(const orrin::JsonValue& value) const
+{
+    orrin::smart_ptr<orrin::LinkedIstream> linked = orrin::smart_ptr<orrin::LinkedIstream>::create();
+    for (const orrin::JsonValue& part : value.refValues()) {
+        if (part.getType() == orrin::JsonValue::TYPE_ARRAY) {
+            const orrin::JsonValueL& pair = part.refValues();
+            if (pair.size() != 2)
+                ORRIN_RAISE(0x28019, "2 elements are required for a payload array.");
+            linked->addIstream(openPayload(pair.front().toString(), pair.back()));
+        } else if (part.getType() == orrin::JsonValue::TYPE_OBJECT) {
+            const orrin::JsonObject& object = part.refObject();
+            const orrin::JsonValue& partValue = object.getValue("p.value");
+            linked->addIstream(openPayload(object.valueToString("p.type"), partValue));
+        } else {
+            ORRIN_RAISE(0x28019, "Invalid multi-type payload value.");
+        }
+    }
+    return orrin::IstreamPtr(linked);
+}
+
+orrin::IstreamPtr UnitValues::startChildProcess(const orrin::String& commandLine) const
+{
+    orrin::ChildProcessPtr child = orrin::ChildProcessPtr::create();
+    child->setOptions(0);
+    child->setEnvironment(getRvalsParams());
+    child->setWorkingDirectory(orrin::FileSystem::getCurrentDirectory());
+    child->start(commandLine, orrin::ChildProcess::PIPE_STDOUT | orrin::ChildProcess::PIPE_STDERR);
+    // The status is checked at the end by ChildOutputIstream, after all the
+    // output: the pipe stream's own check could fire while output is still
+    // unread.
+    orrin::smart_ptr<orrin::ChildProcessIstream> output =
+        orrin::smart_ptr<orrin::ChildProcessIstream>::create(child, 0);
+    output->addPipe(child->getStdoutPipe(), 1, orrin::smart_ptr<orrin::Ostream>());
+    output->addPipe(child->getStderrPipe(), 0, orrin::smart_ptr<orrin::Ostream>());
+    return orrin::IstreamPtr(orrin::smart_ptr<ChildOutputIstream>::create(orrin::IstreamPtr(output), child));
+}
+
+bool UnitValues::joinStrings(const orrin::JsonValue& value, orrin::String* joined) const
+{
+    if (value.getType() == orrin::JsonValue::TYPE_STRING) {
+        joined->append(toStringFromJval(value));
+        return true;
+    }
+    if (value.getType() != orrin::JsonValue::TYPE_ARRAY)
+        return false;
+    for (const orrin::JsonValue& piece : value.refValues())
+        joined->append(toStringFromJval(piece));
+    return true;
+}
+
+} // namespace vexal

@@ -1,0 +1,122 @@
+#include "vexal_utils.h"
+
+#include "orrin_char_bmp.h"
+#include "orrin_cscanf.h"
+#include "orrin_pointer_istream.h"
+#include "orrin_system.h"
+#include "vexal_rvals_istream.h"
+
+#include <cstring>
+
+namespace vexal {
+
+namespace {
+
+// The scanner's hexadecimal conversion would also take a sign, which no MAC
+// group has; only digits and colons may appear.
+bool onlyHexAndColons(const char* text, size_t length)
+{
+    orrin::CharBmp allowed("0123456789abcdefABCDEF:");
+    for (size_t i = 0; i < length; ++i) {
+        if (!allowed.check(static_cast<uint8_t>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+orrin::String expand(const orrin::String& text, const orrin::StringParams& variables)
+{
+    orrin::IstreamPtr plain(orrin::smart_ptr<orrin::PointerIstream>::create(static_cast<orrin::cbytes>(text)));
+    RvalsIstream expanded(plain, variables);
+    orrin::Bytes all = expanded.readAll();
+    return orrin::String(reinterpret_cast<const char*>(all.data()), all.length());
+}
+
+} // namespace
+
+orrin::Bytes Utils::parseMac(const char* text)
+{
+    if (text == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    size_t length = strlen(text);
+    uint32_t group[6] = {0, 0, 0, 0, 0, 0};
+    const char* stop = orrin::Cscanf::sscanf(text, "%02x:%02x:%02x:%02x:%02x:%02x", &group[0], &group[1], &group[2],
+                                             &group[3], &group[4], &group[5]);
+    if (stop == nullptr || stop != text + length || !onlyHexAndColons(text, length))
+        ORRIN_RAISEF(0x28019, "Invalid MAC address: %s.", text);
+    orrin::Bytes mac;
+    for (uint32_t value : group)
+        mac.append(static_cast<uint8_t>(value));
+    return mac;
+}
+
+void Utils::mergeKvmapFromJobj(orrin::StringParams& target, const orrin::JsonObject& object,
+                               const orrin::StringParams& variables, bool replace)
+{
+    for (const auto& member : object.refMap().getPayload()) {
+        const orrin::JsonValue& jvalue = member.second;
+        orrin::String value;
+        if (jvalue.getType() == orrin::JsonValue::TYPE_STRING) {
+            value = expand(jvalue.toString(), variables);
+        } else if (jvalue.getType() == orrin::JsonValue::TYPE_ARRAY) {
+            for (const orrin::JsonValue& element : jvalue.refValues()) {
+                value.append(element.toString());
+                value.append("\r\n");
+            }
+        } else {
+            ORRIN_RAISE(0x28019, "String or String Array is required for value.");
+        }
+        orrin::String name = member.first.toUtf8n();
+        if (replace || !target.contains(name))
+            target.put(name, value);
+    }
+}
+
+orrin::StringParams Utils::makeKvmapFromJobj(const orrin::JsonObject& object, const orrin::StringParams& variables)
+{
+    orrin::StringParams made;
+    mergeKvmapFromJobj(made, object, variables, true);
+    return made;
+}
+
+bool Utils::mergeEnvironment(orrin::StringParams& target, const orrin::JsonObject& object,
+                             const orrin::StringParams& variables, bool replace)
+{
+    const orrin::JsonObject* environment = object.findObject("environment");
+    if (environment == nullptr)
+        return false;
+    mergeKvmapFromJobj(target, *environment, variables, replace);
+    return true;
+}
+
+bool Utils::readGateways(orrin::List<orrin::InetIfAddr>& gateways, const orrin::JsonObject* object)
+{
+    if (object == nullptr)
+        return false;
+    const orrin::JsonArray* entries = object->findArray("net.gateways");
+    if (entries == nullptr)
+        return false;
+    orrin::List<orrin::InetIfAddr> parsed;
+    for (const orrin::JsonValue& entry : entries->refValues()) {
+        orrin::InetIfAddr gateway;
+        gateway.parseCidr(entry.toString());
+        parsed.add(gateway);
+    }
+    for (const orrin::InetIfAddr& gateway : parsed)
+        gateways.add(gateway);
+    return true;
+}
+
+void Utils::mergeKvmap(orrin::StringParams& target, const orrin::StringParams& source, bool replace)
+{
+    // A map merged into itself stays as it is; walking it while writing to
+    // it could unshare the payload under the walk.
+    if (&target == &source)
+        return;
+    for (const auto& entry : source) {
+        if (replace || !target.contains(entry.first))
+            target.put(entry.first, entry.second);
+    }
+}
+
+} // namespace vexal

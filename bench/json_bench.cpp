@@ -1,0 +1,262 @@
+// Parses a generated scenario-like JSON file through the whole reading
+// chain of the application (file stream, buffered stream, UTF-8 transcoding
+// reader, line counter, JSON reader), and for contrast the same text from
+// memory, the JSON reader alone over code points decoded beforehand, and
+// the writer's output of it; then times python3's json.load of
+// the same file once and prints the ratio. The file size in MB comes from
+// JSON_BENCH_MB (default 20; 50 is the target workload).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "orrin_buffered_istream.h"
+#include "orrin_char_bmp.h"
+#include "orrin_file_istream.h"
+#include "orrin_json_value.h"
+#include "orrin_line_count_transcode_reader.h"
+#include "orrin_ostream.h"
+#include "orrin_pointer_istream.h"
+#include "orrin_transcode_util.h"
+
+namespace {
+
+// One top-level array of units, each an object with endpoints, variables
+// and a sequence of operations carrying request and response payloads,
+// so both the engine and python read it as one value.
+std::string makeScenario(size_t size)
+{
+    static const char* OPS[] = {"tcp.connect", "tcp.send", "tcp.recv", "udp.send", "dns.query", "sleep", "print"};
+    static const char* PAYLOADS[] = {
+        "GET /index.html HTTP/1.1\\r\\nHost: www.example.test\\r\\nUser-Agent: probe/1.0\\r\\nAccept: */*\\r\\n\\r\\n",
+        "HTTP/1.1 200 OK\\r\\nContent-Type: text/html; charset=utf-8\\r\\nContent-Length: 1024\\r\\n\\r\\n<html>",
+        "Ol\\u00e1 mundo \\u2014 \\ud83d\\ude00 \xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF \xC3\xA9t\xC3\xA9",
+        "${random:hex:32}/${counter}/session=${session.id}",
+        "U29tZSBiYXNlNjQgcGF5bG9hZCB0aGF0IGxvb2tzIHJlYWw="};
+    std::mt19937 rng(42);
+    std::string out = "[\n";
+    for (uint32_t unit = 0; out.size() < size; ++unit) {
+        if (unit > 0)
+            out += ",\n";
+        out += "  {\n    \"name\": \"unit-" + std::to_string(unit) + "\",\n";
+        out += "    \"client\": {\"ip\": \"10.0." + std::to_string(unit % 250) + "." + std::to_string(rng() % 250) +
+               "\", \"port\": " + std::to_string(1024 + rng() % 60000) + ", \"mac\": \"02:00:5e:00:53:" +
+               std::to_string(10 + rng() % 89) + "\"},\n";
+        out += "    \"server\": {\"ip\": \"192.0.2." + std::to_string(rng() % 250) + "\", \"port\": 443},\n";
+        out += "    \"variables\": {\"session.id\": " + std::to_string(rng()) + ", \"ratio\": 0." +
+               std::to_string(rng() % 1000000) + ", \"big\": 1234567890123456789012345},\n";
+        out += "    \"loop\": " + std::to_string(1 + rng() % 10) + ",\n    \"sequence\": [\n";
+        uint32_t ops = 4 + rng() % 12;
+        for (uint32_t i = 0; i < ops; ++i) {
+            out += i > 0 ? ",\n" : "";
+            out += "      {\"op\": \"" + std::string(OPS[rng() % 7]) + "\", \"data\": \"" + PAYLOADS[rng() % 5] +
+                   "\", \"interval\": " + std::to_string(rng() % 100) + "." + std::to_string(rng() % 1000) +
+                   "e-3, \"flags\": [true, false, null, " + std::to_string(rng() % 65536) + "]}";
+        }
+        out += "\n    ]\n  }";
+    }
+    out += "\n]\n";
+    return out;
+}
+
+struct Scenario {
+    std::string path;
+    std::string text;
+};
+
+const Scenario& scenario()
+{
+    static const Scenario data = [] {
+        const char* mb = std::getenv("JSON_BENCH_MB");
+        size_t size = size_t(mb != nullptr && std::atoi(mb) > 0 ? std::atoi(mb) : 20) << 20;
+        Scenario s;
+        s.text = makeScenario(size);
+        char name[] = "/tmp/json_bench_XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        s.path = name;
+        std::ofstream(s.path, std::ios::binary).write(s.text.data(), std::streamsize(s.text.size()));
+        return s;
+    }();
+    return data;
+}
+
+// The engine's loop: skip white space, read a value, until the end.
+size_t readAll(orrin::TranscodeReaderPtr decoder)
+{
+    orrin::LineCountTranscodeReader reader(decoder);
+    size_t values = 0;
+    for (;;) {
+        while (orrin::CharBmp::FWSP.check(reader.peek(static_cast<uint32_t*>(nullptr))))
+            reader.read(static_cast<uint32_t*>(nullptr));
+        if (reader.isEnd())
+            return values;
+        orrin::JsonValue value;
+        value.parse(reader);
+        benchmark::DoNotOptimize(value.getType());
+        ++values;
+    }
+}
+
+void BM_ReadFileChain(benchmark::State& state)
+{
+    const Scenario& s = scenario();
+    for (auto _ : state) {
+        orrin::IstreamPtr file = orrin::smart_ptr<orrin::FileIstream>::create(orrin::String(s.path.c_str()));
+        orrin::IstreamPtr buffered = orrin::smart_ptr<orrin::BufferedIstream>::create(file, 4096, 1024);
+        benchmark::DoNotOptimize(readAll(orrin::TranscodeUtil::createReader(buffered, orrin::CharCoding::CES::UTF_8)));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.text.size()));
+}
+
+void BM_ReadMemory(benchmark::State& state)
+{
+    const Scenario& s = scenario();
+    for (auto _ : state) {
+        orrin::IstreamPtr memory = orrin::smart_ptr<orrin::PointerIstream>::create(
+            orrin::cbytes(reinterpret_cast<const uint8_t*>(s.text.data()), uint32_t(s.text.size())));
+        benchmark::DoNotOptimize(readAll(orrin::TranscodeUtil::createReader(memory, orrin::CharCoding::CES::UTF_8)));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.text.size()));
+}
+
+// Code points decoded beforehand, handed out by a reader that does nothing
+// else: the JSON reader's own share of the chain's time.
+class DecodedReader : public orrin::CharReader {
+public:
+    explicit DecodedReader(const std::u32string& codes) : text(codes) {}
+    orrin::CharCoding::CCS ccs() const override { return orrin::CharCoding::CCS::UCS4; }
+    bool isEnd() override { return position >= text.size(); }
+    orrin::xchar_t read(char*) override { return read(static_cast<uint32_t*>(nullptr)); }
+    orrin::xchar_t peek(char*) override { return peek(static_cast<uint32_t*>(nullptr)); }
+    uint32_t read(uint32_t*) override { return position < text.size() ? text[position++] : 0; }
+    uint32_t peek(uint32_t*) override { return position < text.size() ? text[position] : 0; }
+    orrin::CharCoding::CES ces() const override { return orrin::CharCoding::CES::UTF_32BE; }
+
+private:
+    const std::u32string& text;
+    size_t position = 0;
+};
+
+void BM_ReadDecoded(benchmark::State& state)
+{
+    const Scenario& s = scenario();
+    static const std::u32string codes = [&] {
+        orrin::IstreamPtr memory = orrin::smart_ptr<orrin::PointerIstream>::create(
+            orrin::cbytes(reinterpret_cast<const uint8_t*>(s.text.data()), uint32_t(s.text.size())));
+        orrin::TranscodeReaderPtr decoder = orrin::TranscodeUtil::createReader(memory, orrin::CharCoding::CES::UTF_8);
+        std::u32string out;
+        while (!decoder->isEnd())
+            out.push_back(decoder->read(static_cast<uint32_t*>(nullptr)));
+        return out;
+    }();
+    for (auto _ : state) {
+        DecodedReader reader(codes);
+        orrin::JsonValue value;
+        value.parse(reader);
+        benchmark::DoNotOptimize(value.getType());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.text.size()));
+}
+
+// Counts the bytes a writer hands over.
+class NullOstream : public orrin::Ostream {
+public:
+    uint32_t post(const uint8_t*, uint32_t length) override
+    {
+        bytes += length;
+        return length;
+    }
+    void close() override {}
+    void flush() override {}
+    uint64_t bytes = 0;
+};
+
+void BM_Write(benchmark::State& state)
+{
+    const Scenario& s = scenario();
+    orrin::IstreamPtr memory = orrin::smart_ptr<orrin::PointerIstream>::create(
+        orrin::cbytes(reinterpret_cast<const uint8_t*>(s.text.data()), uint32_t(s.text.size())));
+    orrin::JsonValue value;
+    value.parse(*orrin::TranscodeUtil::createReader(memory, orrin::CharCoding::CES::UTF_8));
+    uint64_t written = 0;
+    for (auto _ : state) {
+        orrin::smart_ptr<NullOstream> sink = orrin::smart_ptr<NullOstream>::create();
+        orrin::TranscodeWriterPtr writer = orrin::TranscodeUtil::createWriter(sink, orrin::CharCoding::CES::UTF_8N);
+        value.write(*writer, 2, ' ');
+        writer->flush();
+        written = sink->bytes;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
+}
+
+BENCHMARK(BM_ReadFileChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Remembers the seconds per iteration of every run.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    double fileChainSeconds = 0;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.benchmark_name().rfind("BM_ReadFileChain", 0) == 0)
+                fileChainSeconds = run.GetAdjustedRealTime() / 1e3;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Seconds python3's json.load takes for the file, timed inside python so
+// that its start-up is not counted; negative when python is missing.
+double pythonSeconds(const std::string& path)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        return -1;
+    std::string command = "/usr/bin/python3 -c \"import json, sys, time; f = open(sys.argv[1], 'rb'); "
+                          "t = time.perf_counter(); json.load(f); print(time.perf_counter() - t)\" " +
+                          path;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char line[128] = {0};
+    bool got = std::fgets(line, sizeof(line), pipe) != nullptr;
+    pclose(pipe);
+    return got ? std::atof(line) : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const Scenario& s = scenario();
+    std::printf("input: %.1f MB scenario-like JSON in %s\n", double(s.text.size()) / (1 << 20), s.path.c_str());
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    double python = pythonSeconds(s.path);
+    unlink(s.path.c_str());
+    if (python <= 0 || reporter.fileChainSeconds <= 0) {
+        std::printf("\npython3 json.load: not measured\n");
+        return 0;
+    }
+    std::printf("\nfile chain + JSON reader: %.3f s, python3 json.load: %.3f s, ratio (ours / python): %.2f\n",
+                reporter.fileChainSeconds, python, reporter.fileChainSeconds / python);
+    return 0;
+}

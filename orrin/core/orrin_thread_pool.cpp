@@ -1,0 +1,240 @@
+#include "orrin_thread_pool.h"
+
+#include "orrin_platform.h"
+#include "orrin_scoped_lock.h"
+#include "orrin_system.h"
+
+namespace orrin {
+
+namespace {
+
+// Re-check slice while a joined thread has not yet shown up idle.
+constexpr uint32_t RETRY_SLICE_MS = 1000;
+
+// A hold on a mutex that can be given up and taken again; released on
+// unwinding if held.
+class MutexHold {
+public:
+    explicit MutexHold(Mutex& target) : mutex(target), held(true) { mutex.lock(); }
+    ~MutexHold()
+    {
+        if (held)
+            mutex.unlock();
+    }
+    MutexHold(const MutexHold&) = delete;
+    MutexHold& operator=(const MutexHold&) = delete;
+
+    void lock()
+    {
+        mutex.lock();
+        held = true;
+    }
+    void unlock()
+    {
+        held = false;
+        mutex.unlock();
+    }
+
+private:
+    Mutex& mutex;
+    bool held;
+};
+
+} // namespace
+
+ThreadPool::ThreadPool(ThreadSynchronizerPtr synchronizer, uint32_t min, uint32_t max)
+    : sync(synchronizer), minimum(min), maximum(max), count(0), idleTimeout(0)
+{
+    if (max < min)
+        ORRIN_RAISE(0xAA022, nullptr);
+    if (sync.isNull())
+        ORRIN_RAISE(0xAA022, "Thread synchronizer is required.");
+}
+
+ThreadPool::~ThreadPool()
+{
+    // Dropped after the mutex is released: a handle's destructor takes it.
+    List<ThreadPtr> snapshot;
+    try {
+        ScopedLock guard(sync->mutex);
+        snapshot = threads;
+        const List<ThreadPtr>& listed = snapshot;
+        // Every thread learns of the end at once, then each acceptance is
+        // waited for in turn (a running job is finished first).
+        for (const ThreadPtr& thread : listed) {
+            ThreadContext* ctx = thread->context.get();
+            ctx->setStateCallback(nullptr, nullptr);
+            ctx->postCommandAsync(ThreadContext::CMD_TERMINATE);
+        }
+        for (const ThreadPtr& thread : listed)
+            thread->context->postCommand(ThreadContext::CMD_TERMINATE);
+    } catch (...) {
+        // A destructor only cleans up.
+    }
+    try {
+        threads.clear();
+        snapshot.clear();
+    } catch (...) {
+    }
+}
+
+void ThreadPool::setIdleTimeout(uint32_t seconds) noexcept
+{
+    Platform::atomicExchange(&idleTimeout, static_cast<int32_t>(seconds));
+}
+
+uint32_t ThreadPool::getIdleTimeout() const noexcept
+{
+    return static_cast<uint32_t>(Platform::atomicLoad(const_cast<int32_t*>(&idleTimeout)));
+}
+
+uint32_t ThreadPool::getThreadCount() const
+{
+    ScopedLock guard(sync->mutex);
+    return count;
+}
+
+List<ThreadPtr> ThreadPool::getThreads() const
+{
+    ScopedLock guard(sync->mutex);
+    return threads;
+}
+
+ThreadPtr ThreadPool::findIdle(List<ThreadPtr>& ended)
+{
+    List<ThreadPtr>::payload_type& listed = threads.getMutablePayload();
+    for (auto it = listed.begin(); it != listed.end();) {
+        ThreadContext* ctx = (*it)->context.get();
+        if (ctx->state == ThreadContext::ENDED || !ctx->isAlive()) {
+            // An ended thread can never run a job again: keeping it listed
+            // would leave the pool at its maximum with nothing to hand out.
+            ended.push_back(*it);
+            it = listed.erase(it);
+            if (count > 0)
+                --count;
+            continue;
+        }
+        if ((ctx->state == ThreadContext::STARTED || ctx->state == ThreadContext::IDLE) && ctx->pending == nullptr)
+            return *it;
+        ++it;
+    }
+    return ThreadPtr();
+}
+
+ThreadPtr ThreadPool::assignAndWaitExCalmly(RunnablePtr r, uint32_t timeout, bool async)
+{
+    if (r.isNull())
+        ORRIN_RAISE(0xAA022, nullptr);
+    uint64_t deadline = timeout == Thread::INFINITE ? 0 : Platform::getMonotonicMsec() + timeout;
+    // Declared before the hold so that handles of ended threads are dropped
+    // after the mutex is released (their destructor takes it).
+    List<ThreadPtr> ended;
+    MutexHold hold(sync->mutex);
+    ThreadPtr found;
+    bool joined = false;
+    for (;;) {
+        found = findIdle(ended);
+        if (!found.isNull())
+            break;
+        if (count < maximum) {
+            found = smart_ptr<Thread>::create(sync);
+            threads.add(found);
+            ++count;
+            break;
+        }
+        if (timeout == 0)
+            return ThreadPtr();
+        uint32_t remaining = Thread::INFINITE;
+        if (timeout != Thread::INFINITE) {
+            uint64_t now = Platform::getMonotonicMsec();
+            if (now >= deadline)
+                return ThreadPtr();
+            remaining = static_cast<uint32_t>(deadline - now);
+        }
+        if (joined) {
+            // A join answered but no thread is idle yet (one still has a
+            // command pending): wait for the next state change rather than
+            // spin on joins that answer at once.
+            sync->stateCondition.wait(sync->mutex, remaining < RETRY_SLICE_MS ? remaining : RETRY_SLICE_MS);
+            joined = false;
+            continue;
+        }
+        bool any;
+        {
+            // The snapshot goes before the mutex is taken again: it may hold
+            // the last handle of a thread that detached meanwhile, and that
+            // handle's destructor takes the mutex.
+            List<ThreadPtr> snapshot = threads;
+            hold.unlock();
+            any = Thread::joinAny(snapshot, remaining);
+        }
+        hold.lock();
+        if (!any)
+            return ThreadPtr();
+        joined = true;
+    }
+    if (count > minimum)
+        found->context->setStateCallback(&ThreadPool::detachFromPool, this);
+    // Choosing the thread and handing it the job in one critical section:
+    // no idle tick can detach the chosen thread in between.
+    found->runLocked(r, async);
+    return found;
+}
+
+ThreadPtr ThreadPool::assign(RunnablePtr r)
+{
+    ThreadPtr thread = assignCalmly(r);
+    if (!thread.isNull())
+        return thread;
+    {
+        ScopedLock guard(sync->mutex);
+        thread = smart_ptr<Thread>::create(sync);
+    }
+    thread->run(r);
+    return thread;
+}
+
+bool ThreadPool::terminateAll(uint32_t timeout)
+{
+    List<ThreadPtr> snapshot;
+    {
+        ScopedLock guard(sync->mutex);
+        // The list may change while a post waits (a thread detaching itself):
+        // the walk goes over a snapshot.
+        snapshot = threads;
+        const List<ThreadPtr>& listed = snapshot;
+        for (const ThreadPtr& thread : listed)
+            thread->context->postCommand(ThreadContext::CMD_TERMINATE);
+    }
+    return Thread::joinAll(snapshot, timeout);
+}
+
+void ThreadPool::detachFromPool(ThreadContext* context, void* user, ThreadContext::CONDITION condition)
+{
+    try {
+        if (condition != ThreadContext::IDLE)
+            return;
+        ThreadPool* pool = static_cast<ThreadPool*>(user);
+        if (static_cast<uint32_t>(context->getIdleSeconds()) < pool->getIdleTimeout())
+            return;
+        context->postCommandAsync(ThreadContext::CMD_TERMINATE);
+        // The leaving thread must not call back into a pool that may be gone
+        // before it has ended.
+        context->setStateCallback(nullptr, nullptr);
+        List<ThreadPtr>::payload_type& listed = pool->threads.getMutablePayload();
+        for (auto it = listed.begin(); it != listed.end(); ++it) {
+            if ((*it)->context.peek() == context) {
+                // The handle may be the last one: its destructor runs here,
+                // in the worker, inside this callback.
+                ThreadPtr removed = *it;
+                listed.erase(it);
+                --pool->count;
+                break;
+            }
+        }
+    } catch (...) {
+        // Runs inside the worker's loop, which must go on.
+    }
+}
+
+} // namespace orrin

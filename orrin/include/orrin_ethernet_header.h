@@ -1,0 +1,40 @@
+#ifndef ORRIN_ETHERNET_HEADER_H
+#define ORRIN_ETHERNET_HEADER_H
+
+#include "orrin_cbytes.h"
+
+#include <cstdint>
+
+namespace orrin {
+
+// The 14-byte Ethernet II header of one sending endpoint: destination MAC,
+// source MAC and an EtherType chosen per frame. Zero at construction.
+class EthernetHeader {
+public:
+    // EtherTypes naming the IP version of a frame.
+    enum TYPE : uint16_t {
+        TYPE_IPV4 = 0x0800,
+        TYPE_IPV6 = 0x86DD,
+    };
+    static constexpr uint32_t LENGTH = 14;
+    static constexpr uint32_t MAC_LENGTH = 6;
+
+    EthernetHeader();
+    virtual ~EthernetHeader() {}
+
+    // Exactly 6 bytes, else 0x28019 "Invalid MAC address length: %u.".
+    void setSource(const cbytes& mac);
+    void setDestination(const cbytes& mac);
+
+    // Writes destination, source and type (big-endian) at buffer and returns
+    // 14. A null buffer raises 0xAA022.
+    uint32_t build(uint8_t* buffer, uint16_t type) const;
+
+private:
+    // Wire order: destination, source, EtherType.
+    uint8_t header[LENGTH];
+};
+
+} // namespace orrin
+
+#endif

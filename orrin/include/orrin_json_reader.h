@@ -1,0 +1,69 @@
+#ifndef ORRIN_JSON_READER_H
+#define ORRIN_JSON_READER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "orrin_char_reader.h"
+#include "orrin_json_value.h"
+#include "orrin_noncopyable.h"
+
+namespace orrin {
+
+// Reads JSON text from a character reader into the value model, one
+// character of look-ahead, nothing skipped before or after a value. The
+// grammar's own rules: no white space before a value; literals and numbers
+// end wherever their syntax ends (1e5 is the integer 1 followed by "e5", 01
+// is 0 followed by "1"); an exponent needs its sign; a string keeps every
+// code point but 0 (raw control characters included) and stores escapes as
+// the UTF-16 unit they name, lone surrogates included.
+//
+// Outside text is bounded: containers nest at most MAX_DEPTH deep and a
+// number's text is at most MAX_NUMBER_LENGTH characters; beyond either the
+// read fails. Reals are converted from their text, correctly rounded and
+// independent of the locale; a real that overflows the double fails, one
+// that underflows becomes zero.
+//
+// The read functions return false on malformed text; the characters read
+// so far stay consumed. One reader object per thread.
+class JsonReader : private noncopyable {
+public:
+    static constexpr uint32_t MAX_DEPTH = 512;
+    static constexpr uint32_t MAX_NUMBER_LENGTH = 16384;
+
+    explicit JsonReader(CharReader& reader);
+
+    // Each reads its syntax into a fresh value and moves it into the
+    // target only when complete, so a failure leaves the target unchanged.
+    bool readValue(JsonValue& target);
+    bool readString(JsonString& target);
+    bool readNumber(JsonNumber& target);
+    bool readArray(JsonArray& target);
+    bool readObject(JsonObject& target);
+
+    // Whether the last failure was the nesting bound rather than the syntax.
+    bool isTooDeep() const noexcept { return tooDeep; }
+
+private:
+    bool readValueAt(JsonValue& target);
+    bool readArrayAt(JsonArray& target);
+    bool readObjectAt(JsonObject& target);
+    bool readStringUnits(Wstring& target);
+    bool readLiteral(const char* rest);
+    bool readHexUnit(uint32_t* unit);
+    void skipSpace();
+    // Digits while the next character is one; false beyond the length bound.
+    bool takeDigits();
+    bool enter();
+
+    CharReader& in;
+    uint32_t depth;
+    bool tooDeep;
+    // Scratch reused across strings and numbers.
+    std::vector<wchar_t> units;
+    std::vector<char> text;
+};
+
+} // namespace orrin
+
+#endif

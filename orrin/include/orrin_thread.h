@@ -1,0 +1,69 @@
+#ifndef ORRIN_THREAD_H
+#define ORRIN_THREAD_H
+
+#include "orrin_list.h"
+#include "orrin_noncopyable.h"
+#include "orrin_runnable.h"
+#include "orrin_smart_ptr.h"
+#include "orrin_thread_context.h"
+#include "orrin_thread_synchronizer.h"
+
+#include <cstdint>
+
+namespace orrin {
+
+class Thread;
+using ThreadPtr = smart_ptr<Thread>;
+
+// Handle of one detached worker thread that runs one Runnable at a time.
+class Thread : public noncopyable {
+public:
+    static constexpr uint32_t INFINITE = 0xFFFFFFFF;
+
+    // Starts the worker and returns once it runs. The caller holds sync's
+    // mutex. A null sync raises 0xAA022 "Thread synchronizer is required.";
+    // a failure to start raises 0x8C035 (attributes) or 0xCC043.
+    explicit Thread(ThreadSynchronizerPtr sync);
+    // When only this handle and the worker hold the context, the worker is
+    // told to end: a running job is not waited for, otherwise the worker's
+    // acceptance is. Never throws.
+    ~Thread();
+
+    // Hands r to the worker and returns once the worker took it. A null r
+    // raises 0xAA022 "Thread main is required."; a worker that is running a
+    // job or has ended raises 0x28012 "Thread is still running.".
+    void run(RunnablePtr r);
+    // The same without waiting for the worker to take the job.
+    void runAsync(RunnablePtr r);
+    // run or runAsync for a caller that already holds the synchronizer's
+    // mutex (a pool choosing the thread and starting the job in one step).
+    void runLocked(RunnablePtr r, bool async);
+
+    // True when at least count threads of the list (at most all of them)
+    // are not running a job, waiting at most timeout ms (INFINITE: no limit)
+    // on the monotonic clock. An empty list or a count of 0 gives true at
+    // once. The list must not change during the call: callers pass a
+    // snapshot they own.
+    static bool join(const List<ThreadPtr>& threads, uint32_t count, uint32_t timeout);
+    static bool joinAny(const List<ThreadPtr>& threads, uint32_t timeout) { return join(threads, 1, timeout); }
+    static bool joinAll(const List<ThreadPtr>& threads, uint32_t timeout)
+    {
+        return join(threads, 0xFFFFFFFF, timeout);
+    }
+
+    // The worker's state (ThreadContext::CONDITION), read under the mutex.
+    int32_t getState() const;
+    const smart_ptr<ThreadContext>& getContext() const noexcept { return context; }
+
+private:
+    friend class ThreadPool;
+
+    void create();
+    static void* startRoutine(void* handle);
+
+    smart_ptr<ThreadContext> context;
+};
+
+} // namespace orrin
+
+#endif

@@ -1,0 +1,411 @@
+#include "orrin_json_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+#include <utility>
+
+#include "orrin_char_bmp.h"
+
+namespace orrin {
+
+namespace {
+
+// Enough for any decimal exponent that still matters to a double, far from
+// the int32 limit however many exponent digits the text has.
+constexpr int32_t EXPONENT_CAP = 100000000;
+
+bool isDigit(uint32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The value of a hexadecimal digit, or -1.
+int32_t hexValue(uint32_t c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<int32_t>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int32_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int32_t>(c - 'A' + 10);
+    return -1;
+}
+
+// The value of decimal digits [p, end) as a big integer, nine digits per
+// step so that long numbers cost one word multiplication per nine digits.
+BigInt digitsToBig(const char* p, const char* end, bool negative)
+{
+    static const uint32_t POWERS[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                        1000000000};
+    BigInt result;
+    BigIntCore& core = result.getCore();
+    while (p < end) {
+        uint32_t count = end - p < 9 ? static_cast<uint32_t>(end - p) : 9;
+        uint32_t chunk = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            chunk = chunk * 10 + static_cast<uint32_t>(p[i] - '0');
+        core.multiply(POWERS[count]);
+        core.addMagnitude(chunk);
+        p += count;
+    }
+    if (negative)
+        core.negate();
+    return result;
+}
+
+} // namespace
+
+JsonReader::JsonReader(CharReader& reader) : in(reader), depth(0), tooDeep(false) {}
+
+bool JsonReader::readValue(JsonValue& target)
+{
+    depth = 0;
+    tooDeep = false;
+    JsonValue value;
+    if (!readValueAt(value))
+        return false;
+    target = std::move(value);
+    return true;
+}
+
+bool JsonReader::readString(JsonString& target)
+{
+    Wstring result;
+    if (!readStringUnits(result))
+        return false;
+    target.refWstring() = std::move(result);
+    return true;
+}
+
+bool JsonReader::readArray(JsonArray& target)
+{
+    depth = 0;
+    tooDeep = false;
+    JsonArray result;
+    if (!readArrayAt(result))
+        return false;
+    target = std::move(result);
+    return true;
+}
+
+bool JsonReader::readObject(JsonObject& target)
+{
+    depth = 0;
+    tooDeep = false;
+    JsonObject result;
+    if (!readObjectAt(result))
+        return false;
+    target = std::move(result);
+    return true;
+}
+
+// target is scratch of the caller's: on failure it may hold a part.
+bool JsonReader::readValueAt(JsonValue& target)
+{
+    switch (in.peek(static_cast<uint32_t*>(nullptr))) {
+    case '"':
+        target = JsonValue(JsonString());
+        return readStringUnits(target.refString().refWstring());
+    case '[':
+        target = JsonValue(JsonArray());
+        return readArrayAt(target.refArray());
+    case '{':
+        target = JsonValue(JsonObject());
+        return readObjectAt(target.refObject());
+    case 't':
+        target.setBoolean(true);
+        return readLiteral("true");
+    case 'f':
+        target.setBoolean(false);
+        return readLiteral("false");
+    case 'n':
+        target.setNull();
+        return readLiteral("null");
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        target = JsonValue(JsonNumber());
+        return readNumber(target.refNumber());
+    default:
+        return false;
+    }
+}
+
+bool JsonReader::enter()
+{
+    if (depth >= MAX_DEPTH) {
+        tooDeep = true;
+        return false;
+    }
+    ++depth;
+    return true;
+}
+
+bool JsonReader::readArrayAt(JsonArray& target)
+{
+    if (in.read(static_cast<uint32_t*>(nullptr)) != '[' || !enter())
+        return false;
+    JsonValueL::payload_type& elements = target.refValues().getMutablePayload();
+    elements.clear();
+    skipSpace();
+    if (in.peek(static_cast<uint32_t*>(nullptr)) == ']') {
+        in.read(static_cast<uint32_t*>(nullptr));
+        --depth;
+        return true;
+    }
+    for (;;) {
+        if (!readValueAt(elements.emplace_back()))
+            return false;
+        skipSpace();
+        uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
+        if (c == ']')
+            break;
+        if (c != ',')
+            return false;
+        skipSpace();
+    }
+    --depth;
+    return true;
+}
+
+bool JsonReader::readObjectAt(JsonObject& target)
+{
+    if (in.read(static_cast<uint32_t*>(nullptr)) != '{' || !enter())
+        return false;
+    JsonObject::ValueMap::payload_type& members = target.refMap().getMutablePayload();
+    members.clear();
+    skipSpace();
+    if (in.peek(static_cast<uint32_t*>(nullptr)) == '}') {
+        in.read(static_cast<uint32_t*>(nullptr));
+        --depth;
+        return true;
+    }
+    for (;;) {
+        Wstring key;
+        if (in.peek(static_cast<uint32_t*>(nullptr)) != '"' || !readStringUnits(key))
+            return false;
+        skipSpace();
+        if (in.read(static_cast<uint32_t*>(nullptr)) != ':')
+            return false;
+        skipSpace();
+        JsonValue value;
+        if (!readValueAt(value))
+            return false;
+        // A repeated key keeps the value that comes last.
+        members[std::move(key)] = std::move(value);
+        skipSpace();
+        uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
+        if (c == '}')
+            break;
+        if (c != ',')
+            return false;
+        skipSpace();
+    }
+    --depth;
+    return true;
+}
+
+bool JsonReader::readStringUnits(Wstring& target)
+{
+    if (in.read(static_cast<uint32_t*>(nullptr)) != '"')
+        return false;
+    units.clear();
+    for (;;) {
+        uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
+        if (c == '"')
+            break;
+        if (c == 0)
+            return false;
+        if (c == '\\') {
+            uint32_t unit;
+            switch (in.read(static_cast<uint32_t*>(nullptr))) {
+            case '"':
+                unit = 0x22;
+                break;
+            case '/':
+                unit = 0x2F;
+                break;
+            case '\\':
+                unit = 0x5C;
+                break;
+            case 'b':
+                unit = 0x08;
+                break;
+            case 'f':
+                unit = 0x0C;
+                break;
+            case 'n':
+                unit = 0x0A;
+                break;
+            case 'r':
+                unit = 0x0D;
+                break;
+            case 't':
+                unit = 0x09;
+                break;
+            case 'u':
+                if (!readHexUnit(&unit))
+                    return false;
+                break;
+            default:
+                return false;
+            }
+            units.push_back(static_cast<wchar_t>(unit));
+        } else if (c <= 0xFFFF) {
+            units.push_back(static_cast<wchar_t>(c));
+        } else if (c <= 0x10FFFF) {
+            c -= 0x10000;
+            units.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
+            units.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            return false;
+        }
+    }
+    target.assign(units.data(), static_cast<uint32_t>(units.size()));
+    return true;
+}
+
+bool JsonReader::readHexUnit(uint32_t* unit)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        int32_t digit = hexValue(in.read(static_cast<uint32_t*>(nullptr)));
+        if (digit < 0)
+            return false;
+        value = (value << 4) | static_cast<uint32_t>(digit);
+    }
+    *unit = value;
+    return true;
+}
+
+bool JsonReader::readLiteral(const char* rest)
+{
+    for (; *rest != '\0'; ++rest) {
+        if (in.read(static_cast<uint32_t*>(nullptr)) != static_cast<uint32_t>(*rest))
+            return false;
+    }
+    return true;
+}
+
+void JsonReader::skipSpace()
+{
+    while (CharBmp::FWSP.check(in.peek(static_cast<uint32_t*>(nullptr))))
+        in.read(static_cast<uint32_t*>(nullptr));
+}
+
+bool JsonReader::takeDigits()
+{
+    while (isDigit(in.peek(static_cast<uint32_t*>(nullptr)))) {
+        if (text.size() >= MAX_NUMBER_LENGTH)
+            return false;
+        text.push_back(static_cast<char>(in.read(static_cast<uint32_t*>(nullptr))));
+    }
+    return true;
+}
+
+bool JsonReader::readNumber(JsonNumber& target)
+{
+    text.clear();
+    uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
+    bool negative = c == '-';
+    if (negative) {
+        text.push_back('-');
+        c = in.read(static_cast<uint32_t*>(nullptr));
+    }
+    if (!isDigit(c))
+        return false;
+    size_t intStart = text.size();
+    text.push_back(static_cast<char>(c));
+    // A leading 0 ends the integer digits at once.
+    if (c != '0' && !takeDigits())
+        return false;
+    size_t intEnd = text.size();
+
+    JsonNumber number;
+    number.negative = negative;
+    uint64_t magnitude = 0;
+    for (size_t i = intStart; i < intEnd; ++i) {
+        uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+        if (magnitude > (UINT64_MAX - digit) / 10) {
+            number.big = true;
+            break;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    number.magnitude = magnitude;
+    if (number.big)
+        number.bigValue = digitsToBig(text.data() + intStart, text.data() + intEnd, negative);
+
+    if (in.peek(static_cast<uint32_t*>(nullptr)) != '.') {
+        target = number;
+        return true;
+    }
+    text.push_back(static_cast<char>(in.read(static_cast<uint32_t*>(nullptr))));
+    size_t fractionStart = text.size();
+    if (!takeDigits() || text.size() == fractionStart)
+        return false;
+
+    // The decimal exponent of the first significant digit, to tell an
+    // overflow from an underflow when the conversion is out of range.
+    int32_t lead = 0;
+    if (text[intStart] != '0') {
+        lead = static_cast<int32_t>(intEnd - intStart);
+    } else {
+        size_t i = fractionStart;
+        while (i < text.size() && text[i] == '0')
+            ++i;
+        if (i == text.size()) {
+            lead = -EXPONENT_CAP;
+        } else {
+            lead = -static_cast<int32_t>(i - fractionStart);
+        }
+    }
+
+    int32_t exponent = 0;
+    uint32_t e = in.peek(static_cast<uint32_t*>(nullptr));
+    if (e == 'e' || e == 'E') {
+        text.push_back(static_cast<char>(in.read(static_cast<uint32_t*>(nullptr))));
+        uint32_t sign = in.read(static_cast<uint32_t*>(nullptr));
+        if (sign != '+' && sign != '-')
+            return false;
+        text.push_back(static_cast<char>(sign));
+        size_t exponentStart = text.size();
+        if (!takeDigits() || text.size() == exponentStart)
+            return false;
+        for (size_t i = exponentStart; i < text.size(); ++i) {
+            // Saturates: beyond the cap every double is infinite or zero.
+            if (exponent < EXPONENT_CAP)
+                exponent = exponent * 10 + (text[i] - '0');
+        }
+        if (sign == '-')
+            exponent = -exponent;
+    }
+
+    double value = 0.0;
+    std::from_chars_result converted = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (converted.ptr != text.data() + text.size())
+        return false;
+    if (converted.ec == std::errc::result_out_of_range) {
+        // Out of range below is zero; above, the number is not finite.
+        if (lead + exponent > 0)
+            return false;
+        value = negative ? -0.0 : 0.0;
+    } else if (converted.ec != std::errc() || !std::isfinite(value)) {
+        return false;
+    }
+    number.real = true;
+    number.realValue = value;
+    target = number;
+    return true;
+}
+
+} // namespace orrin

@@ -1,0 +1,46 @@
+#include "orrin_ethernet_header.h"
+
+#include "orrin_system.h"
+
+#include <cstring>
+
+namespace orrin {
+
+namespace {
+
+void checkMac(const cbytes& mac)
+{
+    if (mac.length != EthernetHeader::MAC_LENGTH || mac.data == nullptr)
+        ORRIN_RAISEF(0x28019, "Invalid MAC address length: %u.", mac.length);
+}
+
+} // namespace
+
+EthernetHeader::EthernetHeader()
+{
+    std::memset(header, 0, sizeof(header));
+}
+
+void EthernetHeader::setSource(const cbytes& mac)
+{
+    checkMac(mac);
+    std::memcpy(header + MAC_LENGTH, mac.data, MAC_LENGTH);
+}
+
+void EthernetHeader::setDestination(const cbytes& mac)
+{
+    checkMac(mac);
+    std::memcpy(header, mac.data, MAC_LENGTH);
+}
+
+uint32_t EthernetHeader::build(uint8_t* buffer, uint16_t type) const
+{
+    if (buffer == nullptr)
+        ORRIN_RAISE(0xAA022, nullptr);
+    std::memcpy(buffer, header, 2 * MAC_LENGTH);
+    buffer[12] = static_cast<uint8_t>(type >> 8);
+    buffer[13] = static_cast<uint8_t>(type);
+    return LENGTH;
+}
+
+} // namespace orrin

@@ -1,0 +1,152 @@
+#include "../packet/frames_test_support.h"
+#include "orrin_pcap_writer.h"
+#include "orrin_system.h"
+#include "vexal_pcap_and_ether_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace framestest;
+
+namespace {
+
+// Collects the stream bytes of a pcap writer.
+class VectorOstream : public orrin::Ostream {
+public:
+    uint32_t post(const uint8_t* data, uint32_t length) override
+    {
+        bytes.insert(bytes.end(), data, data + length);
+        return length;
+    }
+    void close() override {}
+    void flush() override {}
+    std::vector<uint8_t> bytes;
+};
+
+// A sink that keeps a log line per call and can fail on demand.
+class LoggingSink : public orrin::EthernetMessageWriter {
+public:
+    LoggingSink(std::string name, std::vector<std::string>* log) : name(std::move(name)), log(log) {}
+    using orrin::EthernetMessageWriter::writeMessage;
+    void writeMessage(const uint8_t*, uint32_t length) override
+    {
+        if (failWrite)
+            ORRIN_RAISE(0x8C030, "write failed");
+        log->push_back(name + " write " + std::to_string(length));
+    }
+    void close() override
+    {
+        log->push_back(name + " close");
+        if (failClose)
+            ORRIN_RAISE(0x8C02A, "close failed");
+    }
+    void flush() override { log->push_back(name + " flush"); }
+
+    std::string name;
+    std::vector<std::string>* log;
+    bool failWrite = false;
+    bool failClose = false;
+};
+
+class EngineWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock = orrin::smart_ptr<FakeClock>::create();
+        engine = orrin::smart_ptr<vexal::PcapAndEtherWriter>::create();
+        engine->setClock(clock);
+        stream = orrin::smart_ptr<VectorOstream>::create();
+        pcap = orrin::smart_ptr<orrin::PcapWriter>::create(stream, 1700000000);
+        pcap->setClock(clock);
+        wire = orrin::smart_ptr<LoggingSink>::create("wire", &log);
+    }
+    std::vector<PcapRecord> records()
+    {
+        pcap->flush();
+        std::vector<PcapRecord> r;
+        EXPECT_TRUE(readPcap(stream->bytes, r));
+        return r;
+    }
+
+    orrin::smart_ptr<FakeClock> clock;
+    orrin::smart_ptr<vexal::PcapAndEtherWriter> engine;
+    orrin::smart_ptr<VectorOstream> stream;
+    orrin::smart_ptr<orrin::PcapWriter> pcap;
+    orrin::smart_ptr<LoggingSink> wire;
+    std::vector<std::string> log;
+    const uint8_t frame[64] = {};
+};
+
+} // namespace
+
+TEST_F(EngineWriterTest, FramesGoToTheCaptureThenTheInterface)
+{
+    engine->writeMessage(frame, 64); // no sinks: nothing happens
+    engine->setPcapWriter(pcap);
+    engine->setEtherWriter(wire);
+    engine->writeMessage(frame, 64);
+    engine->writeMessage(static_cast<const void*>(frame), 60);
+    EXPECT_EQ((std::vector<std::string>{"wire write 64", "wire write 60"}), log);
+    EXPECT_EQ(2u, records().size());
+
+    // A failing capture keeps the frame off the interface too.
+    auto broken = orrin::smart_ptr<LoggingSink>::create("pcap", &log);
+    broken->failWrite = true;
+    engine->setPcapWriter(orrin::smart_ptr<orrin::PcapWriter>());
+    engine->setEtherWriter(broken);
+    expectFailure([&] { engine->writeMessage(frame, 64); }, 0x8C030, "write failed");
+    expectFailure([&] { engine->writeUncontrolledMessage(nullptr, 1); }, 0xAA022);
+}
+
+TEST_F(EngineWriterTest, DriftMovesTheCaptureClockOnlyWithoutInterface)
+{
+    engine->setPcapWriter(pcap);
+    engine->writeMessage(frame, 64);
+    engine->drift(1500);
+    engine->writeMessage(frame, 64);
+    EXPECT_TRUE(clock->getSleeps().empty()) << "no time passes";
+    std::vector<PcapRecord> r = records();
+    ASSERT_EQ(2u, r.size());
+    EXPECT_EQ(r[0].seconds + 1, r[1].seconds);
+    EXPECT_EQ(500000u, r[1].micros);
+
+    engine->setEtherWriter(wire);
+    engine->drift(700);
+    engine->writeMessage(frame, 64);
+    EXPECT_EQ((std::vector<uint32_t>{700}), clock->getSleeps()) << "with an interface the thread sleeps";
+    r = records();
+    ASSERT_EQ(3u, r.size());
+    EXPECT_EQ(r[0].seconds + 2, r[2].seconds) << "the capture follows the real time";
+    EXPECT_EQ(200000u, r[2].micros);
+}
+
+TEST_F(EngineWriterTest, FlushAndCloseReachBothSinksEvenWhenOneFails)
+{
+    auto first = orrin::smart_ptr<LoggingSink>::create("first", &log);
+    engine->setEtherWriter(first);
+    engine->setPcapWriter(pcap);
+    engine->writeMessage(frame, 64);
+    engine->flush();
+    EXPECT_EQ(24u + 16 + 64, stream->bytes.size()) << "flush pushes the capture out";
+    first->failClose = true;
+    expectFailure([&] { engine->close(); }, 0x8C02A, "close failed");
+    EXPECT_EQ((std::vector<std::string>{"first write 64", "first flush", "first close"}), log);
+    // The capture was closed as well.
+    expectFailure([&] { pcap->writeMessage(frame, 64); }, 0x2801A);
+    engine->writeMessage(frame, 64); // both dropped: nothing left to write to
+    engine->flush();
+    engine->close();
+    EXPECT_EQ(3u, log.size());
+}
+
+TEST_F(EngineWriterTest, EngineLineSpeedHoldsForAllWritersTogether)
+{
+    engine->setLineSpeed(8000); // 1000 bytes a second
+    engine->setEtherWriter(wire);
+    for (int i = 0; i < 30; ++i)
+        engine->writeMessage(frame, 64);
+    // 31 x 64 = 1984 bytes: the budget of the first window (1000) and most of
+    // the second are used, so exactly one wait of a second happened.
+    EXPECT_EQ((std::vector<uint32_t>{1000}), clock->getSleeps());
+}

@@ -1,0 +1,217 @@
+#ifndef VEXAL_TESTS_FRAMES_TEST_SUPPORT_H
+#define VEXAL_TESTS_FRAMES_TEST_SUPPORT_H
+
+// Helpers shared by the frame-road tests: a clock that only moves when told
+// to (or when something sleeps on it), a sink that keeps every frame, a
+// reader of pcap files, and running outside tools.
+
+#include "orrin_ethernet_message_writer.h"
+#include "orrin_exception.h"
+#include "orrin_monotonic_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace framestest {
+
+typedef std::vector<uint8_t> Frame;
+
+// Runs f and checks that it raises the library exception with the code and,
+// when one is given, exactly the message.
+template <class F>
+void expectFailure(F&& f, uint32_t code, const char* message = nullptr)
+{
+    try {
+        f();
+        ADD_FAILURE() << "no exception, expected code " << std::hex << code;
+    } catch (const orrin::exception& e) {
+        EXPECT_EQ(code, static_cast<uint32_t>(e.getCode())) << e.what();
+        if (message != nullptr) {
+            EXPECT_STREQ(message, e.what());
+        }
+    }
+}
+
+// Monotonic clock under the test's control: sleeping advances it at once and
+// is recorded. Safe to share between threads.
+class FakeClock : public orrin::MonotonicClock {
+public:
+    explicit FakeClock(uint64_t startMsec = 1000000) : usec(startMsec * 1000) {}
+
+    uint64_t getUsec() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return usec;
+    }
+    uint64_t getMsec() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return usec / 1000;
+    }
+    void sleep(uint32_t ms) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        sleeps.push_back(ms);
+        usec += static_cast<uint64_t>(ms) * 1000;
+    }
+    void advanceMsec(uint64_t ms)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        usec += ms * 1000;
+    }
+    std::vector<uint32_t> getSleeps()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sleeps;
+    }
+
+private:
+    std::mutex mutex;
+    uint64_t usec;
+    std::vector<uint32_t> sleeps;
+};
+
+// Keeps a copy of every frame, with the number of sleeps the clock had seen
+// before it arrived (when a clock is given).
+class CollectingWriter : public orrin::EthernetMessageWriter {
+public:
+    explicit CollectingWriter(FakeClock* clock = nullptr) : clock(clock), closed(0), flushed(0) {}
+    using orrin::EthernetMessageWriter::writeMessage;
+    void writeMessage(const uint8_t* frame, uint32_t length) override
+    {
+        frames.emplace_back(frame, frame + length);
+        sleepsBefore.push_back(clock == nullptr ? 0 : clock->getSleeps().size());
+    }
+    void close() override { ++closed; }
+    void flush() override { ++flushed; }
+
+    FakeClock* clock;
+    std::vector<Frame> frames;
+    std::vector<size_t> sleepsBefore;
+    int closed;
+    int flushed;
+};
+
+inline const uint8_t CLIENT_MAC[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+inline const uint8_t SERVER_MAC[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
+
+inline uint16_t be16(const uint8_t* p)
+{
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+inline uint32_t be32(const uint8_t* p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+inline std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct PcapRecord {
+    uint32_t seconds;
+    uint32_t micros;
+    Frame frame;
+};
+
+// Reads a classic pcap file of either byte order; false when it is not one.
+inline bool readPcap(const std::vector<uint8_t>& file, std::vector<PcapRecord>& records)
+{
+    if (file.size() < 24)
+        return false;
+    bool big;
+    if (be32(file.data()) == 0xA1B2C3D4)
+        big = true;
+    else if (be32(file.data()) == 0xD4C3B2A1)
+        big = false;
+    else
+        return false;
+    auto get32 = [big](const uint8_t* p) {
+        return big ? be32(p) : (static_cast<uint32_t>(p[3]) << 24) | (static_cast<uint32_t>(p[2]) << 16) |
+                                   (static_cast<uint32_t>(p[1]) << 8) | p[0];
+    };
+    size_t at = 24;
+    while (at + 16 <= file.size()) {
+        PcapRecord record;
+        record.seconds = get32(&file[at]);
+        record.micros = get32(&file[at + 4]);
+        const uint32_t captured = get32(&file[at + 8]);
+        at += 16;
+        if (at + captured > file.size())
+            return false;
+        record.frame.assign(file.begin() + at, file.begin() + at + captured);
+        at += captured;
+        records.push_back(record);
+    }
+    return at == file.size();
+}
+
+inline bool haveProgram(const std::string& name)
+{
+    const std::string command = "command -v " + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Runs a shell command; its standard output split into lines.
+inline std::vector<std::string> runLines(const std::string& command, int* status = nullptr)
+{
+    std::vector<std::string> lines;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return lines;
+    std::string current;
+    int ch;
+    while ((ch = fgetc(pipe)) != EOF) {
+        if (ch == '\n') {
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(ch));
+        }
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    const int rc = pclose(pipe);
+    if (status != nullptr)
+        *status = rc;
+    return lines;
+}
+
+// A fresh directory under /tmp, removed with its files when the object goes.
+class TempDir {
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/vexal_frames_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path = made == nullptr ? std::string() : std::string(made);
+    }
+    ~TempDir()
+    {
+        if (!path.empty()) {
+            const std::string command = "rm -rf '" + path + "'";
+            if (std::system(command.c_str()) != 0)
+                std::fprintf(stderr, "could not remove %s\n", path.c_str());
+        }
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+
+    std::string path;
+};
+
+} // namespace framestest
+
+#endif
