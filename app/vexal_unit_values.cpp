@@ -13,7 +13,6 @@
 #include "orrin_system.h"
 #include "orrin_time.h"
 #include "orrin_url_util.h"
-#include "vexal_child_output_istream.h"
 #include "vexal_rvals_istream.h"
 
 namespace vexal {
@@ -231,14 +230,12 @@ orrin::IstreamPtr UnitValues::startChildProcess(const orrin::String& commandLine
     child->setEnvironment(getRvalsParams());
     child->setWorkingDirectory(orrin::FileSystem::getCurrentDirectory());
     child->start(commandLine, orrin::ChildProcess::PIPE_STDOUT | orrin::ChildProcess::PIPE_STDERR);
-    // The status is checked at the end by ChildOutputIstream, after all the
-    // output: the pipe stream's own check could fire while output is still
-    // unread.
-    orrin::smart_ptr<orrin::ChildProcessIstream> output =
-        orrin::smart_ptr<orrin::ChildProcessIstream>::create(child, 0);
+    // A failed command raises once all its output has been read.
+    orrin::smart_ptr<orrin::ChildProcessIstream> output = orrin::smart_ptr<orrin::ChildProcessIstream>::create(
+        child, orrin::ChildProcessIstream::FLAG_RAISE_ON_FAILURE);
     output->addPipe(child->getStdoutPipe(), 1, orrin::smart_ptr<orrin::Ostream>());
     output->addPipe(child->getStderrPipe(), 0, orrin::smart_ptr<orrin::Ostream>());
-    return orrin::IstreamPtr(orrin::smart_ptr<ChildOutputIstream>::create(orrin::IstreamPtr(output), child));
+    return orrin::IstreamPtr(output);
 }
 
 bool UnitValues::joinStrings(const orrin::JsonValue& value, orrin::String* joined) const

@@ -1,10 +1,10 @@
 // Bytes append and prepend against std::string doing the same edits. The
 // ratio benchmarks time both over the same work and report orrin / std.
+#include "bench_support.h"
 #include "orrin_bytes.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 namespace {
@@ -76,33 +76,19 @@ void BM_AppendByte_std_string(benchmark::State& state)
         benchmark::DoNotOptimize(appendString(static_cast<int>(state.range(0))));
 }
 
-template <typename A, typename B>
-void reportRatio(benchmark::State& state, A ours, B reference)
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime{}, referenceTime{};
-    for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(ours());
-        Clock::time_point t1 = Clock::now();
-        benchmark::DoNotOptimize(reference());
-        oursTime += t1 - t0;
-        referenceTime += Clock::now() - t1;
-    }
-    state.counters["orrin_over_std"] =
-        static_cast<double>(oursTime.count()) / static_cast<double>(referenceTime.count());
-}
+// The counter every ratio benchmark of this file reports.
+constexpr const char* RATIO = "orrin_over_std";
 
 void BM_Frame_ratio(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
-    reportRatio(state, [n] { return buildBytes(n); }, [n] { return buildString(n); });
+    bench_support::reportRatio(state, RATIO, [n] { return buildBytes(n); }, [n] { return buildString(n); });
 }
 
 void BM_AppendByte_ratio(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
-    reportRatio(state, [n] { return appendBytes(n); }, [n] { return appendString(n); });
+    bench_support::reportRatio(state, RATIO, [n] { return appendBytes(n); }, [n] { return appendString(n); });
 }
 
 } // namespace

@@ -2,12 +2,12 @@
 // std::to_chars (shortest form), and fixed-count digits against snprintf
 // "%.*e". Each pair ends with a ratio benchmark reporting orrin time /
 // reference time over the same inputs.
+#include "bench_support.h"
 #include "orrin_double_util.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,22 +88,8 @@ size_t digitsLibc()
     return total;
 }
 
-template <typename A, typename B>
-void reportRatio(benchmark::State& state, A ours, B reference)
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime{}, referenceTime{};
-    for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(ours());
-        Clock::time_point t1 = Clock::now();
-        benchmark::DoNotOptimize(reference());
-        oursTime += t1 - t0;
-        referenceTime += Clock::now() - t1;
-    }
-    state.counters["orrin_over_ref"] =
-        static_cast<double>(oursTime.count()) / static_cast<double>(referenceTime.count());
-}
+// The counter every ratio benchmark of this file reports.
+constexpr const char* RATIO = "orrin_over_ref";
 
 void BM_Shortest_orrin(benchmark::State& state)
 {
@@ -129,16 +115,16 @@ void BM_Shortest_to_chars(benchmark::State& state)
 void BM_Shortest_ratio(benchmark::State& state)
 {
     bool everyday = state.range(0) != 0;
-    reportRatio(state, [everyday] { return shortestOrrin(everyday); }, [everyday] { return shortestStd(everyday); });
+    bench_support::reportRatio(state, RATIO, [everyday] { return shortestOrrin(everyday); }, [everyday] { return shortestStd(everyday); });
 }
 
 void BM_ToString_ratio(benchmark::State& state)
 {
     bool everyday = state.range(0) != 0;
-    reportRatio(state, [everyday] { return textOrrin(everyday); }, [everyday] { return shortestStd(everyday); });
+    bench_support::reportRatio(state, RATIO, [everyday] { return textOrrin(everyday); }, [everyday] { return shortestStd(everyday); });
 }
 
-void BM_Digits10_ratio(benchmark::State& state) { reportRatio(state, digitsOrrin, digitsLibc); }
+void BM_Digits10_ratio(benchmark::State& state) { bench_support::reportRatio(state, RATIO, digitsOrrin, digitsLibc); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Integer parsing and printing against the standard library's
 // std::from_chars / std::to_chars. Each pair ends with a ratio benchmark that
 // times both over the same inputs and reports orrin time / std time.
+#include "bench_support.h"
 #include "orrin_atoi_parser.h"
 #include "orrin_string.h"
 #include "orrin_string_util.h"
@@ -8,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,29 +111,15 @@ void BM_Itoa_to_chars(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * values().size());
 }
 
-template <typename A, typename B>
-void reportRatio(benchmark::State& state, A ours, B reference)
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime{}, referenceTime{};
-    for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(ours());
-        Clock::time_point t1 = Clock::now();
-        benchmark::DoNotOptimize(reference());
-        oursTime += t1 - t0;
-        referenceTime += Clock::now() - t1;
-    }
-    state.counters["orrin_over_std"] =
-        static_cast<double>(oursTime.count()) / static_cast<double>(referenceTime.count());
-}
+// The counter every ratio benchmark of this file reports.
+constexpr const char* RATIO = "orrin_over_std";
 
-void BM_ParseInt64_ratio(benchmark::State& state) { reportRatio(state, parseAllOrrin, parseAllStd); }
+void BM_ParseInt64_ratio(benchmark::State& state) { bench_support::reportRatio(state, RATIO, parseAllOrrin, parseAllStd); }
 
 void BM_Itoa_ratio(benchmark::State& state)
 {
     int radix = static_cast<int>(state.range(0));
-    reportRatio(state, [radix] { return printAllOrrin(static_cast<uint32_t>(radix)); },
+    bench_support::reportRatio(state, RATIO, [radix] { return printAllOrrin(static_cast<uint32_t>(radix)); },
                 [radix] { return printAllStd(radix); });
 }
 

@@ -3,13 +3,13 @@
 // built on Sxprintf, vs snprintf appended to a std::string) and scanning
 // (Cscanf::sscanf vs sscanf). Each pair ends with a ratio benchmark that
 // times both over the same inputs and reports orrin time / libc time.
+#include "bench_support.h"
 #include "orrin_cprintf.h"
 #include "orrin_cscanf.h"
 #include "orrin_string.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -122,32 +122,18 @@ void run(benchmark::State& state, F f, size_t items)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));
 }
 
-template <typename A, typename B>
-void reportRatio(benchmark::State& state, A ours, B reference)
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime{}, referenceTime{};
-    for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(ours());
-        Clock::time_point t1 = Clock::now();
-        benchmark::DoNotOptimize(reference());
-        oursTime += t1 - t0;
-        referenceTime += Clock::now() - t1;
-    }
-    state.counters["orrin_over_libc"] =
-        static_cast<double>(oursTime.count()) / static_cast<double>(referenceTime.count());
-}
+// The counter every ratio benchmark of this file reports.
+constexpr const char* RATIO = "orrin_over_libc";
 
 void BM_Buffer_orrin(benchmark::State& state) { run(state, bufferOrrin, rows().size()); }
 void BM_Buffer_snprintf(benchmark::State& state) { run(state, bufferLibc, rows().size()); }
-void BM_Buffer_ratio(benchmark::State& state) { reportRatio(state, bufferOrrin, bufferLibc); }
+void BM_Buffer_ratio(benchmark::State& state) { bench_support::reportRatio(state, RATIO, bufferOrrin, bufferLibc); }
 void BM_String_orrin(benchmark::State& state) { run(state, stringOrrin, rows().size()); }
 void BM_String_snprintf(benchmark::State& state) { run(state, stringLibc, rows().size()); }
-void BM_String_ratio(benchmark::State& state) { reportRatio(state, stringOrrin, stringLibc); }
+void BM_String_ratio(benchmark::State& state) { bench_support::reportRatio(state, RATIO, stringOrrin, stringLibc); }
 void BM_Scan_orrin(benchmark::State& state) { run(state, scanOrrin, macTexts().size()); }
 void BM_Scan_sscanf(benchmark::State& state) { run(state, scanLibc, macTexts().size()); }
-void BM_Scan_ratio(benchmark::State& state) { reportRatio(state, scanOrrin, scanLibc); }
+void BM_Scan_ratio(benchmark::State& state) { bench_support::reportRatio(state, RATIO, scanOrrin, scanLibc); }
 
 } // namespace
 

@@ -1,11 +1,11 @@
 // smart_ptr and the copy-on-write List against std::shared_ptr and
 // std::list doing the same work; the ratio benchmarks report orrin / std.
+#include "bench_support.h"
 #include "orrin_list.h"
 #include "orrin_smart_ptr.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <list>
 #include <memory>
 
@@ -53,22 +53,8 @@ size_t passListStd(const std::list<int>& list)
     return copy.size() + static_cast<size_t>(copy.front());
 }
 
-template <typename A, typename B>
-void reportRatio(benchmark::State& state, A ours, B reference)
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime{}, referenceTime{};
-    for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(ours());
-        Clock::time_point t1 = Clock::now();
-        benchmark::DoNotOptimize(reference());
-        oursTime += t1 - t0;
-        referenceTime += Clock::now() - t1;
-    }
-    state.counters["orrin_over_std"] =
-        static_cast<double>(oursTime.count()) / static_cast<double>(referenceTime.count());
-}
+// The counter every ratio benchmark of this file reports.
+constexpr const char* RATIO = "orrin_over_std";
 
 void BM_Share_smart_ptr(benchmark::State& state)
 {
@@ -85,7 +71,7 @@ void BM_Share_shared_ptr(benchmark::State& state)
 void BM_Share_ratio(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
-    reportRatio(state, [n] { return shareOrrin(n); }, [n] { return shareStd(n); });
+    bench_support::reportRatio(state, RATIO, [n] { return shareOrrin(n); }, [n] { return shareStd(n); });
 }
 
 void BM_PassList_ratio(benchmark::State& state)
@@ -96,7 +82,7 @@ void BM_PassList_ratio(benchmark::State& state)
         ours.add(i);
         reference.push_back(i);
     }
-    reportRatio(state, [&ours] { return passListOrrin(ours); }, [&reference] { return passListStd(reference); });
+    bench_support::reportRatio(state, RATIO, [&ours] { return passListOrrin(ours); }, [&reference] { return passListStd(reference); });
 }
 
 } // namespace

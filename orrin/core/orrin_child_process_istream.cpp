@@ -60,8 +60,6 @@ void ChildProcessIstream::checkExitCode()
 bool ChildProcessIstream::pumpOnce(uint8_t* data, uint32_t length, uint32_t* got)
 {
     if (process->hasExited()) {
-        if ((flags & FLAG_RAISE_ON_FAILURE) != 0)
-            checkExitCode();
         // Nobody reads the staged input any more; the pass closes the pipe.
         staging.clear();
         source = IstreamPtr();
@@ -98,13 +96,15 @@ uint32_t ChildProcessIstream::read(uint8_t* data, uint32_t length)
         if (got > 0)
             return got;
         if (allEnded) {
+            // The status is judged only here, after every byte the child
+            // wrote was delivered: output made before a failure is not lost.
+            ended = true;
             if ((flags & FLAG_RAISE_ON_FAILURE) != 0) {
                 // The pipes close before the exit is reported, so without
                 // this wait a failing child could pass for a good one.
                 process->waitFor(ChildProcess::NO_TIMEOUT);
                 checkExitCode();
             }
-            ended = true;
             return 0;
         }
         if (idle > IDLE_ROUNDS_BEFORE_WAIT)

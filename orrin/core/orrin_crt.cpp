@@ -141,12 +141,12 @@ uint32_t fdprintf(int fd, const char* fmt, ...)
     return length;
 }
 
-uint32_t sprintf(char* buf, const char* fmt, ...)
+uint32_t sprintf(char* buf, uint32_t size, const char* fmt, ...)
 {
-    va_list args;
-    va_start(args, fmt);
-    uint32_t length = Cprintf::fpprintv(buf, 1024, fmt, args);
-    va_end(args);
+    va_listx cursor;
+    va_start(cursor.ap, fmt);
+    uint32_t length = Cprintf::fpprintx(buf, size, fmt, &cursor);
+    va_end(cursor.ap);
     return length;
 }
 

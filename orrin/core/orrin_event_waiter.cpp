@@ -8,16 +8,6 @@
 #include <climits>
 #include <unistd.h>
 
-// The system-call form of a report without a text of our own: "%s call
-// failed with %s(%d)". (ORRIN_RAISE_SYSCALL with a null text would print
-// "(null). " in front of it.)
-#define RAISE_SYSCALL(errnum, callName, code)                                                                     \
-    do {                                                                                                          \
-        ::orrin::System::reportSyscallErrorf(nullptr, 9, (errnum), (callName), (code), 0xE406, __FILE_NAME__,     \
-                                             __LINE__, __PRETTY_FUNCTION__, nullptr);                             \
-        __builtin_unreachable();                                                                                  \
-    } while (0)
-
 namespace orrin {
 
 namespace {
@@ -133,12 +123,12 @@ void EventWaiter::registerWithEpoll(EventEntity* entity)
             // The descriptor was closed since (and its number perhaps
             // reused): the kernel dropped the registration with it.
             if (errno != ENOENT)
-                RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_MOD )", CODE_EPOLL);
+                ORRIN_RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_MOD )", CODE_EPOLL, nullptr);
             if (epoll_ctl(epollFd, EPOLL_CTL_ADD, entity->handle.fd, &event) != 0)
-                RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL);
+                ORRIN_RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL, nullptr);
         }
     } else if (epoll_ctl(epollFd, EPOLL_CTL_ADD, entity->handle.fd, &event) != 0) {
-        RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL);
+        ORRIN_RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL, nullptr);
     }
     entity->flags |= REGISTERED;
 }
@@ -347,7 +337,7 @@ bool EventWaiter::waitEpoll(uint32_t timeoutMs, EventInterruptor* interruptor)
         if (epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
             int err = errno;
             removeTemporaries();
-            RAISE_SYSCALL(err, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL);
+            ORRIN_RAISE_SYSCALL(err, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL, nullptr);
         }
         pollSet.append(pollfd{fd, 0, 0});
     };
@@ -377,7 +367,7 @@ bool EventWaiter::waitEpoll(uint32_t timeoutMs, EventInterruptor* interruptor)
         if (errno != EINTR) {
             int err = errno;
             removeTemporaries();
-            RAISE_SYSCALL(err, "epoll_wait()", CODE_EPOLL);
+            ORRIN_RAISE_SYSCALL(err, "epoll_wait()", CODE_EPOLL, nullptr);
         }
         // A signal (SIGCHLD of a finished child, for one) must not cut the
         // wait short: go on with what is left of it.

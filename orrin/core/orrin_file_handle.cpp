@@ -1,7 +1,6 @@
 #include "orrin_file_handle.h"
 
 #include "orrin_file_path_engine.h"
-#include "orrin_signal_util.h"
 #include "orrin_system.h"
 #include "orrin_xstring.h"
 
@@ -169,7 +168,6 @@ bool FileHandle::openInternal(const char* filePath, const char* mode, bool calml
             return false;
         ORRIN_RAISEF(0x8801B, "Invalid open mode: %s", mode);
     }
-    SignalUtil::ignoreSigpipe();
     int fd;
     do {
         fd = ::open64(filePath, flags, 0666);

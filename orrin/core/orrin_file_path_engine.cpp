@@ -5,7 +5,7 @@
 namespace orrin {
 
 FilePathEngine::FilePathEngine()
-    : unixForm(1), separator('/'), windowsForm(0), ccs(CharCoding::CCS::CLOCALE), ces(CharCoding::CES::CLOCALE),
+    : unixForm(1), separator('/'), windowsForm(0), ccs(CharCoding::getLocalCcs()), ces(CharCoding::getLocalCes()),
       separatorTest(&isUnixSeparator)
 {
 }

@@ -77,7 +77,7 @@ bool FormatPrinter<T>::printx(OutputHandler* out, const T* fmt, const T* fmtEnd,
     auto atEnd = [&p, fmtEnd]() { return fmtEnd != nullptr ? p >= fmtEnd : *p == 0; };
     while (!atEnd()) {
         if (*p != '%') {
-            // Literal text goes out as one run up to the next specification.
+            // Literal text goes out as one run up to the next conversion.
             const T* start = p;
             while (!atEnd() && *p != '%')
                 ++p;
@@ -90,7 +90,7 @@ bool FormatPrinter<T>::printx(OutputHandler* out, const T* fmt, const T* fmtEnd,
         bool mark = false;
         for (;;) {
             if (atEnd())
-                return true; // an incomplete specification prints nothing
+                return true; // an incomplete conversion prints nothing
             T unit = *p++;
             if (unit == '.') {
                 mark = true;

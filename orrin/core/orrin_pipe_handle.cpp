@@ -2,7 +2,6 @@
 
 #include "orrin_platform.h"
 #include "orrin_poll_util.h"
-#include "orrin_signal_util.h"
 #include "orrin_system.h"
 
 #include <cerrno>
@@ -68,7 +67,6 @@ void PipeHandle::HandleParams::create(HandleParams* reader, HandleParams* writer
         ORRIN_RAISE(0xAA022, nullptr);
     reader->close();
     writer->close();
-    SignalUtil::ignoreSigpipe();
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         ORRIN_RAISE(0x8C035, "Failed at pipe().");
@@ -87,7 +85,6 @@ void PipeHandle::HandleParams::openNamed(const char* namedPath, uint32_t namedMo
     if (namedPath == nullptr || *namedPath == 0)
         ORRIN_RAISE(0xAA022, nullptr);
     close();
-    SignalUtil::ignoreSigpipe();
     path.assign(namedPath);
     mode = namedMode;
     options = namedOptions;
@@ -246,6 +243,11 @@ uint32_t PipeHandle::HandleParams::writeEx(const uint8_t* data, uint32_t len, ui
             ORRIN_RAISE(0x8C035, "Failed at poll().");
         if (ready == 0)
             return 0;
+        // Readiness promises room for PIPE_BUF bytes only; a longer write to
+        // a blocking descriptor could wait for the reader far beyond the
+        // time-out.
+        if (len > PIPE_BUF)
+            len = PIPE_BUF;
     }
     ssize_t n;
     do {

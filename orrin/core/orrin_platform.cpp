@@ -104,6 +104,10 @@ uint32_t Platform::getCpuCount()
 
 void Platform::sleep(uint32_t ms)
 {
+    // Callers pass 0 for "no pause" on hot paths; that must not cost a
+    // system call.
+    if (ms == 0)
+        return;
     // An absolute deadline on the monotonic clock: a signal (SIGCHLD from a
     // finished child) only interrupts one round, and the next round sleeps
     // exactly what is left.

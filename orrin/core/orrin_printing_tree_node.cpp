@@ -45,14 +45,12 @@ void PrintingTreeNode::addChild(PrintingTreeNodePtr parent, PrintingTreeNodePtr 
     if (!child->parent.isNull())
         ORRIN_RAISE(0xAA022, "Child node has a parent node.");
 
-    if (parent->firstChild.isNull()) {
+    // The last-child link always names the end of the sibling list, so a
+    // long list is not walked for every addition.
+    if (parent->firstChild.isNull())
         parent->firstChild = child;
-    } else {
-        PrintingTreeNode* last = parent->firstChild.peek();
-        while (!last->nextSibling.isNull())
-            last = last->nextSibling.peek();
-        last->nextSibling = child;
-    }
+    else
+        parent->lastChild->nextSibling = child;
     parent->lastChild = child;
     child->parent = parent->self;
 
@@ -90,7 +88,7 @@ void PrintingTreeNode::setValue(const String& text)
 void PrintingTreeNode::setValue(uint64_t n)
 {
     String digits;
-    digits.appendFormat("%llu", static_cast<unsigned long long>(n));
+    digits.appendFormat("%Qu", n);
     setValue(digits);
 }
 

@@ -11,16 +11,6 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-// The system-call form of a report without a text of our own: "%s call
-// failed with %s(%d)". (ORRIN_RAISE_SYSCALL with a null text would print
-// "(null). " in front of it.)
-#define RAISE_SYSCALL(errnum, callName, code)                                                                     \
-    do {                                                                                                          \
-        ::orrin::System::reportSyscallErrorf(nullptr, 9, (errnum), (callName), (code), 0xE406, __FILE_NAME__,     \
-                                             __LINE__, __PRETTY_FUNCTION__, nullptr);                             \
-        __builtin_unreachable();                                                                                  \
-    } while (0)
-
 namespace orrin {
 
 namespace {
@@ -93,7 +83,7 @@ uint32_t receiveFrom(PlatformSocketHandle h, uint8_t* buffer, uint32_t length, s
             *addrLength = 0;
             return 0;
         }
-        RAISE_SYSCALL(errno, "recvfrom()", CODE_RECEIVE);
+        ORRIN_RAISE_SYSCALL(errno, "recvfrom()", CODE_RECEIVE, nullptr);
     }
     *addrLength = room;
     return static_cast<uint32_t>(received);
@@ -112,7 +102,7 @@ uint32_t receiveStream(PlatformSocketHandle h, uint8_t* buffer, uint32_t length,
         if (received >= 0)
             return static_cast<uint32_t>(received);
         if (errno != EINTR && errno != ECONNRESET)
-            RAISE_SYSCALL(errno, callName, CODE_RECEIVE);
+            ORRIN_RAISE_SYSCALL(errno, callName, CODE_RECEIVE, nullptr);
     }
 }
 
@@ -127,7 +117,7 @@ PlatformSocketHandle SocketApi::open(int family, int type, int protocol)
 {
     PlatformSocketHandle h = openCalmly(family, type, protocol);
     if (h == -1)
-        RAISE_SYSCALL(errno, "socket()", CODE_OPEN);
+        ORRIN_RAISE_SYSCALL(errno, "socket()", CODE_OPEN, nullptr);
     return h;
 }
 
@@ -158,7 +148,7 @@ void SocketApi::shutdown(PlatformSocketHandle h, int how)
     checkHandle(h);
     int mode = how == 0 ? SHUT_RD : how == 1 ? SHUT_WR : SHUT_RDWR;
     if (::shutdown(h, mode) != 0)
-        RAISE_SYSCALL(errno, "shutdown()", CODE_SOCKET);
+        ORRIN_RAISE_SYSCALL(errno, "shutdown()", CODE_SOCKET, nullptr);
 }
 
 bool SocketApi::bindCalmly(PlatformSocketHandle h, const struct sockaddr* addr, uint32_t length)
@@ -172,7 +162,7 @@ bool SocketApi::bindCalmly(PlatformSocketHandle h, const struct sockaddr* addr, 
 void SocketApi::bind(PlatformSocketHandle h, const struct sockaddr* addr, uint32_t length)
 {
     if (!bindCalmly(h, addr, length))
-        RAISE_SYSCALL(errno, "bind()", CODE_BIND);
+        ORRIN_RAISE_SYSCALL(errno, "bind()", CODE_BIND, nullptr);
 }
 
 bool SocketApi::select(struct pollfd* fds, uint32_t count, uint32_t ms)
@@ -187,14 +177,14 @@ bool SocketApi::select(struct pollfd* fds, uint32_t count, uint32_t ms)
         if (n > 0) {
             for (uint32_t i = 0; i < count; ++i) {
                 if ((fds[i].revents & POLLNVAL) != 0)
-                    RAISE_SYSCALL(EBADF, "poll()", CODE_WAIT);
+                    ORRIN_RAISE_SYSCALL(EBADF, "poll()", CODE_WAIT, nullptr);
             }
             return true;
         }
         if (n == 0)
             return false;
         if (errno != EINTR)
-            RAISE_SYSCALL(errno, "poll()", CODE_WAIT);
+            ORRIN_RAISE_SYSCALL(errno, "poll()", CODE_WAIT, nullptr);
         if (limited) {
             // A signal (SIGCHLD of a finished child, for one) must not cut
             // the wait short: go on with what is left of it.
@@ -297,7 +287,7 @@ uint32_t SocketApi::send(PlatformSocketHandle h, const uint8_t* data, uint32_t l
         if (sent == 0)
             ORRIN_RAISE(CODE_SEND, "send() accepted no data.");
         if (errno != EINTR)
-            RAISE_SYSCALL(errno, "send()", CODE_SEND);
+            ORRIN_RAISE_SYSCALL(errno, "send()", CODE_SEND, nullptr);
     }
 }
 
@@ -341,7 +331,7 @@ uint32_t SocketApi::sendto(PlatformSocketHandle h, const uint8_t* data, uint32_t
         return static_cast<uint32_t>(n);
     if (errno == EINTR || errno == ENETUNREACH)
         return 0;
-    RAISE_SYSCALL(errno, "sendto()", CODE_SEND);
+    ORRIN_RAISE_SYSCALL(errno, "sendto()", CODE_SEND, nullptr);
 }
 
 uint32_t SocketApi::recvmsgpktx(PlatformSocketHandle h, uint8_t* buffer, uint32_t length, struct sockaddr* from,
@@ -379,7 +369,7 @@ uint32_t SocketApi::recvmsgpktx(PlatformSocketHandle h, uint8_t* buffer, uint32_
             *addrLength = 0;
             return 0;
         }
-        RAISE_SYSCALL(errno, "recvmsg()", CODE_RECEIVE);
+        ORRIN_RAISE_SYSCALL(errno, "recvmsg()", CODE_RECEIVE, nullptr);
     }
     *addrLength = message.msg_namelen;
     if (info == nullptr)
@@ -469,7 +459,7 @@ uint32_t SocketApi::sendmsgpkt(PlatformSocketHandle h, const uint8_t* data, uint
         return static_cast<uint32_t>(n);
     if (errno == EINTR || errno == ENETUNREACH)
         return 0;
-    RAISE_SYSCALL(errno, "sendto()", CODE_SEND);
+    ORRIN_RAISE_SYSCALL(errno, "sendto()", CODE_SEND, nullptr);
 }
 
 void SocketApi::setoptInt(PlatformSocketHandle h, int level, int name, int value)

@@ -6,16 +6,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-// The system-call form of a report without a text of our own: "%s call
-// failed with %s(%d)". (ORRIN_RAISE_SYSCALL with a null text would print
-// "(null). " in front of it.)
-#define RAISE_SYSCALL(errnum, callName, code)                                                                     \
-    do {                                                                                                          \
-        ::orrin::System::reportSyscallErrorf(nullptr, 9, (errnum), (callName), (code), 0xE406, __FILE_NAME__,     \
-                                             __LINE__, __PRETTY_FUNCTION__, nullptr);                             \
-        __builtin_unreachable();                                                                                  \
-    } while (0)
-
 namespace orrin {
 
 namespace {
@@ -221,7 +211,7 @@ InetAddrPort SocketHandle::getSockName() const
     SocketAddress address;
     socklen_t length = sizeof(address.storage);
     if (::getsockname(fd, address.get(), &length) != 0)
-        RAISE_SYSCALL(errno, "getsockname()", CODE_SOCKET);
+        ORRIN_RAISE_SYSCALL(errno, "getsockname()", CODE_SOCKET, nullptr);
     return SocketApi::makeAddrPort(*address.get());
 }
 

@@ -1,8 +1,10 @@
 #include "orrin_sxprintf.h"
 
+#include "orrin_cctt_ucs2_to_jpc.h"
 #include "orrin_cprintf.h"
 #include "orrin_string.h"
 #include "orrin_system.h"
+#include "orrin_unicode_util.h"
 
 namespace orrin {
 
@@ -29,6 +31,29 @@ bool Sxprintf::handler_S(const PrintfFields& fields, FormatPrinter<char>::Output
     if (fields.precision >= 0 && static_cast<uint32_t>(fields.precision) < length)
         length = static_cast<uint32_t>(fields.precision);
     return out.putRun(text->c_str(), length);
+}
+
+bool Sxprintf::handler_t(const PrintfFields& fields, FormatPrinter<char>::OutputHandler& out, va_listx* args)
+{
+    const char* text = va_arg(args->ap, const char*);
+    if (text == nullptr)
+        text = "(null)";
+    auto limit = static_cast<uint32_t>(fields.precision);
+    for (uint32_t printed = 0; printed < limit; ++printed) {
+        uint32_t codePoint;
+        uint32_t used = UnicodeUtil::decodeUtf8Terminated(&codePoint, text);
+        if (used == 0)
+            break;
+        text += used;
+        // The lookup gives the fallback for a code point above U+FFFF, so a
+        // character outside the BMP never prints the one of its low 16 bits.
+        uint32_t code = CcttUcs2ToJpc::fromUcs2ToEucJp(codePoint);
+        char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code)};
+        bool ok = code > 0xFF ? out.putRun(bytes, 2) : out.put(bytes[1]);
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 bool Sxprintf::flush(FormatPrinter<char>::OutputContext* ctx, const char* data, uint32_t len)

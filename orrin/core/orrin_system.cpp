@@ -1,5 +1,6 @@
 #include "orrin_system.h"
 
+#include "orrin_iconv_prov.h"
 #include "orrin_logger.h"
 #include "orrin_scoped_lock.h"
 #include "orrin_secure_randomizer.h"
@@ -87,6 +88,15 @@ smart_ptr<Randomizer> System::getSecureRandomizer()
     if (system->secureRandomizer.isNull())
         system->secureRandomizer = smart_ptr<SecureRandomizer>::create();
     return system->secureRandomizer;
+}
+
+smart_ptr<Iconv> System::getIconv()
+{
+    System* system = getInstance();
+    ScopedLock guard(*system);
+    if (system->iconv.isNull())
+        system->iconv = IconvProv().getIconv();
+    return system->iconv;
 }
 
 int32_t System::getZoneOffset()

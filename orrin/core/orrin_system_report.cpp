@@ -62,18 +62,14 @@ void dispatchRecords(Logger* logger, uint32_t flags, const System::ReportRecord*
     }
 }
 
-// Formats with the library's printf engine into [out, out + size): output
-// stops when the buffer is full, a shorter result is NUL-terminated.
+// Formats with the library's printf engine: at most size bytes of text into
+// out, which holds size + 1 bytes, so the text is always zero-terminated.
 uint32_t formatInto(char* out, uint32_t size, const char* format, va_list* args)
 {
     va_listx cursor;
     va_copy(cursor.ap, *args);
-    FormatPrinter<char>::OutputContext context{out, out, out + size, 0, nullptr, &Cprintf::fpflush};
-    Cprintf::c_printf.printx(&context, format != nullptr ? format : "", nullptr, &cursor);
+    uint32_t length = Cprintf::fpprintx(out, size + 1, format != nullptr ? format : "", &cursor);
     va_end(cursor.ap);
-    uint32_t length = static_cast<uint32_t>(context.current - out);
-    if (length < size)
-        out[length] = '\0';
     return length;
 }
 
@@ -117,16 +113,13 @@ int System::reportRecord(Logger* logger, const ReportRecord* record)
     }
 
     LargeFixedBuffer* buffer = LargeFixedBufferPool::leaseProcessCalmly();
-    // One spare byte keeps a full stack buffer NUL-terminated for the copy
-    // into the exception.
+    // Both buffers have one spare byte for the zero after a full text.
     char stackBuffer[STACK_BUFFER_SIZE + 1];
     char* text = buffer != nullptr ? reinterpret_cast<char*>(buffer->data) : stackBuffer;
     uint32_t size = buffer != nullptr ? LargeFixedBuffer::SIZE : STACK_BUFFER_SIZE;
     uint32_t length;
     try {
         length = formatInto(text, size, record->text, record->args);
-        if (buffer == nullptr)
-            stackBuffer[length] = '\0';
         if ((flags & 0xE) != 0)
             dispatchRecords(logger, flags, record, text, static_cast<int32_t>(length));
     } catch (...) {

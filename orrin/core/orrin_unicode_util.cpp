@@ -5,6 +5,9 @@ namespace orrin {
 namespace {
 
 constexpr uint32_t REPLACEMENT = 0xFFFD;
+constexpr uint32_t MAX_CHARACTER = 0x10FFFF;
+
+bool isSurrogate(uint32_t value) { return (value & 0xFFFFF800) == 0xD800; }
 
 // Smallest value that needs a sequence of the index's length; anything below
 // is an overlong form.
@@ -117,7 +120,8 @@ uint32_t UnicodeUtil::decodeUtf8(uint32_t* out, const uint8_t* data, const uint8
         }
         value = (value << 6) | (data[used] & 0x3F);
     }
-    *out = value < MIN_FOR_LENGTH[length] ? REPLACEMENT : value;
+    bool character = value >= MIN_FOR_LENGTH[length] && !isSurrogate(value) && value <= MAX_CHARACTER;
+    *out = character ? value : REPLACEMENT;
     return length;
 }
 

@@ -85,8 +85,6 @@ void Wstring::fromUtf8n(const char* p, uint32_t n)
     while (p < end) {
         uint32_t codePoint;
         p += UnicodeUtil::decodeUtf8(&codePoint, p, end);
-        if (isSurrogate(codePoint) || codePoint > 0x10FFFF)
-            codePoint = REPLACEMENT;
         uint32_t second;
         *out++ = static_cast<wchar_t>(UnicodeUtil::encodeUtf16(&second, codePoint));
         if (second != 0)

@@ -24,7 +24,9 @@ public:
     void init() override;
     void update(uint8_t* out, uint32_t outLen, uint32_t* outUsed, const uint8_t* in, uint32_t inLen,
                 uint32_t* inUsed) override;
-    // Consumes the whole input, writing the bytes decoded from it.
+    // Decodes rounds of the input into the stream until at most 3
+    // characters remain; those are reported unconsumed and taken into the
+    // held group by the next call (callers loop until all is consumed).
     void update(Ostream& out, const uint8_t* in, uint32_t inLen, uint32_t* inUsed) override;
     // Reads about 4 characters per 3 bytes of room (at most 4096); with less
     // than 3 bytes of room the characters of one group, so that even a

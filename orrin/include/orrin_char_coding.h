@@ -36,7 +36,8 @@ public:
         UTF_32 = 13,
         UTF_32BE = 14,
         UTF_32LE = 15,
-        // The coding of the standard locale.
+        // The coding of the standard locale when the process locale names
+        // none of ours; getLocalCes() is the scheme actually in force.
         CLOCALE = EUC_JP,
     };
 
@@ -61,6 +62,21 @@ public:
     // "Unknown" for a value without a name.
     static const char* getCesName(CES ces);
     static const char* getCcsName(CCS ccs);
+
+    // The scheme of the local code set (paths, terminal text): the codeset
+    // of the process locale (nl_langinfo(CODESET)) or, while the process
+    // keeps the default "C" locale, of the locale its environment names.
+    // EUC-JP, Shift_JIS and MS932 codesets give their schemes; UTF-8, an
+    // unset or plain-ASCII locale and any codeset without a scheme here
+    // give UTF_8N. Taken once, on the first call.
+    static CES getLocalCes();
+    // The set whose codes the local scheme writes: EUC_JP, SHIFT_JIS or
+    // MS932, and UCS4 for UTF_8N.
+    static CCS getLocalCcs();
+    // The scheme of a codeset name as nl_langinfo gives it ("UTF-8",
+    // "EUC-JP", "eucJP", "SJIS", "CP932", ...), compared without case, '-'
+    // and '_'; UTF_8N for null and for every other name.
+    static CES findCesOfCodeset(const char* codeset);
 
     CharCoding() = delete;
 };

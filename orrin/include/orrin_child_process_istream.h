@@ -22,10 +22,11 @@ namespace orrin {
 //
 // With FLAG_RAISE_ON_FAILURE a child that ended with a non-zero status
 // raises 0x2801E "Child process exited with non-zero code: return = %u,
-// cmdline=%a": as soon as its exit is noticed, and at the latest when its
-// outputs have ended (the stream then waits for the child), so the status
-// is never lost because the pipes closed before the exit was seen. A child
-// ended by a signal counts as status 128 plus the signal number.
+// cmdline=%a" from the read that finds every output ended, after all the
+// output was delivered (the stream waits for the child there, so the status
+// is never lost because the pipes closed before the exit was seen); the
+// stream is at its end afterwards. A child ended by a signal counts as
+// status 128 plus the signal number.
 class ChildProcessIstream : public Istream {
 public:
     static constexpr uint32_t FLAG_RAISE_ON_FAILURE = 0x1;

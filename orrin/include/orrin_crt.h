@@ -53,11 +53,13 @@ void free(void* block);
 // Formatted output with the library's printf engine (the conversions of
 // Cprintf's table). printf writes to descriptor 1; fdprintf serves only
 // descriptors 1 and 2 (any other prints nothing and returns 0); both return
-// the number of bytes the formatting produced. sprintf formats into a buffer
-// of 1024 bytes.
+// the number of bytes the formatting produced. sprintf formats into buf of
+// size bytes: at most size - 1 bytes of text, always followed by a zero byte;
+// it returns the number of bytes stored without the zero (0 for a null buf,
+// a size of 0 or a null fmt).
 uint32_t printf(const char* fmt, ...);
 uint32_t fdprintf(int fd, const char* fmt, ...);
-uint32_t sprintf(char* buf, const char* fmt, ...);
+uint32_t sprintf(char* buf, uint32_t size, const char* fmt, ...);
 
 // Seconds since 1970, signed.
 int64_t time();

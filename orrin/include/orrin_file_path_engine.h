@@ -11,7 +11,8 @@ namespace orrin {
 class Xstring;
 
 // Turns a path held as an Xstring into bytes in the local encoding scheme
-// (EUC-JP on this system) and knows the path separators of its form. Only
+// (CharCoding::getLocalCes: the locale's code set, UTF-8 when it names
+// none) and knows the path separators of its form. Only
 // the Unix form is built here.
 class FilePathEngine {
 public:

@@ -18,7 +18,7 @@ struct va_listx {
     static va_listx* of(va_list* list) { return reinterpret_cast<va_listx*>(list); }
 };
 
-// One parsed conversion specification of the printf engine.
+// One parsed conversion of the printf engine.
 struct PrintfFields {
     static constexpr uint8_t LEFT = 0x01;   // '-': padding after the text
     static constexpr uint8_t SIGN = 0x02;   // '+': '+' before non-negative numbers

@@ -9,7 +9,7 @@
 
 namespace orrin {
 
-// One parsed specification of the scanf engine.
+// One parsed conversion of the scanf engine.
 struct ScanfFields {
     static constexpr uint8_t SKIP = 0x01;  // '*': match, store nothing, take no argument
     static constexpr uint8_t EXACT = 0x02; // '-': the field must be exactly width characters
@@ -35,7 +35,7 @@ struct ScanfFields {
 // ("%-4D") and character sets with escapes ("%[^:]", "\d \w \s" and their
 // upper-case complements), and returns the position after the match instead
 // of a count. It raises nothing: a mismatch gives null, and what was stored
-// before the failing specification stays stored.
+// before the failing conversion stays stored.
 //
 // Conversions of every table ("csidoxDOXu"):
 //   c  one character, stored sign-extended as char, int16 (h), int32 (l) or int64 (ll)

@@ -15,7 +15,9 @@ struct LargeFixedBuffer {
     LargeFixedBuffer* prev;
     LargeFixedBuffer* next;
     uint32_t stamp; // the pool's counter when the buffer was last returned
-    uint8_t data[SIZE];
+    // SIZE usable bytes and one more, so that a text formatted into all SIZE
+    // bytes can still be followed by its terminating zero.
+    uint8_t data[SIZE + 1];
 };
 
 // A pool of equally sized scratch buffers with last-in-first-out reuse: a

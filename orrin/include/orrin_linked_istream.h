@@ -7,8 +7,8 @@
 namespace orrin {
 
 // Several streams read one after another. A stream is dropped once it
-// reports its end; one read takes from a live stream only once, so a short
-// read stays short. Streams may be added at any time, also after the end.
+// reports its end or a read of it comes back empty; one read takes from a
+// live stream only once, so a short read stays short. Streams may be added at any time, also after the end.
 class LinkedIstream : public Istream {
 public:
     LinkedIstream();

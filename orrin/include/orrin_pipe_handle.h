@@ -72,8 +72,10 @@ public:
         // and returns the bytes written before. Other failures, including a
         // write that makes no progress, raise 0x8C035 "Failed at write().".
         uint32_t write(const uint8_t* data, uint32_t len);
-        // Waits up to timeoutMs for room, then one write; returns its count
-        // (0 when nothing could be written or the reader has gone).
+        // Waits up to timeoutMs for room, then one write of at most PIPE_BUF
+        // bytes, so that it never blocks beyond the wait (no time-out: one
+        // write of everything); returns its count (0 when nothing could be
+        // written or the reader has gone).
         uint32_t writeEx(const uint8_t* data, uint32_t len, uint32_t timeoutMs);
         // Asks the platform to synchronise the descriptor; pipes do not
         // support that, which is no error. Raises 0xAA025 when not connected.

@@ -56,7 +56,8 @@ public:
     // Configured processors, at least 1.
     static uint32_t getCpuCount();
     // Sleeps the full number of milliseconds on the monotonic clock, resuming
-    // after signals with the time that remains.
+    // after signals with the time that remains; 0 returns at once without a
+    // system call.
     static void sleep(uint32_t ms);
     static void yield();
 

@@ -6,6 +6,7 @@
 
 #include "orrin_block_storage.h"
 #include "orrin_cbytes.h"
+#include "orrin_char_coding.h"
 #include "orrin_cstring.h"
 
 namespace orrin {
@@ -144,6 +145,14 @@ public:
     uint32_t toUint(uint32_t base = 0) const noexcept;
     // A new String holding the ASCII lower-case copy of v.
     static String toLower(const cstring& v);
+
+    // The text re-encoded from the scheme `from` into `to` through the
+    // process-wide converter registry (System::getIconv): from = to copies,
+    // otherwise every character goes through its code point and one the
+    // target lacks takes that scheme's replacement. A scheme without a
+    // translator raises 0x28011; an empty registry reports "Null pointer
+    // exception." (0xAA025). The result is secure when this text is.
+    String transcode(CharCoding::CES from, CharCoding::CES to) const;
 
     // True when the bytes from min(begin, end) to end match the pattern of
     // the library's small regular-expression language in full. end above

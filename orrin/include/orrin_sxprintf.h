@@ -21,8 +21,19 @@ public:
     // when the precision is not negative) without padding.
     static bool handler_S(const PrintfFields& fields, FormatPrinter<char>::OutputHandler& out, va_listx* args);
 
-    static constexpr FormatPrinter<char>::HandlerEntry c_handlers[] = {
-        {'a', &Cprintf::handler_a}, {'r', &FormatPrinter<char>::handler_s}, {'S', &handler_S}, {0, nullptr}};
+    // %t: a pointer to zero-terminated UTF-8 text (null prints "(null)");
+    // prints at most precision characters (no limit when negative), each as
+    // its EUC-JP code, two bytes high byte first or one byte for ASCII.
+    // Characters without a code, malformed sequences (U+FFFD) and code
+    // points above U+FFFF print the full-width question mark A1 A9. No
+    // padding.
+    static bool handler_t(const PrintfFields& fields, FormatPrinter<char>::OutputHandler& out, va_listx* args);
+
+    static constexpr FormatPrinter<char>::HandlerEntry c_handlers[] = {{'a', &Cprintf::handler_a},
+                                                                       {'r', &FormatPrinter<char>::handler_s},
+                                                                       {'S', &handler_S},
+                                                                       {'t', &handler_t},
+                                                                       {0, nullptr}};
     static const FormatPrinter<char> c_printf;
 
     static const FormatPrinter<char>& getPrintfTable() { return c_printf; }

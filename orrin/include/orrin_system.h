@@ -11,6 +11,7 @@
 
 namespace orrin {
 
+class Iconv;
 class Logger;
 struct LargeFixedBuffer;
 
@@ -58,6 +59,9 @@ public:
     // The shared randomizer over the system's cryptographic source
     // (SecureRandomizer), created under the lock on first use.
     static smart_ptr<Randomizer> getSecureRandomizer();
+    // The process-wide converter registry (IconvProv), built under the lock
+    // on first use; the same registry on every call.
+    static smart_ptr<Iconv> getIconv();
     // Seconds to add to UTC to get local time, taken once at start-up.
     static int32_t getZoneOffset();
     // Seconds to add to UTC to get local time at the moment t, daylight
@@ -104,6 +108,7 @@ private:
     smart_ptr<Logger> logger;
     smart_ptr<Randomizer> randomizer;
     smart_ptr<Randomizer> secureRandomizer;
+    smart_ptr<Iconv> iconv;
     int32_t zoneOffset;
     // The logger's address once created, read without the lock so that the
     // reporting path never waits for the System lock (a hook that reports

@@ -35,8 +35,9 @@ public:
     // U+FFFD: a run of stray continuation bytes (all used), a sequence cut by
     // the end of the range or by a byte that is not a continuation byte (the
     // bytes before that byte are used, the byte itself is not), and an
-    // overlong form (the whole sequence is used). Surrogate values and values
-    // above 0x10FFFF in well-formed sequences are returned as they are.
+    // overlong form (the whole sequence is used). A well-formed sequence of a
+    // surrogate value or of a value above 0x10FFFF is no character either and
+    // gives U+FFFD with the whole sequence used.
     static uint32_t decodeUtf8(uint32_t* out, const uint8_t* data, const uint8_t* end);
     static uint32_t decodeUtf8(uint32_t* out, const char* data, const char* end);
 

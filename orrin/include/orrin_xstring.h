@@ -53,15 +53,15 @@ public:
     void append(const xchar_t* p, uint32_t n);
     void append(xchar_t code);
 
-    // The codes encoded in the scheme ces; empty content gives an empty
-    // String. Unicode schemes take UCS4 code points, UCS2 units (pairs are
-    // combined; an unpaired surrogate becomes U+FFFD), US_ASCII codes as
-    // they are and the Japanese sets through their UCS-2 table; UTF_8 starts
-    // with the byte-order mark, the other schemes write none. Surrogates and
-    // values above U+10FFFF become U+FFFD; towards US_ASCII a code above 0x7F
-    // becomes '?'. A pairing without a route raises 0x28011 "Character code
-    // set convertion is unavailable. CCS[%u(%s)] -> CES[%u(%s)].". The
-    // result is secure when this string is.
+    // The codes, read in the set this string is tagged with, encoded in the
+    // scheme ces through the process-wide converter registry
+    // (System::getIconv, Iconv::encodeX): UTF-16 units are paired (an
+    // unpaired surrogate becomes U+FFFD), characters the scheme lacks take
+    // its replacement ('?' for US_ASCII, the full-width question mark for
+    // the Japanese schemes), UTF_8 starts with the byte-order mark. A
+    // pairing without a route raises 0x28011 "Character code set convertion
+    // is unavailable. CCS[%u(%s)] -> CES[%u(%s)].". The result is secure
+    // when this string is.
     String encode(CharCoding::CES ces) const;
 
     // The codes before the first 0; null raises 0xAA022.

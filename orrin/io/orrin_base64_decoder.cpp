@@ -10,7 +10,8 @@
 
 namespace orrin {
 
-Base64Decoder::Base64Decoder() : group{}, groupLength(0), held{}, heldStart(0), heldLength(0), skip("\r\n"), ended(false)
+Base64Decoder::Base64Decoder()
+    : group{}, groupLength(0), held{}, heldStart(0), heldLength(0), skip("\r\n"), ended(false)
 {
 }
 
@@ -53,7 +54,16 @@ uint32_t Base64Decoder::fillGroup(const uint8_t* in, uint32_t inLen)
 {
     uint32_t used = 0;
     while (groupLength < 4 && used < inLen) {
-        uint8_t ch = in[used++];
+        uint8_t ch = in[used];
+        // After a '=' only more '=' continue the group; anything else (a
+        // skipped byte too) ends it there, as in the block decoder, and with
+        // it the encoded data.
+        if (groupLength != 0 && group[groupLength - 1] == '=' && ch != '=') {
+            decodeGroup();
+            ended = true;
+            return used;
+        }
+        used++;
         if (skip.check(ch)) {
             continue;
         }
@@ -123,17 +133,19 @@ void Base64Decoder::update(Ostream& out, const uint8_t* in, uint32_t inLen, uint
     // 4095 bytes: a whole number of triples.
     const uint32_t area = lease.size - 1;
     uint32_t consumed = 0;
-    while (consumed < inLen) {
+    // A tail of at most 3 characters is left to the caller's next call,
+    // which takes it into the held group.
+    do {
         uint32_t produced = 0;
         uint32_t used = 0;
         update(lease.data, area, &produced, in + consumed, inLen - consumed, &used);
         out.write(lease.data, produced);
         consumed += used;
         *inUsed = consumed;
-        if (produced == 0 && used == 0) {
+        if (produced == 0 && used == 0 && consumed < inLen) {
             ORRIN_RAISE(0xAA025, "Base64 decoder made no progress.");
         }
-    }
+    } while (inLen - consumed > 3);
 }
 
 void Base64Decoder::update(uint8_t* out, uint32_t outLen, uint32_t* outUsed, Istream& in)

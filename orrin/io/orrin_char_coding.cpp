@@ -1,6 +1,10 @@
 #include "orrin_char_coding.h"
 
+#include <clocale>
 #include <cstddef>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 
 namespace orrin {
 
@@ -39,7 +43,84 @@ const char* findName(const NameRow (&rows)[N], uint32_t value)
     return "Unknown";
 }
 
+struct CodesetRow {
+    const char* name;
+    CharCoding::CES ces;
+};
+
+// Normalised names: upper case, without '-' and '_'.
+const CodesetRow CODESETS[] = {
+    {"UTF8", CharCoding::CES::UTF_8N},          {"EUCJP", CharCoding::CES::EUC_JP},
+    {"EUCJPMS", CharCoding::CES::EUC_JP},       {"UJIS", CharCoding::CES::EUC_JP},
+    {"SHIFTJIS", CharCoding::CES::SHIFT_JIS},   {"SJIS", CharCoding::CES::SHIFT_JIS},
+    {"CP932", CharCoding::CES::MS932},          {"MS932", CharCoding::CES::MS932},
+    {"WINDOWS31J", CharCoding::CES::MS932},
+};
+
+// The codeset of the default "C" locale, which says nothing about the
+// system's text.
+bool isDefaultCodeset(const char* codeset)
+{
+    return codeset == nullptr || *codeset == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
+}
+
+CharCoding::CES findLocalCes()
+{
+    const char* current = nl_langinfo(CODESET);
+    if (!isDefaultCodeset(current))
+        return CharCoding::findCesOfCodeset(current);
+    // The process kept the "C" locale; the environment may still name the
+    // system's code set (LC_ALL, LC_CTYPE, LANG).
+    locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (environment == static_cast<locale_t>(0))
+        return CharCoding::CES::UTF_8N;
+    const CharCoding::CES ces = CharCoding::findCesOfCodeset(nl_langinfo_l(CODESET, environment));
+    freelocale(environment);
+    return ces;
+}
+
 } // namespace
+
+CharCoding::CES CharCoding::findCesOfCodeset(const char* codeset)
+{
+    if (codeset == nullptr)
+        return CES::UTF_8N;
+    char normal[32];
+    std::size_t n = 0;
+    for (const char* p = codeset; *p != 0; ++p) {
+        if (*p == '-' || *p == '_')
+            continue;
+        if (n + 1 == sizeof(normal))
+            return CES::UTF_8N;
+        normal[n++] = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    }
+    normal[n] = 0;
+    for (const CodesetRow& row : CODESETS) {
+        if (std::strcmp(row.name, normal) == 0)
+            return row.ces;
+    }
+    return CES::UTF_8N;
+}
+
+CharCoding::CES CharCoding::getLocalCes()
+{
+    static const CES local = findLocalCes();
+    return local;
+}
+
+CharCoding::CCS CharCoding::getLocalCcs()
+{
+    switch (getLocalCes()) {
+    case CES::EUC_JP:
+        return CCS::EUC_JP;
+    case CES::SHIFT_JIS:
+        return CCS::SHIFT_JIS;
+    case CES::MS932:
+        return CCS::MS932;
+    default:
+        return CCS::UCS4;
+    }
+}
 
 const char* CharCoding::getCesName(CES ces) { return findName(CES_NAMES, static_cast<uint32_t>(ces)); }
 

@@ -1,7 +1,6 @@
 #include "orrin_file_ostream.h"
 
 #include "orrin_random_access_file.h"
-#include "orrin_signal_util.h"
 
 namespace orrin {
 
@@ -25,7 +24,6 @@ FileOstream::FileOstream(const String& path, const char* mode, bool append)
 
 FileOstream::FileOstream(StdFile::TYPE type) : file(smart_ptr<StdFile>::create(type))
 {
-    SignalUtil::ignoreSigpipe();
 }
 
 FileOstream::~FileOstream() {}

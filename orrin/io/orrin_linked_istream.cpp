@@ -19,7 +19,9 @@ uint32_t LinkedIstream::transfer(uint8_t* data, uint32_t length)
         uint32_t rest = length - total;
         uint32_t n = data != nullptr ? front->read(data + total, rest) : front->skip(rest);
         total += n;
-        if (!front->isEnd())
+        // An empty read is the end of a stream even when it does not say so
+        // (yet); stopping there would end everything behind it too.
+        if (n != 0 && !front->isEnd())
             return total;
         streams.pop_front();
         if (n == rest)

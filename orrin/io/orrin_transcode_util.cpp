@@ -1,5 +1,11 @@
 #include "orrin_transcode_util.h"
 
+#include "orrin_euc_jp_transcode_reader.h"
+#include "orrin_euc_jp_transcode_writer.h"
+#include "orrin_ms932_transcode_reader.h"
+#include "orrin_ms932_transcode_writer.h"
+#include "orrin_sjis_transcode_reader.h"
+#include "orrin_sjis_transcode_writer.h"
 #include "orrin_system.h"
 #include "orrin_unicode_transcode_reader.h"
 #include "orrin_unicode_transcode_writer.h"
@@ -38,6 +44,12 @@ TranscodeReaderPtr TranscodeUtil::createReader(IstreamPtr stream, CharCoding::CE
         ORRIN_RAISE(0xAA022, nullptr);
     if (ces == CharCoding::CES::US_ASCII)
         return smart_ptr<UsAsciiTranscodeReader>::create(std::move(stream));
+    if (ces == CharCoding::CES::SHIFT_JIS)
+        return smart_ptr<SjisTranscodeReader>::create(std::move(stream));
+    if (ces == CharCoding::CES::MS932)
+        return smart_ptr<Ms932TranscodeReader>::create(std::move(stream));
+    if (ces == CharCoding::CES::EUC_JP)
+        return smart_ptr<EucJpTranscodeReader>::create(std::move(stream));
     if (isUnicodeScheme(ces))
         return smart_ptr<UnicodeTranscodeReader>::create(std::move(stream), ces);
     raiseUnsupported(ces);
@@ -49,6 +61,12 @@ TranscodeWriterPtr TranscodeUtil::createWriter(OstreamPtr stream, CharCoding::CE
         ORRIN_RAISE(0xAA022, nullptr);
     if (ces == CharCoding::CES::US_ASCII)
         return smart_ptr<UsAsciiTranscodeWriter>::create(std::move(stream));
+    if (ces == CharCoding::CES::SHIFT_JIS)
+        return smart_ptr<SjisTranscodeWriter>::create(std::move(stream));
+    if (ces == CharCoding::CES::MS932)
+        return smart_ptr<Ms932TranscodeWriter>::create(std::move(stream));
+    if (ces == CharCoding::CES::EUC_JP)
+        return smart_ptr<EucJpTranscodeWriter>::create(std::move(stream));
     if (isUnicodeScheme(ces))
         return smart_ptr<UnicodeTranscodeWriter>::create(std::move(stream), ces);
     raiseUnsupported(ces);

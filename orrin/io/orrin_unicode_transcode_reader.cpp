@@ -149,10 +149,7 @@ bool UnicodeTranscodeReader::decodeUtf8(uint32_t* out)
     // the first one that does not continue the sequence, and that byte stays
     // in carry to start the next character.
     uint32_t available = fill(1 + UnicodeUtil::countUtf8Trail(lead));
-    uint32_t value;
-    uint32_t used = UnicodeUtil::decodeUtf8(&value, carry, carry + available);
-    consume(used);
-    *out = checkedCodePoint(value);
+    consume(UnicodeUtil::decodeUtf8(out, carry, carry + available));
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "orrin_deflate_encoder.h"
 
 #include "orrin_istream.h"
-#include "orrin_large_fixed_buffer_pool.h"
 #include "orrin_ostream.h"
 #include "orrin_system.h"
 
@@ -243,18 +242,33 @@ void DeflateEncoder::finish(Ostream& out)
     if (state == STATE_IDLE) {
         return;
     }
-    // Queued output goes straight out; the rest passes through a pool
-    // buffer, since the finish steps themselves queue the trailer.
     drainOutput(out);
-    LargeFixedBufferPool::ScopedBuffer lease;
-    for (;;) {
-        uint32_t produced = 0;
-        bool done = finish(lease.data, lease.size, &produced);
-        out.write(lease.data, produced);
-        if (done) {
-            return;
+    if (state == STATE_ACTIVE) {
+        // The emptied output buffer is the scratch area of every step.
+        output.clear();
+        bytes area = output.getWritable();
+        while (!input.isEmpty()) {
+            out.write(area.data, compressStaged(area.data, area.length));
         }
+        bool done = false;
+        while (!done) {
+            stream.nextIn = nullptr;
+            stream.availIn = 0;
+            stream.nextOut = area.data;
+            stream.availOut = area.length;
+            done = engine.finish(stream);
+            uint32_t produced = area.length - stream.availOut;
+            stream.nextOut = nullptr;
+            stream.availOut = 0;
+            out.write(area.data, produced);
+            if (!done && produced == 0) {
+                ORRIN_RAISE(0xAA025, "Deflate engine made no progress.");
+            }
+        }
+        queueTrailer();
+        drainOutput(out);
     }
+    state = STATE_IDLE;
 }
 
 } // namespace orrin

@@ -16,10 +16,7 @@ uint64_t MonotonicClock::getMsec()
 
 void MonotonicClock::sleep(uint32_t ms)
 {
-    // A zero response interval is "slept" on every change of role; it must
-    // not cost a system call per frame.
-    if (ms != 0)
-        Platform::sleep(ms);
+    Platform::sleep(ms);
 }
 
 MonotonicClockPtr MonotonicClock::getSystemClock()

@@ -121,6 +121,34 @@ TEST(ChildProcess, FailingChildAlwaysRaisesItsExitCode)
     }
 }
 
+TEST(ChildProcess, FailingChildDeliversItsOutputBeforeTheError)
+{
+    if (!tool("/bin/sh"))
+        GTEST_SKIP() << "no /bin/sh";
+    // The child has exited before the first read: its output is still in
+    // the pipe and must come out before the status is reported.
+    ChildProcessPtr process = ChildProcessPtr::create();
+    process->setOptions(0);
+    process->start("/bin/sh -c \"printf partial; exit 3\"", ChildProcess::PIPE_STDOUT | ChildProcess::PIPE_STDERR);
+    ASSERT_TRUE(process->waitFor(HANG_GUARD_MS));
+    ChildProcessIstream stream(process, ChildProcessIstream::FLAG_RAISE_ON_FAILURE);
+    stream.addPipe(process->getStdoutPipe(), 1, orrin::smart_ptr<orrin::Ostream>());
+    stream.addPipe(process->getStderrPipe(), 0, orrin::smart_ptr<orrin::Ostream>());
+    std::string delivered;
+    int32_t code = 0;
+    std::string message = thrownMessage(
+        [&] {
+            uint8_t buffer[64];
+            for (uint32_t n; (n = stream.read(buffer, sizeof buffer)) != 0;)
+                delivered.append(reinterpret_cast<char*>(buffer), n);
+        },
+        &code);
+    EXPECT_EQ(delivered, "partial");
+    EXPECT_EQ(code, 0x2801E);
+    EXPECT_NE(message.find("return = 3,"), std::string::npos) << message;
+    EXPECT_TRUE(stream.isEnd());
+}
+
 TEST(ChildProcess, WithoutTheFlagTheOutputIsReadToItsEnd)
 {
     if (!tool("/bin/sh"))

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,9 +74,27 @@ TEST(Crt, ComparisonsAndSpans)
 TEST(Crt, FormattedOutputGoesThroughTheLibraryEngine)
 {
     char buffer[1100];
-    EXPECT_EQ(orrin::crt::sprintf(buffer, "%s=%Qu", "n", static_cast<uint64_t>(1) << 40), 15u);
+    EXPECT_EQ(orrin::crt::sprintf(buffer, sizeof buffer, "%s=%Qu", "n", static_cast<uint64_t>(1) << 40), 15u);
     EXPECT_STREQ(buffer, "n=1099511627776");
     EXPECT_EQ(orrin::crt::fdprintf(3, "ignored %d", 1), 0u);
+}
+
+// The caller's size bounds the text and the zero byte always follows it, so a
+// small buffer is never overrun and a cut text is still a C string.
+TEST(Crt, FormattedOutputStaysInsideTheCallersBuffer)
+{
+    char buffer[16];
+    orrin::crt::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(orrin::crt::sprintf(buffer, 6, "%s", "overlong text"), 5u);
+    EXPECT_STREQ(buffer, "overl");
+    EXPECT_EQ(buffer[6], 'x');
+    EXPECT_EQ(orrin::crt::sprintf(buffer, 0, "%d", 1), 0u);
+    EXPECT_EQ(buffer[0], 'o');
+    EXPECT_EQ(orrin::crt::sprintf(nullptr, 8, "%d", 1), 0u);
+    std::string big(3000, 'a');
+    std::vector<char> exact(big.size() + 1, 'x');
+    EXPECT_EQ(orrin::crt::sprintf(exact.data(), static_cast<uint32_t>(exact.size()), "%s", big.c_str()), 3000u);
+    EXPECT_EQ(std::string(exact.data()), big);
 }
 
 TEST(Crt, AllocationOfZeroIsUsable)

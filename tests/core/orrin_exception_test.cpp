@@ -99,6 +99,7 @@ struct Seen {
     std::string function;
     std::string text;
     int32_t textLength;
+    bool terminated; // a zero byte follows the text, measured or not
 };
 
 class RecordingHook : public orrin::MsgHook {
@@ -106,7 +107,8 @@ public:
     void onMessage(const orrin::LogRecord& r) override
     {
         size_t length = r.textLength < 0 ? strlen(r.text) : static_cast<size_t>(r.textLength);
-        seen.push_back({r.level, r.code, r.file, r.line, r.function, std::string(r.text, length), r.textLength});
+        seen.push_back(
+            {r.level, r.code, r.file, r.line, r.function, std::string(r.text, length), r.textLength, r.text[length] == 0});
     }
     std::vector<Seen> seen;
 };
@@ -165,6 +167,7 @@ TEST_F(ReportLogging, ThrowingReportLogsFirstAndFormatsOnce)
     EXPECT_EQ(hook->seen[0].level, 4u);
     EXPECT_EQ(hook->seen[0].text, "n=7 s=x");
     EXPECT_EQ(hook->seen[0].textLength, 7);
+    EXPECT_TRUE(hook->seen[0].terminated);
 }
 
 TEST_F(ReportLogging, LevelsAndCategoriesTheHookRefusesAreNotLogged)
@@ -197,6 +200,7 @@ TEST_F(ReportLogging, LongFormattedMessageLogs4096BytesAndThrows511)
     ASSERT_EQ(hook->seen.size(), 1u);
     EXPECT_EQ(hook->seen[0].textLength, 4096);
     EXPECT_EQ(hook->seen[0].text, longText.substr(0, 4096));
+    EXPECT_TRUE(hook->seen[0].terminated);
 }
 
 TEST_F(ReportLogging, AHookThatThrowsDoesNotReachTheReporter)

@@ -20,8 +20,9 @@ TEST(FilePathEngine, UnixFormSeparatorsAndLocalScheme)
     EXPECT_TRUE(orrin::FilePathEngine::isWindowsSeparator('\\'));
     EXPECT_TRUE(orrin::FilePathEngine::isWindowsSeparator('/'));
     EXPECT_FALSE(orrin::FilePathEngine::isUnixSeparator(':'));
-    EXPECT_EQ(engine.getCes(), orrin::CharCoding::CES::EUC_JP);
-    EXPECT_EQ(engine.getCcs(), orrin::CharCoding::CCS::EUC_JP);
+    // The local scheme follows the locale rather than being fixed.
+    EXPECT_EQ(engine.getCes(), orrin::CharCoding::getLocalCes());
+    EXPECT_EQ(engine.getCcs(), orrin::CharCoding::getLocalCcs());
 }
 
 // A path held as code points opens the file of the same name (ASCII looks
@@ -35,18 +36,32 @@ TEST(FilePathEngine, FileHandleOpensAPathGivenAsCodePoints)
     for (char c : path)
         codes.append(static_cast<orrin::xchar_t>(c));
     orrin::FileHandle h;
-    try {
-        h.open(codes, "cw");
-    } catch (const orrin::exception& e) {
-        std::system(("rm -rf " + dir).c_str());
-        if (e.getCode() == 0x28011)
-            GTEST_SKIP() << "no converter to the local scheme yet: " << e.what();
-        throw;
-    }
+    h.open(codes, "cw");
     h.close();
     struct stat st;
     EXPECT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_TRUE(h.openCalmly(codes, "r"));
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// On a UTF-8 system a path outside ASCII names the file whose name is its
+// UTF-8 form, not its EUC-JP form.
+TEST(FilePathEngine, NonAsciiPathTakesTheLocalScheme)
+{
+    if (orrin::CharCoding::getLocalCes() != orrin::CharCoding::CES::UTF_8N)
+        GTEST_SKIP() << "the local code set is not UTF-8";
+    char pattern[] = "/tmp/orrin_path_XXXXXX";
+    std::string dir = mkdtemp(pattern);
+    orrin::Xstring codes(orrin::CharCoding::CCS::UCS4);
+    for (char c : dir + "/")
+        codes.append(static_cast<orrin::xchar_t>(c));
+    codes.append(static_cast<orrin::xchar_t>(0xE9));
+    codes.append(static_cast<orrin::xchar_t>(0x3042));
+    orrin::FileHandle h;
+    h.open(codes, "cw");
+    h.close();
+    struct stat st;
+    EXPECT_EQ(stat((dir + "/\xC3\xA9\xE3\x81\x82").c_str(), &st), 0);
     std::system(("rm -rf " + dir).c_str());
 }
 

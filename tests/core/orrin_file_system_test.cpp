@@ -1,24 +1,21 @@
 #include "orrin_file_system.h"
 
+#include "outside_tool.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 TEST(FileSystem, CurrentDirectoryAgreesWithPwd)
 {
-    FILE* pipe = popen("pwd -P", "r");
-    if (pipe == nullptr)
+    if (!outside_tool::haveCommand("pwd"))
         GTEST_SKIP() << "no shell";
-    char line[4200] = {};
-    bool got = fgets(line, sizeof(line), pipe) != nullptr;
-    pclose(pipe);
-    ASSERT_TRUE(got);
-    std::string expected(line);
-    if (!expected.empty() && expected.back() == '\n')
-        expected.pop_back();
+    std::vector<std::string> lines = outside_tool::splitLines(outside_tool::run("pwd -P", std::string()));
+    ASSERT_FALSE(lines.empty());
+    const std::string& expected = lines[0];
     orrin::String cwd = orrin::FileSystem::getCurrentDirectory();
     EXPECT_EQ(std::string(cwd.c_str(), cwd.length()), expected);
 }

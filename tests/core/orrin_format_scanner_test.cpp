@@ -185,7 +185,7 @@ TEST(FormatScannerTest, CharactersSkipsLiteralsAndEnds)
     const char* some = "some";
     EXPECT_EQ(Cscanf::sscanf(some, static_cast<const char*>(nullptr)), some);
     EXPECT_EQ(Cscanf::sscanf(static_cast<const char*>(nullptr), "x"), nullptr);
-    // What was stored before a failing specification stays stored.
+    // What was stored before a failing conversion stays stored.
     uint32_t first = 0, second = 0;
     EXPECT_EQ(Cscanf::sscanf("5:x", "%u:%u", &first, &second), nullptr);
     EXPECT_EQ(first, 5u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -100,6 +101,24 @@ TEST(PipeHandle, WriteToAGoneReaderReportsTheBreakWithoutRaising)
     EXPECT_GE(written, 100000u);
     EXPECT_LT(written, big.size());
     EXPECT_FALSE(pair.second.isOutputOpen());
+}
+
+// A write after a zero wait must not block on a pipe nobody drains.
+TEST(PipeHandle, WriteExNeverBlocksBeyondItsWait)
+{
+    auto ends = PipeHandle::createPipe();
+    std::string big(1 << 20, 'w');
+    uint32_t total = 0;
+    for (int i = 0; i < 1000; ++i) {
+        uint32_t n = ends.second.writeEx(U(big.data()), static_cast<uint32_t>(big.size()), 0);
+        if (n == 0)
+            break;
+        EXPECT_LE(n, static_cast<uint32_t>(PIPE_BUF));
+        total += n;
+    }
+    EXPECT_GT(total, 0u);
+    EXPECT_LT(total, big.size());
+    EXPECT_TRUE(ends.second.isOutputOpen());
 }
 
 TEST(PipeHandle, CopiesShareOneEndAndCloseReachesAll)

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -139,3 +144,51 @@ TEST(Platform, SleepKeepsItsLengthWhenAChildExits)
 }
 
 } // namespace
+
+namespace {
+
+// Runs sleep(ms) in a child whose sleeping system calls kill it (SIGSYS).
+// Returns the child's wait status, or -1 when the kernel refused the filter.
+int sleepUnderSleepCallBan(uint32_t ms)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        struct sock_filter rules[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clock_nanosleep, 2, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_nanosleep, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        };
+        struct sock_fprog program {};
+        program.len = sizeof rules / sizeof rules[0];
+        program.filter = rules;
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(2);
+        orrin::Platform::sleep(ms);
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        return -1;
+    return status;
+}
+
+} // namespace
+
+TEST(Platform, SleepOfZeroMakesNoSystemCall)
+{
+    // Without the ban working there is nothing to observe.
+    int banned = sleepUnderSleepCallBan(1);
+    if (banned == -1)
+        GTEST_SKIP() << "seccomp filters are not available here";
+    ASSERT_TRUE(WIFSIGNALED(banned));
+    EXPECT_EQ(WTERMSIG(banned), SIGSYS);
+    int zero = sleepUnderSleepCallBan(0);
+    ASSERT_TRUE(WIFEXITED(zero)) << zero;
+    EXPECT_EQ(WEXITSTATUS(zero), 0);
+}

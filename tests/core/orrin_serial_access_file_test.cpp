@@ -1,6 +1,8 @@
 #include "orrin_exception.h"
 #include "orrin_serial_access_file.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,17 +12,7 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/orrin_file_XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf " + path).c_str()); }
-    std::string file(const char* name) const { return path + "/" + name; }
-    std::string path;
-};
+using test_support::TempDir;
 
 void put(const std::string& path, const std::string& content)
 {

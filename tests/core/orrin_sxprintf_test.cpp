@@ -73,6 +73,31 @@ TEST(SxprintfTest, NestedFormatTakesACallersList)
     String s = Wrap::run("<%V>", "%S=%u", &static_cast<const String&>(String("k")), 3u);
     EXPECT_EQ(std::string(s.c_str(), s.length()), "<k=3>");
     EXPECT_EQ(&Sxprintf::getPrintfTable(), &Sxprintf::c_printf);
-    EXPECT_FALSE(Sxprintf::c_printf.hasHandler('t'));
+    EXPECT_TRUE(Sxprintf::c_printf.hasHandler('t'));
     EXPECT_TRUE(Sxprintf::c_printf.hasHandler('S'));
+}
+
+// %t prints UTF-8 text as EUC-JP, counting characters for the precision.
+TEST(SxprintfTest, TextInEucJp)
+{
+    struct Case {
+        const char* format;
+        const char* text;
+        std::string bytes;
+    } cases[] = {
+        {"%t", "A\xE3\x81\x82", "A\xA4\xA2"},
+        {"%.1t", "A\xE3\x81\x82", "A"},
+        {"%.0t", "A", ""},
+        {"%t", "", ""},
+        {"[%5t]", "\xEF\xBD\xB1", "[\x8E\xB1]"},
+        // No code, a malformed byte, and a character above U+FFFF (never
+        // that of its low 16 bits, U+3042 here) print the full-width '?'.
+        {"%t", "\xC3\xA9\x80\xF0\x93\x81\x82", "\xA1\xA9\xA1\xA9\xA1\xA9"},
+        {"%t", nullptr, "(null)"},
+    };
+    for (const Case& c : cases) {
+        String s;
+        Sxprintf::printf(s, c.format, c.text);
+        EXPECT_EQ(std::string(s.c_str(), s.length()), c.bytes) << c.format;
+    }
 }

@@ -215,8 +215,9 @@ TEST(TimeFormat, ParsingStaysInsideTheSpan)
         TimeElems e;
         const char* end = TimeFormat::parse(cstring(text, c.length), c.pattern, e);
         EXPECT_EQ(end != nullptr, c.matches) << c.length << " " << c.pattern;
-        if (end != nullptr)
+        if (end != nullptr) {
             EXPECT_LE(end, text + c.length);
+        }
     }
 }
 

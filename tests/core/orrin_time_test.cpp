@@ -425,7 +425,7 @@ TEST(Time, DecodeWithPatterns)
     EXPECT_EQ(raised([&] { unchanged.decode(orrin::cstring("x", 1), nullptr); }), "AA022 ");
     EXPECT_EQ(raised([&] { unchanged.decodem(orrin::cstring("x", 1), nullptr, 1); }), "AA022 ");
     EXPECT_EQ(unchanged.decodemCalmly(orrin::cstring("x", 1), nullptr, 1), nullptr);
-    EXPECT_EQ(unchanged.parsemEx(text, text - 1, &pattern, 1, nullptr, nullptr), nullptr);
+    EXPECT_EQ(unchanged.parsemEx(text + 1, text, &pattern, 1, nullptr, nullptr), nullptr);
 }
 
 TEST(Time, ParsingFillsMissingFields)

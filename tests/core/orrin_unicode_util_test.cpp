@@ -103,7 +103,8 @@ TEST(UnicodeUtilTest, Utf8LengthsAndUnrestrictedForms)
         uint8_t out[6];
         uint32_t n = UnicodeUtil::encodeUtf8(out, c.codePoint);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n), c.bytes) << std::hex << c.codePoint;
-        EXPECT_EQ(decode(c.bytes), (Decoded{c.codePoint, n})) << std::hex << c.codePoint;
+        // Decoding takes the whole sequence but yields no such character.
+        EXPECT_EQ(decode(c.bytes), (Decoded{0xFFFD, n})) << std::hex << c.codePoint;
     }
     uint8_t out[6];
     EXPECT_EQ(UnicodeUtil::encodeUtf8(out, 0x80000041), 6u); // bit 31 is cleared
@@ -132,6 +133,15 @@ TEST(UnicodeUtilTest, MalformedUtf8)
         {"\xC2\x80", {0x80, 2}},
         {"\xE3\x81\x82", {0x3042, 3}},
         {"\xF0\x9F\x98\x80", {0x1F600, 4}},
+        // Well-formed sequences of values that are no characters.
+        {"\xED\xA0\x80", {0xFFFD, 3}}, // high surrogate
+        {"\xED\xBF\xBF", {0xFFFD, 3}}, // low surrogate
+        {"\xF4\x90\x80\x80", {0xFFFD, 4}},
+        {"\xF8\x88\x80\x80\x80", {0xFFFD, 5}},
+        // Their neighbours are characters.
+        {"\xED\x9F\xBF", {0xD7FF, 3}},
+        {"\xEE\x80\x80", {0xE000, 3}},
+        {"\xF4\x8F\xBF\xBF", {0x10FFFF, 4}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decode(c.bytes), c.expected) << testing::PrintToString(c.bytes);

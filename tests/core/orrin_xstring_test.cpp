@@ -73,8 +73,9 @@ TEST(Xstring, CodesAndSet)
 
 TEST(Xstring, EncodeRoutes)
 {
-    Xstring empty(static_cast<CharCoding::CCS>(0));
-    EXPECT_EQ(encoded(empty, CharCoding::CES::UTF_8), "");
+    Xstring empty(CharCoding::CCS::UCS4);
+    EXPECT_EQ(encoded(empty, CharCoding::CES::UTF_8N), "");
+    EXPECT_EQ(encoded(empty, CharCoding::CES::UTF_8), "\xEF\xBB\xBF");
     struct Case {
         CharCoding::CCS ccs;
         std::vector<xchar_t> codes;

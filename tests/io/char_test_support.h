@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "orrin_char_reader.h"
+#include "outside_tool.h"
 #include "orrin_exception.h"
 #include "orrin_istream.h"
 #include "orrin_ostream.h"
@@ -85,51 +86,10 @@ inline std::vector<uint32_t> drain(orrin::CharReader& reader)
     return out;
 }
 
-inline bool haveCommand(const char* name)
-{
-    const std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(probe.c_str()) == 0;
-}
-
-inline bool havePython() { return access("/usr/bin/python3", X_OK) == 0; }
-
-class TempFile {
-public:
-    TempFile()
-    {
-        char name[] = "/tmp/char_test_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) {
-            close(fd);
-            path = name;
-        }
-    }
-    ~TempFile()
-    {
-        if (!path.empty())
-            unlink(path.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    std::string path;
-};
-
-// Runs command with input on standard input; its standard output.
-inline std::string run(const std::string& command, const std::string& input)
-{
-    TempFile in;
-    TempFile out;
-    {
-        std::ofstream f(in.path, std::ios::binary);
-        f.write(input.data(), static_cast<std::streamsize>(input.size()));
-    }
-    const std::string line = command + " <" + in.path + " >" + out.path + " 2>/dev/null";
-    if (std::system(line.c_str()) == -1)
-        return std::string();
-    std::ifstream f(out.path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+using outside_tool::haveCommand;
+using outside_tool::havePython;
+using outside_tool::run;
+using outside_tool::TempFile;
 
 // iconv from one of its encoding names to another.
 inline std::string iconv(const std::string& from, const std::string& to, const std::string& input)
@@ -141,7 +101,7 @@ inline std::string iconv(const std::string& from, const std::string& to, const s
 // the code points as UTF-32BE.
 inline std::string pythonDecode(const std::string& codec, const std::string& input)
 {
-    return run("/usr/bin/python3 -c \"import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('" + codec +
+    return run(std::string(outside_tool::PYTHON) + " -c \"import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('" + codec +
                    "', 'replace').encode('utf-32-be'))\"",
                input);
 }

@@ -6,7 +6,7 @@
 // line out per line in, an empty line where the judge has no mapping (iconv
 // -c drops what it cannot convert; the Python script does the same).
 
-#include <unistd.h>
+#include "outside_tool.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,54 +20,9 @@ namespace jis_oracle {
 
 constexpr int64_t NONE = -1;
 
-inline bool haveCommand(const char* name)
-{
-    const std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(probe.c_str()) == 0;
-}
-
-inline bool havePython()
-{
-    return access("/usr/bin/python3", X_OK) == 0;
-}
-
-class TempFile {
-public:
-    TempFile()
-    {
-        char name[] = "/tmp/jis_oracle_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) {
-            close(fd);
-            path = name;
-        }
-    }
-    ~TempFile()
-    {
-        if (!path.empty())
-            unlink(path.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    std::string path;
-};
-
-// Runs command with input on standard input and returns its standard output.
-inline std::string run(const std::string& command, const std::string& input)
-{
-    TempFile in;
-    TempFile out;
-    {
-        std::ofstream f(in.path, std::ios::binary);
-        f.write(input.data(), static_cast<std::streamsize>(input.size()));
-    }
-    const std::string line = command + " <" + in.path + " >" + out.path + " 2>/dev/null";
-    if (std::system(line.c_str()) == -1)
-        return std::string();
-    std::ifstream f(out.path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+using outside_tool::haveCommand;
+using outside_tool::havePython;
+using outside_tool::run;
 
 inline void putUtf32(std::string& s, uint32_t unit)
 {

@@ -35,8 +35,8 @@ TEST(AccumulatorFilter, DigestThroughAFilterStreamMatchesSha256sum)
     std::string data = codec_test::randomBytes(10000, 3);
     orrin::BytesOstream* sink = new orrin::BytesOstream();
     orrin::OstreamPtr keep(sink);
-    orrin::FilterOstream stream(keep, orrin::FilterPtr(new AccumulatorFilter(orrin::AccumulatorPtr(new orrin::Sha2Hasher(256)))),
-                                orrin::FilterOstream::DEFERRED_INIT);
+    orrin::FilterPtr filter(new AccumulatorFilter(orrin::AccumulatorPtr(new orrin::Sha2Hasher(256))));
+    orrin::FilterOstream stream(keep, filter, orrin::FilterOstream::DEFERRED_INIT);
     for (size_t pos = 0; pos < data.size(); pos += 777) {
         stream.write(data.data() + pos, uint32_t(std::min<size_t>(777, data.size() - pos)));
     }

@@ -1,6 +1,7 @@
 #include "orrin_base64_decoder.h"
 #include "orrin_base64_util.h"
 #include "orrin_bytes_ostream.h"
+#include "orrin_filter_ostream.h"
 
 #include "codec_test_support.h"
 
@@ -14,6 +15,21 @@ using codec_test::expectRaise;
 using codec_test::toString;
 using orrin::Base64Decoder;
 using orrin::Base64Util;
+
+// The text written through a filter stream in pieces of random length.
+std::string decodeThroughStream(const std::string& text, uint64_t seed)
+{
+    orrin::BytesOstream* sink = new orrin::BytesOstream();
+    orrin::OstreamPtr keep(sink);
+    orrin::FilterOstream stream(keep, orrin::FilterPtr(new Base64Decoder()), 0);
+    for (size_t pos = 0; pos < text.size();) {
+        size_t piece = std::min<size_t>(1 + codec_test::nextRandom(seed) % 9, text.size() - pos);
+        stream.write(text.data() + pos, uint32_t(piece));
+        pos += piece;
+    }
+    stream.close();
+    return toString(*sink->getBytes());
+}
 
 std::string decodeAll(const std::string& text)
 {
@@ -156,7 +172,8 @@ TEST(Base64Decoder, AgreesWithBase64CommandAtAnySplit)
         ASSERT_EQ(0, status) << size;
         ASSERT_EQ(data, judged) << size;
         Base64Decoder decoder;
-        EXPECT_EQ(data, decodeAll(text)) << size;
+        EXPECT_TRUE(data == decodeAll(text)) << size;
+        EXPECT_TRUE(data == decodeThroughStream(text, size + 7)) << size;
         for (uint32_t area : {1u, 2u, 4u, 7u, 4096u}) {
             EXPECT_EQ(data, codec_test::runBuffers(decoder, text, area, size * 31 + area)) << size << "/" << area;
         }
@@ -164,6 +181,44 @@ TEST(Base64Decoder, AgreesWithBase64CommandAtAnySplit)
             for (uint32_t area : {1u, 3u, 5u, 4096u}) {
                 EXPECT_EQ(data, codec_test::runFromStream(decoder, text, step, area)) << size << "/" << step << "/"
                                                                                       << area;
+            }
+        }
+    }
+}
+
+// Text of alphabet characters, padding, line ends and stray bytes in random
+// order: every form either decodes it or raises the malformed-data error,
+// and the buffer and stream forms agree on what they decode.
+TEST(Base64Decoder, ArbitraryTextDecodesOrRaisesMalformed)
+{
+    static const char pool[] = "QUJDRAab+/09==\r\n\r\n=====AAAA";
+    uint64_t seed = 4242;
+    for (int round = 0; round < 400; round++) {
+        std::string text;
+        size_t size = codec_test::nextRandom(seed) % 60;
+        for (size_t i = 0; i < size; i++) {
+            text += pool[codec_test::nextRandom(seed) % (sizeof pool - 1)];
+        }
+        if (round % 5 == 0 && !text.empty()) {
+            text[codec_test::nextRandom(seed) % text.size()] = char(codec_test::nextRandom(seed));
+        }
+        std::string whole;
+        bool failed = false;
+        try {
+            whole = decodeAll(text);
+        } catch (const orrin::exception& e) {
+            EXPECT_EQ(0x28019, e.getCode()) << round;
+            failed = true;
+        }
+        Base64Decoder decoder;
+        for (uint32_t area : {1u, 4u}) {
+            try {
+                std::string pieces = codec_test::runBuffers(decoder, text, area, round + area);
+                EXPECT_FALSE(failed) << round;
+                EXPECT_EQ(whole, pieces) << round << "/" << area;
+            } catch (const orrin::exception& e) {
+                EXPECT_EQ(0x28019, e.getCode()) << round;
+                EXPECT_TRUE(failed) << round;
             }
         }
     }

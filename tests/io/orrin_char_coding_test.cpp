@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <string>
 
 using namespace orrin;
@@ -28,4 +31,37 @@ TEST(CharCoding, ByteOrderMarks)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(CharCoding::BOM_UTF16LE), 2), "\xFF\xFE");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(CharCoding::BOM_UTF32BE), 4), std::string("\0\0\xFE\xFF", 4));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(CharCoding::BOM_UTF32LE), 4), std::string("\xFF\xFE\0\0", 4));
+}
+
+TEST(CharCoding, CodesetNamesGiveTheirSchemes)
+{
+    struct Case {
+        const char* codeset;
+        CharCoding::CES ces;
+    } cases[] = {
+        {"UTF-8", CharCoding::CES::UTF_8N},      {"utf8", CharCoding::CES::UTF_8N},
+        {"EUC-JP", CharCoding::CES::EUC_JP},     {"eucJP", CharCoding::CES::EUC_JP},
+        {"SHIFT_JIS", CharCoding::CES::SHIFT_JIS}, {"SJIS", CharCoding::CES::SHIFT_JIS},
+        {"CP932", CharCoding::CES::MS932},       {"WINDOWS-31J", CharCoding::CES::MS932},
+        {"ANSI_X3.4-1968", CharCoding::CES::UTF_8N}, {"ISO-8859-1", CharCoding::CES::UTF_8N},
+        {"", CharCoding::CES::UTF_8N},           {nullptr, CharCoding::CES::UTF_8N},
+        {"EUC-JP-EUC-JP-EUC-JP-EUC-JP-EUC-JP-EUC-JP", CharCoding::CES::UTF_8N},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CharCoding::findCesOfCodeset(c.codeset), c.ces) << (c.codeset ? c.codeset : "null");
+}
+
+// The local scheme is that of the locale the environment names, since the
+// test program keeps the "C" locale itself.
+TEST(CharCoding, LocalSchemeFollowsTheLocale)
+{
+    locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    const CharCoding::CES expected =
+        environment == static_cast<locale_t>(0) ? CharCoding::CES::UTF_8N
+                                                : CharCoding::findCesOfCodeset(nl_langinfo_l(CODESET, environment));
+    if (environment != static_cast<locale_t>(0))
+        freelocale(environment);
+    EXPECT_EQ(CharCoding::getLocalCes(), expected);
+    EXPECT_EQ(CharCoding::getLocalCcs(),
+              expected == CharCoding::CES::UTF_8N ? CharCoding::CCS::UCS4 : static_cast<CharCoding::CCS>(expected));
 }

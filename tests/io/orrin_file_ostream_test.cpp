@@ -2,6 +2,8 @@
 #include "orrin_file_ostream.h"
 #include "orrin_pipe_handle.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,17 +17,7 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/orrin_fostream_XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf " + path).c_str()); }
-    std::string file(const char* name) const { return path + "/" + name; }
-    std::string path;
-};
+using test_support::TempDir;
 
 std::string get(const std::string& path)
 {

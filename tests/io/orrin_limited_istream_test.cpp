@@ -4,6 +4,8 @@
 #include "orrin_limited_istream.h"
 #include "orrin_pointer_istream.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,17 +15,7 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/orrin_limited_XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf " + path).c_str()); }
-    std::string file(const char* name) const { return path + "/" + name; }
-    std::string path;
-};
+using test_support::TempDir;
 
 void writeRandomFile(const std::string& path, size_t size, uint32_t seed)
 {

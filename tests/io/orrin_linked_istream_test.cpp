@@ -5,6 +5,8 @@
 #include "orrin_pointer_istream.h"
 #include "orrin_stream_util.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,24 +19,18 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/orrin_linked_XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf " + path).c_str()); }
-    std::string file(const char* name) const { return path + "/" + name; }
-    std::string path;
-};
+using test_support::TempDir;
 
 // Delivers at most `piece` bytes per read and is never sure of its end
-// until a read came back empty.
+// until a read came back empty; without reportsEnd not even then (an empty
+// read alone tells its end).
 class StubbornIstream : public orrin::Istream {
 public:
-    StubbornIstream(std::string content, uint32_t piece) : data(std::move(content)), piece(piece) {}
-    bool isEnd() const override { return ended; }
+    StubbornIstream(std::string content, uint32_t piece, bool reportsEnd = true)
+        : data(std::move(content)), piece(piece), reportsEnd(reportsEnd)
+    {
+    }
+    bool isEnd() const override { return ended && reportsEnd; }
     uint32_t read(uint8_t* target, uint32_t length) override
     {
         uint32_t n = static_cast<uint32_t>(std::min<size_t>({data.size() - pos, length, piece}));
@@ -54,6 +50,7 @@ public:
     std::string data;
     size_t pos = 0;
     uint32_t piece;
+    bool reportsEnd;
     bool ended = false;
 };
 
@@ -94,6 +91,28 @@ TEST(LinkedIstream, AShortReadFromALiveStreamStaysShort)
     EXPECT_EQ(in.read(area, 4), 2u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(area), 2), "gh");
     EXPECT_TRUE(in.isEnd());
+}
+
+TEST(LinkedIstream, AnEmptyReadEndsAStreamThatDoesNotSaySo)
+{
+    // The streams after it still come, in the same call.
+    orrin::LinkedIstream in;
+    in.addIstream(orrin::IstreamPtr(new StubbornIstream("ab", 8, false)));
+    in.addIstream(over("cd"));
+    in.addIstream(orrin::IstreamPtr(new StubbornIstream("", 8, false)));
+    in.addIstream(over("efg"));
+    uint8_t area[8] = {};
+    EXPECT_EQ(in.read(area, 8), 2u);
+    EXPECT_EQ(in.read(area, 8), 5u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(area), 5), "cdefg");
+    EXPECT_TRUE(in.isEnd());
+
+    orrin::LinkedIstream skipped;
+    skipped.addIstream(orrin::IstreamPtr(new StubbornIstream("xy", 8, false)));
+    skipped.addIstream(over("z"));
+    EXPECT_EQ(skipped.skip(8), 2u);
+    EXPECT_EQ(skipped.skip(8), 1u);
+    EXPECT_TRUE(skipped.isEnd());
 }
 
 TEST(LinkedIstream, ArgumentErrors)

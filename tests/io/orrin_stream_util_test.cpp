@@ -4,6 +4,9 @@
 #include "orrin_pointer_istream.h"
 #include "orrin_bytes_ostream.h"
 #include "orrin_stream_util.h"
+#include "outside_tool.h"
+
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +18,12 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/orrin_copy_XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf " + path).c_str()); }
-    std::string file(const char* name) const { return path + "/" + name; }
-    std::string path;
-};
+using test_support::TempDir;
 
 std::string digest(const std::string& path)
 {
-    FILE* pipe = popen(("sha256sum < " + path).c_str(), "r");
-    char line[128] = {};
-    if (pipe == nullptr || fgets(line, sizeof(line), pipe) == nullptr) {
-        if (pipe != nullptr)
-            pclose(pipe);
-        return "";
-    }
-    pclose(pipe);
-    return std::string(line, 64);
+    std::string line = outside_tool::run("sha256sum " + path, std::string());
+    return line.size() < 64 ? std::string() : line.substr(0, 64);
 }
 
 // An input stream that is not sure of its end must still copy to 0.

@@ -8,6 +8,7 @@
 #include "orrin_ethernet_message_writer.h"
 #include "orrin_exception.h"
 #include "orrin_monotonic_clock.h"
+#include "outside_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -161,33 +162,13 @@ inline bool readPcap(const std::vector<uint8_t>& file, std::vector<PcapRecord>& 
 
 inline bool haveProgram(const std::string& name)
 {
-    const std::string command = "command -v " + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return outside_tool::haveCommand(name.c_str());
 }
 
 // Runs a shell command; its standard output split into lines.
-inline std::vector<std::string> runLines(const std::string& command, int* status = nullptr)
+inline std::vector<std::string> runLines(const std::string& command)
 {
-    std::vector<std::string> lines;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return lines;
-    std::string current;
-    int ch;
-    while ((ch = fgetc(pipe)) != EOF) {
-        if (ch == '\n') {
-            lines.push_back(current);
-            current.clear();
-        } else {
-            current.push_back(static_cast<char>(ch));
-        }
-    }
-    if (!current.empty())
-        lines.push_back(current);
-    const int rc = pclose(pipe);
-    if (status != nullptr)
-        *status = rc;
-    return lines;
+    return outside_tool::splitLines(outside_tool::run(command, std::string()));
 }
 
 // A fresh directory under /tmp, removed with its files when the object goes.

@@ -368,7 +368,8 @@ TEST(DeflateEncoder, StreamFormsAreAcceptedByOutsideDecoders)
                 encoder.finish(tail);
                 ByteVector rest = bytesOf(tail);
                 out.insert(out.end(), rest.begin(), rest.end());
-                c.name = "istream/" + std::to_string(f.wbits) + "/" + std::to_string(level) + "/" + std::to_string(area);
+                c.name = "istream/" + std::to_string(f.wbits) + "/" + std::to_string(level) + "/" +
+                         std::to_string(area);
                 c.output = out;
                 cases.push_back(c);
                 if (f.format == DeflateEncoder::FORMAT_GZIP) {

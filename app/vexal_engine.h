@@ -1,0 +1,139 @@
+#ifndef VEXAL_ENGINE_H
+#define VEXAL_ENGINE_H
+
+#include "vexal_ether_writer.h"
+
+#include "orrin_bytes.h"
+#include "orrin_command_line_args.h"
+#include "orrin_inet_if_addr.h"
+#include "orrin_json_object.h"
+#include "orrin_json_value.h"
+#include "orrin_line_count_transcode_reader.h"
+#include "orrin_list.h"
+#include "orrin_ostream.h"
+#include "orrin_runnable.h"
+#include "orrin_string.h"
+#include "orrin_string_params.h"
+#include "orrin_syslog_client.h"
+#include "orrin_thread_pool.h"
+#include "orrin_transcode_reader.h"
+#include "orrin_transcode_writer.h"
+
+#include <cstdint>
+
+namespace vexal {
+
+// The program's engine: configured from the command line (setup), it reads
+// every script input as a sequence of JSON values, expands `include`
+// objects, copies each value to the script copy, applies `global` and
+// `default` sections and dispatches units and unit lists, inline on the main
+// thread or on its thread pool. It owns the inputs, the engine frame writer
+// with its capture and interface outputs, the script copy, the pool and the
+// shared syslog client.
+//
+// A run always ends by waiting for the units on the pool and then closing
+// the outputs explicitly (closeOutputs), after an error too, so that the
+// last frames and the gzip trailer are written, no unit ever writes into a
+// closed output and a failed final write is reported.
+class Engine {
+public:
+    // Flags returned by applyGlobal.
+    static constexpr uint32_t GLOBAL_ENVIRONMENT = 1;
+    static constexpr uint32_t GLOBAL_GATEWAYS = 2;
+
+    // No inputs, outputs or pool; the variables are the process environment.
+    Engine();
+    virtual ~Engine();
+
+    // Applies the options: capture start time, thread pool, default MACs,
+    // inputs (all opened now), compression level, engine writer with its
+    // capture file or standard output and its interface output, line speed,
+    // response interval and script copy. Raises on the first failure.
+    void setup(const orrin::CommandLineArgs& args);
+
+    // Reads and dispatches every input in order, then waits for the pool and
+    // closes the outputs. The first error that reaches the main thread stops
+    // the reading; the pool is still waited for and the outputs closed
+    // before it passes on (a failure while closing after an error is dropped
+    // in favour of the first one).
+    void run();
+
+    // Closes the engine writer (capture and interface outputs), the capture
+    // stream and the script copy, each even when an earlier one failed; the
+    // first failure is raised. Closing again does nothing.
+    void closeOutputs();
+
+    // The number of pool units that failed (each printed its own error).
+    uint32_t getFailedUnitCount() const;
+
+    // All JSON values of the file at path (relative to the working
+    // directory), read as a script: UTF-8 unless a byte-order mark says
+    // otherwise. A parse error raises "line %u: %s" with the parser's code.
+    static orrin::JsonValueL loadScript(const orrin::String& path);
+    // The values that stand for one top-level value: the files named by an
+    // object's `include` (a path or an array of paths), read with
+    // loadScript and not expanded again; any other value stands for itself.
+    static orrin::JsonValueL expandInclude(const orrin::JsonValue& value);
+    // Applies the object's `global` member to the engine (environment,
+    // syslog destination, gateways, line speed, a sleep of the main
+    // thread); returns GLOBAL_ENVIRONMENT and GLOBAL_GATEWAYS for the
+    // members found, 0 without `global`.
+    uint32_t applyGlobal(const orrin::JsonObject& object);
+    // The shared client of a `syslog` object, behind a lock: to `host`
+    // (port 514 by default) over UDP, resolved at the first message, or,
+    // with a `protocol` of "tcp" (any case), over TCP, connected now (an
+    // unreachable server raises the connection error).
+    static orrin::SyslogClientPtr createSyslogClient(const orrin::JsonObject& syslog);
+
+    // Reads the next JSON value after white space; false at the end of the
+    // input. A library exception of the parser is raised again with its code
+    // as "line %u: %s" (the line of the next unread character).
+    static bool readValue(orrin::LineCountTranscodeReader& reader, orrin::JsonValue& value);
+
+private:
+    // Per-input state: what the units of one input inherit.
+    struct InputState {
+        orrin::StringParams environment;
+        orrin::StringParams defaultEnvironment;
+        orrin::List<orrin::InetIfAddr> gateways;
+        orrin::List<orrin::InetIfAddr> defaultGateways;
+    };
+
+    void runInput(const orrin::TranscodeReaderPtr& input);
+    void dispatch(const orrin::JsonValue& value, InputState& state);
+    void applyDefault(const orrin::JsonObject& object, uint32_t globalFlags, InputState& state);
+    void rebuildEnvironment(InputState& state) const;
+    void rebuildGateways(InputState& state) const;
+    // Runs a unit or a unit list inline, or hands it to the pool.
+    void execute(const orrin::RunnablePtr& processor);
+    // Waits until every pool thread has finished its unit and ended.
+    void joinPool();
+    // The capture chain over a stream: optional gzip, then the pcap writer.
+    void installPcapOutput(const orrin::OstreamPtr& stream, uint64_t startSeconds);
+
+    orrin::Bytes ethSrc;
+    orrin::Bytes ethDst;
+    orrin::smart_ptr<orrin::ThreadPool> threadPool;
+    orrin::List<orrin::TranscodeReaderPtr> inputs;
+    EtherWriterPtr etherWriter;
+    orrin::TranscodeWriterPtr scriptWriter;
+    int32_t compressionLevel;
+    uint32_t responseInterval;
+    orrin::StringParams environment;
+    orrin::List<orrin::InetIfAddr> gateways;
+    orrin::SyslogClientPtr syslogClient;
+    bool compressionRequested;
+    // The file (or standard output) under the capture chain and under the
+    // script copy, kept so that their final flush and close are checked.
+    orrin::OstreamPtr pcapStream;
+    orrin::OstreamPtr scriptStream;
+    // Pool units that failed; shared with their tasks, which may outlive
+    // nothing but are counted from pool threads.
+    orrin::smart_ptr<int32_t> failedUnits;
+};
+
+typedef orrin::smart_ptr<Engine> EnginePtr;
+
+} // namespace vexal
+
+#endif

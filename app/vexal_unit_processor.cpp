@@ -1,0 +1,208 @@
+#include "vexal_unit_processor.h"
+
+#include "vexal_unit_ether_writer.h"
+#include "vexal_unit_tcp_operations.h"
+#include "vexal_utils.h"
+
+#include "orrin_crt.h"
+#include "orrin_inet_addr_port.h"
+#include "orrin_ip_packets_rebuilder.h"
+#include "orrin_json_number.h"
+#include "orrin_md5_hasher.h"
+#include "orrin_random_util.h"
+#include "orrin_system.h"
+
+#include <exception>
+
+namespace vexal {
+
+namespace {
+
+// Client ports drawn for a unit that wrote none: 10000 to 60000 inclusive.
+constexpr uint32_t CLIENT_PORT_BASE = 10000;
+constexpr uint32_t CLIENT_PORT_SPAN = 50000;
+
+// 0x02 (a locally administered unicast address) and the first five bytes of
+// the MD5 digest of the address, so a host keeps its MAC from run to run.
+orrin::Bytes deriveMac(const orrin::Bytes& addr)
+{
+    orrin::Md5Hasher md5;
+    orrin::Bytes digest = md5.computeToBytes(addr);
+    orrin::Bytes mac;
+    mac.append(0x02);
+    mac.append(digest.data(), 5);
+    return mac;
+}
+
+orrin::String formatMac(const orrin::Bytes& mac)
+{
+    const uint8_t* b = mac.data();
+    orrin::String text;
+    text.format("%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
+    return text;
+}
+
+} // namespace
+
+UnitProcessor::UnitProcessor() : flags(0), clientPort(-1), responseInterval(0) {}
+
+UnitProcessor::~UnitProcessor() {}
+
+void UnitProcessor::setGateways(const orrin::List<orrin::InetIfAddr>& value)
+{
+    if (&value != &gateways)
+        gateways = value;
+}
+
+void UnitProcessor::setEtherWriter(const EtherWriterPtr& target)
+{
+    etherWriter = EtherWriterPtr(orrin::smart_ptr<UnitEtherWriter>::create(target));
+}
+
+void UnitProcessor::run()
+{
+    try {
+        setUpVariables();
+        if (const orrin::JsonObject* controls = unit.findObject("controls")) {
+            if (const orrin::JsonNumber* lineSpeed = controls->findNumber("line-speed"))
+                etherWriter->setLineSpeed(lineSpeed->toUint32E());
+            if (const orrin::JsonNumber* interval = controls->findNumber("response-interval")) {
+                responseInterval = interval->toUint32E();
+                getPacketsRebuilder()->setResponseInterval(responseInterval);
+            }
+        }
+        doSessionOperations(unit.getValue("sequence"));
+    } catch (const std::exception& e) {
+        if ((flags & FLAG_POOL_TASK) != 0)
+            orrin::crt::fdprintf(2, "ERROR: %s\n", e.what());
+        throw;
+    }
+}
+
+void UnitProcessor::setUpVariables()
+{
+    const orrin::JsonObject* own = unit.findObject("environment");
+    if (own == nullptr) {
+        setVariables(environment);
+        return;
+    }
+    // The unit's own entries win; an inherited value is expanded against
+    // them, so it sees what the unit defines.
+    orrin::StringParams ownVariables = Utils::makeKvmapFromJobj(*own, environment);
+    orrin::StringParams merged = ownVariables;
+    for (const auto& entry : environment) {
+        if (!merged.contains(entry.first))
+            merged.put(entry.first, expandVariables(ownVariables, entry.second));
+    }
+    setVariables(merged);
+}
+
+orrin::String UnitProcessor::findEndpointText(const char* key, const orrin::String& defaultText) const
+{
+    orrin::String text = unit.valueToStringCalmly(key);
+    if (!text.isNull())
+        return text;
+    return defaultText;
+}
+
+void UnitProcessor::publishEndpoint(const char* ipName, const char* portName, const orrin::Bytes& addr,
+                                    uint16_t port)
+{
+    orrin::String portText;
+    portText.format("%u", static_cast<uint32_t>(port));
+    refVariables().put(ipName, orrin::InetAddrPort(addr, port).toString(2));
+    refVariables().put(portName, portText);
+}
+
+orrin::Bytes UnitProcessor::chooseClientMac(const orrin::Bytes& clientAddr)
+{
+    orrin::String text = unit.valueToStringCalmly("eth.src");
+    if (!text.isNull())
+        return Utils::parseMac(expandVariables(refVariables(), text).c_str());
+    if (!defaultEthSrc.isEmpty())
+        return defaultEthSrc;
+    if (!defaultEthSrcText.isEmpty())
+        return Utils::parseMac(expandVariables(refVariables(), defaultEthSrcText).c_str());
+    return deriveMac(clientAddr);
+}
+
+orrin::Bytes UnitProcessor::chooseServerMac(const orrin::InetIfAddr& clientNet, const orrin::Bytes& serverAddr)
+{
+    orrin::String text = unit.valueToStringCalmly("eth.dst");
+    if (!text.isNull())
+        return Utils::parseMac(expandVariables(refVariables(), text).c_str());
+    if (!defaultEthDst.isEmpty())
+        return defaultEthDst;
+    if (!defaultEthDstText.isEmpty())
+        return Utils::parseMac(expandVariables(refVariables(), defaultEthDstText).c_str());
+    // A server outside the client's network is reached through the first
+    // gateway whose network holds the client: the frames carry its MAC.
+    if (!gateways.empty() && !clientNet.contains(serverAddr)) {
+        for (const orrin::InetIfAddr& gateway : gateways) {
+            if (gateway.contains(clientNet.getAddr()))
+                return deriveMac(gateway.getAddr());
+        }
+    }
+    return deriveMac(serverAddr);
+}
+
+orrin::IpPacketsRebuilderPtr UnitProcessor::getPacketsRebuilder()
+{
+    if (rebuilder)
+        return rebuilder;
+
+    orrin::String clientText = findEndpointText("client", defaultClient);
+    if (clientText.isEmpty())
+        ORRIN_RAISE(0x2600A, "No value found for 'client'.");
+    orrin::InetIfAddr clientNet;
+    clientNet.parseCidrEx(expandVariables(refVariables(), clientText), 3);
+    clientPort = clientNet.getPort();
+    const uint16_t port = clientPort >= 0 ? static_cast<uint16_t>(clientPort)
+                                          : static_cast<uint16_t>(CLIENT_PORT_BASE +
+                                                                  orrin::RandomUtil::randomUint32(CLIENT_PORT_SPAN));
+    orrin::InetAddrPort client(clientNet.getAddr(), port);
+    publishEndpoint("VEXAL_CLIENT_IP", "VEXAL_CLIENT_PORT", client.getAddr(), client.getPort());
+
+    orrin::String serverText = findEndpointText("server", defaultServer);
+    if (serverText.isEmpty())
+        ORRIN_RAISE(0x2600A, "No value found for 'server'.");
+    orrin::InetAddrPort server(expandVariables(refVariables(), serverText));
+    publishEndpoint("VEXAL_SERVER_IP", "VEXAL_SERVER_PORT", server.getAddr(), server.getPort());
+
+    orrin::Bytes clientMac = chooseClientMac(client.getAddr());
+    if (clientMac.length() != 6)
+        ORRIN_RAISE(0x2600A, "No eth.src");
+    refVariables().put("VEXAL_CLIENT_MAC", formatMac(clientMac));
+    orrin::Bytes serverMac = chooseServerMac(clientNet, server.getAddr());
+    if (serverMac.length() != 6)
+        ORRIN_RAISE(0x2600A, "No eth.dst");
+    refVariables().put("VEXAL_SERVER_MAC", formatMac(serverMac));
+
+    orrin::IpPacketsRebuilderPtr created =
+        orrin::smart_ptr<orrin::IpPacketsRebuilder>::create(etherWriter, clientMac, serverMac);
+    created->setClient(client);
+    created->setServer(server);
+    created->setResponseInterval(responseInterval);
+    rebuilder = created;
+    return rebuilder;
+}
+
+TcpWriterPtr UnitProcessor::getTcpWriter()
+{
+    if (!tcpWriter)
+        tcpWriter = orrin::smart_ptr<TcpWriter>::create(getPacketsRebuilder());
+    return tcpWriter;
+}
+
+void UnitProcessor::newSession()
+{
+    UnitTcpOperations::newSession(*this);
+}
+
+void UnitProcessor::doSessionOperations(const orrin::JsonValue& sequence)
+{
+    doOperations(sequence);
+    newSession();
+}
+
+} // namespace vexal

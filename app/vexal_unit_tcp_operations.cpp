@@ -1,0 +1,81 @@
+#include "vexal_unit_tcp_operations.h"
+
+#include "orrin_random_util.h"
+#include "orrin_string.h"
+
+namespace vexal {
+
+void UnitTcpOperations::newSession(TcpOperationsHost& host)
+{
+    TcpWriterPtr writer = host.findTcpWriter();
+    if (writer) {
+        writer->closeSession();
+        host.releaseTcpWriter();
+    }
+    renewClientPort(host);
+}
+
+void UnitTcpOperations::synStateless(TcpOperationsHost& host)
+{
+    host.getPacketsRebuilder()->writeTcpHandshake(orrin::IpPacketsRebuilder::HANDSHAKE_SYN);
+}
+
+void UnitTcpOperations::synSynackStateless(TcpOperationsHost& host)
+{
+    host.getPacketsRebuilder()->writeTcpHandshake(orrin::IpPacketsRebuilder::HANDSHAKE_SYN_SYNACK);
+}
+
+void UnitTcpOperations::handshake(TcpOperationsHost& host)
+{
+    host.getTcpWriter()->tcpHandshake();
+}
+
+void UnitTcpOperations::handshakeStateless(TcpOperationsHost& host)
+{
+    host.getPacketsRebuilder()->writeTcpHandshake(orrin::IpPacketsRebuilder::HANDSHAKE_FULL);
+}
+
+void UnitTcpOperations::send(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR side, bool stateful,
+                             const orrin::JsonValue& type, const orrin::JsonValue& value)
+{
+    const orrin::IstreamPtr payload = host.refUnitValues().openPayload(type.toString(), value);
+    host.getTcpWriter()->tcpSend(side, payload, stateful);
+}
+
+void UnitTcpOperations::shutdown(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who)
+{
+    TcpWriterPtr writer = host.findTcpWriter();
+    if (!writer)
+        return;
+    shutdownStateless(host, who);
+    writer->clearState();
+}
+
+void UnitTcpOperations::shutdownStateless(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who)
+{
+    host.getPacketsRebuilder()->writeTcpShutdown(who);
+    renewClientPort(host);
+}
+
+void UnitTcpOperations::clearState(TcpOperationsHost& host)
+{
+    TcpWriterPtr writer = host.findTcpWriter();
+    if (writer)
+        writer->clearState();
+}
+
+void UnitTcpOperations::renewClientPort(TcpOperationsHost& host)
+{
+    if (host.getWrittenClientPort() >= 0)
+        return;
+    const orrin::IpPacketsRebuilderPtr rebuilder = host.getPacketsRebuilder();
+    const uint32_t port = 10000 + orrin::RandomUtil::randomUint32(50000);
+    orrin::InetAddrPort client = rebuilder->getClient();
+    client.setPort(static_cast<uint16_t>(port));
+    rebuilder->setClient(client);
+    orrin::String text;
+    text.format("%u", port);
+    host.refUnitValues().refVariables().put("VEXAL_CLIENT_PORT", text);
+}
+
+} // namespace vexal

@@ -1,0 +1,74 @@
+#ifndef VEXAL_UNIT_TCP_OPERATIONS_H
+#define VEXAL_UNIT_TCP_OPERATIONS_H
+
+#include "vexal_tcp_operations_host.h"
+
+#include "orrin_json_value.h"
+
+namespace vexal {
+
+// The TCP operations of a unit's sequence and the close of its sessions.
+// The dispatch checks the argument counts and calls one function per
+// operation:
+//
+//   "session.new"                              newSession
+//   "tcp.syn.stateless"                        synStateless
+//   "tcp.syn+synack.stateless"                 synSynackStateless
+//   "tcp.handshake"                            handshake
+//   "tcp.handshake.stateless"                  handshakeStateless
+//   "tcp.send" / "tcp.send.stateless"          send (CLIENT, true / false)
+//   "tcp.recv" / "tcp.recv.stateless"          send (SERVER, true / false)
+//   "tcp.shutdown"                             shutdown (CLIENT)
+//   "tcp.shutdown.stateless"                   shutdownStateless (CLIENT)
+//   "tcp.shutdown-by-peer"                     shutdown (SERVER)
+//   "tcp.shutdown.shutdown-by-peer.stateless"  shutdownStateless (SERVER)
+//   "tcp.clear.state"                          clearState
+//
+// The stateless handshakes and shutdowns write through the frame builder
+// alone and never look at or change the unit's TCP writer. Errors of the builder, the payload and
+// the endpoints pass unchanged; frames written before an error stay written.
+class UnitTcpOperations {
+public:
+    // Closes the current session: the TCP writer, if any, closes it (a
+    // client shutdown when connected) and is dropped; then, when the unit
+    // wrote no client port, the client moves to a new port (the frame
+    // builder is created for that if it does not exist yet). Runs for
+    // "session.new", after each round of "for.session" and "loop.session",
+    // and at the end of every unit.
+    static void newSession(TcpOperationsHost& host);
+
+    // SYN only, or SYN and SYN/ACK, through the frame builder.
+    static void synStateless(TcpOperationsHost& host);
+    static void synSynackStateless(TcpOperationsHost& host);
+    // The TCP writer's handshake: written once per session.
+    static void handshake(TcpOperationsHost& host);
+    // A full handshake through the frame builder, whatever the state.
+    static void handshakeStateless(TcpOperationsHost& host);
+
+    // Opens the payload (type must be a JSON string, the JSON accessor's
+    // error otherwise; see UnitValues::openPayload) and streams it as TCP
+    // data from side through the unit's TCP writer (created when needed),
+    // with autoHandshake = stateful: the stateful forms write a handshake
+    // first when the session has none, the stateless forms never do.
+    static void send(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR side, bool stateful,
+                     const orrin::JsonValue& type, const orrin::JsonValue& value);
+
+    // Only when the unit has a TCP writer: the shutdown started by who,
+    // written whatever the writer's state, with the port renewal of
+    // shutdownStateless, then the writer's flags cleared.
+    static void shutdown(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who);
+    // The shutdown started by who through the frame builder; then, when the
+    // unit wrote no client port, the client moves to a new port.
+    static void shutdownStateless(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who);
+    // Only when the unit has a TCP writer: forgets its flags.
+    static void clearState(TcpOperationsHost& host);
+
+    // When the unit wrote no client port: a port from 10000 to 60000 drawn
+    // from the process randomizer becomes the frame builder's client port
+    // and VEXAL_CLIENT_PORT. A written port is never changed.
+    static void renewClientPort(TcpOperationsHost& host);
+};
+
+} // namespace vexal
+
+#endif

@@ -1,0 +1,150 @@
+#include "orrin_ces_sjis.h"
+
+#include "orrin_cctt_jpc_to_ucs2.h"
+#include "orrin_cctt_ucs2_to_jpc.h"
+#include "orrin_ces_sink.h"
+#include "orrin_jpc_byte_rules.h"
+#include "orrin_system.h"
+#include "orrin_unicode_util.h"
+#include "orrin_xa_translator_ac.h"
+
+namespace orrin {
+
+namespace {
+
+void checkInput(const void* p, uint32_t count)
+{
+    if (p == nullptr && count != 0)
+        ORRIN_RAISE(0xAA022, nullptr);
+}
+
+void putCode(CesByteSink& sink, uint32_t code)
+{
+    const bool single = code <= 0x7F || (code >= 0xA1 && code <= 0xDF);
+    sink.advance(JpcByteRules::put(sink.room(2), code, single));
+}
+
+template <class T>
+uint32_t putUnits(String& out, const T* units, uint32_t count, CesSjis::Lookup lookup)
+{
+    checkInput(units, count);
+    CesByteSink sink(out);
+    for (uint32_t i = 0; i < count; ++i)
+        putCode(sink, lookup(static_cast<uint32_t>(units[i])));
+    return sink.count();
+}
+
+// UTF-16 units of the bytes through the lookup; with pairs, a surrogate
+// (which no table yields, but an unmapped code is returned as its own value)
+// is U+FFFD.
+template <class Text, class Unit>
+uint32_t putUnicode(Text& out, const char* text, uint32_t count, CesSjis::Lookup lookup, bool scalars)
+{
+    checkInput(text, count);
+    CesSink<Text, Unit> sink(out);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t byte = bytes[i];
+        uint32_t unit;
+        if (byte < 0x80) {
+            unit = byte;
+        } else if (!JpcByteRules::isSjisLead(byte)) {
+            unit = lookup(byte);
+        } else if (i + 1 == count) {
+            sink.put('?');
+            break;
+        } else if (JpcByteRules::isSjisTrail(bytes[i + 1])) {
+            unit = lookup((byte << 8) | bytes[i + 1]);
+            ++i;
+        } else {
+            unit = 0xFFFD;
+        }
+        if (scalars && (unit & 0xFFFFF800) == 0xD800)
+            unit = 0xFFFD;
+        sink.put(static_cast<Unit>(unit));
+    }
+    return sink.count();
+}
+
+} // namespace
+
+CesSjis::CesSjis() : CesSjis(&CcttJpcToUcs2::fromSjisToUcs2, &CcttUcs2ToJpc::fromUcs2ToSjis) {}
+
+CesSjis::CesSjis(Lookup toUcs2, Lookup fromUcs2) : toUcs2Lookup(toUcs2), fromUcs2Lookup(fromUcs2) {}
+
+uint32_t CesSjis::encode(String& out, const xchar_t* codes) const
+{
+    return encode(out, codes, Xstring::strlen(codes));
+}
+
+uint32_t CesSjis::encode(String& out, const xchar_t* codes, uint32_t count) const
+{
+    checkInput(codes, count);
+    CesByteSink sink(out);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t code = codes[i] <= 0xFFFF ? codes[i] : CcttUcs2ToJpc::SJIS_FALLBACK;
+        sink.advance(JpcByteRules::put(sink.room(2), code, JpcByteRules::isSjisSingle(code)));
+    }
+    return sink.count();
+}
+
+uint32_t CesSjis::decode(Xstring& out, const char* bytes) const
+{
+    return decode(out, bytes, String::strlen(bytes));
+}
+
+uint32_t CesSjis::decode(Xstring& out, const char* text, uint32_t count) const
+{
+    checkInput(text, count);
+    CesCodeSink sink(out);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t code = bytes[i];
+        if (JpcByteRules::isSjisLead(code) && i + 1 < count && JpcByteRules::isSjisTrail(bytes[i + 1]))
+            code = (code << 8) | bytes[++i];
+        sink.put(code);
+    }
+    return sink.count();
+}
+
+uint32_t CesSjis::fromUcs2(String& out, const wchar_t* units, uint32_t count) const
+{
+    return putUnits(out, units, count, fromUcs2Lookup);
+}
+
+uint32_t CesSjis::fromUcs2(String& out, const xchar_t* units, uint32_t count) const
+{
+    return putUnits(out, units, count, fromUcs2Lookup);
+}
+
+uint32_t CesSjis::fromUcs4(String& out, const xchar_t* codePoints, uint32_t count) const
+{
+    checkInput(codePoints, count);
+    CesByteSink sink(out);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t second;
+        putCode(sink, fromUcs2Lookup(UnicodeUtil::encodeUtf16(&second, codePoints[i])));
+        if (second != 0)
+            putCode(sink, fromUcs2Lookup(second));
+    }
+    return sink.count();
+}
+
+uint32_t CesSjis::toUcs2(Wstring& out, const char* bytes, uint32_t count) const
+{
+    return putUnicode<Wstring, wchar_t>(out, bytes, count, toUcs2Lookup, false);
+}
+
+uint32_t CesSjis::toUcs2(Xstring& out, const char* bytes, uint32_t count) const
+{
+    return putUnicode<Xstring, xchar_t>(out, bytes, count, toUcs2Lookup, false);
+}
+
+uint32_t CesSjis::toUcs4(Xstring& out, const char* bytes, uint32_t count) const
+{
+    return putUnicode<Xstring, xchar_t>(out, bytes, count, toUcs2Lookup, true);
+}
+
+smart_ptr<XaTranslator> CesSjis::getXaTranslator() const { return XaTranslatorAc::getDefault(ccs()); }
+
+} // namespace orrin

@@ -1,0 +1,20 @@
+#include "orrin_locking_syslog_client.h"
+
+#include "orrin_scoped_lock.h"
+#include "orrin_system.h"
+
+namespace orrin {
+
+LockingSyslogClient::LockingSyslogClient(SyslogClientPtr wrapped) : client(wrapped)
+{
+    if (client.isNull())
+        ORRIN_RAISE(0xAA022, "Syslog client is required.");
+}
+
+void LockingSyslogClient::send(const cstring& line)
+{
+    ScopedLock guard(mutex);
+    client->send(line);
+}
+
+} // namespace orrin

@@ -1,0 +1,58 @@
+#include "orrin_openssl_system.h"
+
+#include "orrin_randomizer.h"
+#include "orrin_system.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+
+#include <string.h>
+
+namespace orrin {
+
+int32_t OpensslSystem::g_contextIndex = -1;
+int32_t OpensslSystem::g_sessionIndex = -1;
+int32_t OpensslSystem::g_engineIndex = -1;
+int32_t OpensslSystem::g_rsaKeyIndex = -1;
+int32_t OpensslSystem::g_dsaKeyIndex = -1;
+
+namespace {
+
+// Seed bytes handed to OpenSSL when it lacks entropy of its own.
+constexpr uint32_t SEED_LENGTH = 4096;
+
+// One index of an OpenSSL object class, stored before it is tested so that
+// a failure leaves the earlier indexes as they were.
+void allocateIndex(int32_t* index, int objectClass, const char* failure)
+{
+    *index = CRYPTO_get_ex_new_index(objectClass, 0, nullptr, nullptr, nullptr, nullptr);
+    if (*index < 0)
+        ORRIN_RAISE(0x2801F, failure);
+}
+
+} // namespace
+
+void OpensslSystem::initialize()
+{
+    if (OPENSSL_init_ssl(0, nullptr) != 1)
+        ORRIN_RAISE(0x2801F, "Failed at SSL_library_init().");
+    RAND_poll();
+    if (RAND_status() == 0) {
+        smart_ptr<Randomizer> randomizer = System::getRandomizer();
+        uint8_t seed[SEED_LENGTH];
+        randomizer->generate(seed, SEED_LENGTH);
+        RAND_seed(seed, SEED_LENGTH);
+        explicit_bzero(seed, SEED_LENGTH);
+    }
+    allocateIndex(&g_contextIndex, CRYPTO_EX_INDEX_SSL_CTX, "Failed at SSL_CTX_get_ex_new_index.");
+    allocateIndex(&g_sessionIndex, CRYPTO_EX_INDEX_SSL, "Failed at SSL_get_ex_new_index.");
+    allocateIndex(&g_engineIndex, CRYPTO_EX_INDEX_ENGINE, "Failed at ENGINE_get_ex_new_index.");
+    allocateIndex(&g_rsaKeyIndex, CRYPTO_EX_INDEX_RSA, "Failed at RSA_get_ex_new_index.");
+    allocateIndex(&g_dsaKeyIndex, CRYPTO_EX_INDEX_DSA, "Failed at DSA_get_ex_new_index.");
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+}
+
+void OpensslSystem::finalize() {}
+
+} // namespace orrin

@@ -1,0 +1,90 @@
+// The operations outside the frame builder: printing in the locale's
+// encoding and the capture clock.
+#include "vexal_program_test_support.h"
+
+#include "vexal_locale_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexaltest;
+
+namespace {
+
+const char* const UNIT = R"({"client": "10.0.0.1", "server": "10.0.0.2:7000", "sequence": )";
+
+TEST(VexalUnitProcessorSystem, PrintGoesToTheNamedDeviceOneLineEach)
+{
+    ScratchDir dir;
+    RunResult run = runVexal(dir, {"--out.file", dir.file("o.pcap")},
+                             std::string(UNIT) + R"([["sys.print", "hello"], ["sys.print", "out", "stdout"],
+                                 {"op": "sys.print", "text": "err", "device": "stderr"},
+                                 ["sys.print", ["a", "b"]]]})");
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ("out\n", run.out);
+    EXPECT_EQ("hello\nerr\nERROR: sys.print: String is required for string value.\n", run.err);
+}
+
+TEST(VexalUnitProcessorSystem, PrintUsesTheEncodingOfTheLocale)
+{
+    VEXAL_REQUIRE_TOOL("/usr/bin/localedef");
+    VEXAL_REQUIRE_TOOL("/usr/bin/iconv");
+    ScratchDir dir;
+    // A private EUC-JP locale, so the test needs no locale installed.
+    RunResult made = runCommand(dir, {"/usr/bin/localedef", "-i", "ja_JP", "-f", "EUC-JP",
+                                      dir.file("ja_JP.EUC-JP")}, "");
+    if (made.status != 0)
+        GTEST_SKIP() << "no ja_JP locale source: " << made.err;
+    const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xEF\xBD\xB6\xEF\xBE\x85 ok";
+    const std::string script = std::string(UNIT) + R"([["sys.print", ")" + text + R"(", "stdout"]]})";
+
+    // glibc keeps the LOCPATH directory list of a locale for good,
+    // which a leak-checking build of the program would report.
+    writeFile(dir.file("lsan.supp"), "leak:__argz_add_sep\n");
+    RunResult eucJp = runVexal(dir, {"--out.file", dir.file("o.pcap")}, script,
+                               {"LOCPATH=" + dir.path, "LC_ALL=ja_JP.EUC-JP",
+                                "LSAN_OPTIONS=suppressions=" + dir.file("lsan.supp")});
+    EXPECT_EQ(0, eucJp.status) << eucJp.err;
+    RunResult expected =
+        runCommand(dir, {"/usr/bin/iconv", "-f", "UTF-8", "-t", "EUC-JP"}, text + "\n");
+    EXPECT_EQ(expected.out, eucJp.out);
+    EXPECT_NE(text + "\n", eucJp.out);
+
+    RunResult utf8 = runVexal(dir, {"--out.file", dir.file("o.pcap")}, script, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(text + "\n", utf8.out);
+    RunResult plain = runVexal(dir, {"--out.file", dir.file("o.pcap")}, script, {"LC_ALL=C"});
+    EXPECT_EQ(text + "\n", plain.out);
+}
+
+TEST(VexalUnitProcessorSystem, LocaleCodesetNames)
+{
+    using vexal::LocaleText;
+    EXPECT_EQ(LocaleText::ENCODING_EUC_JP, LocaleText::encodingOfCodeset("EUC-JP"));
+    EXPECT_EQ(LocaleText::ENCODING_EUC_JP, LocaleText::encodingOfCodeset("eucJP"));
+    EXPECT_EQ(LocaleText::ENCODING_UTF8, LocaleText::encodingOfCodeset("UTF-8"));
+    EXPECT_EQ(LocaleText::ENCODING_UTF8, LocaleText::encodingOfCodeset("ANSI_X3.4-1968"));
+    EXPECT_EQ(LocaleText::ENCODING_UTF8, LocaleText::encodingOfCodeset(nullptr));
+    const orrin::String same("caf\xC3\xA9");
+    EXPECT_TRUE(LocaleText::fromUtf8(same, LocaleText::ENCODING_UTF8) == same);
+}
+
+TEST(VexalUnitProcessorSystem, DriftMovesTheCaptureClockOnly)
+{
+    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    ScratchDir dir;
+    RunResult run = runVexal(dir, {"--out.file", dir.file("o.pcap"), "--pcap.stime", "2022-01-01 00:00:00"},
+                             std::string(UNIT) + R"([["udp.send", "a"], ["sys.time.drift", "0x1000"],
+                                 {"op": "sys.time.sleep", "time": "010"}, ["udp.send", "b"],
+                                 ["sys.time.drift", 3600000], ["udp.send", "c"]]})");
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::vector<std::string> times = tsharkFields(dir, dir.file("o.pcap"), {"frame.time_epoch"});
+    ASSERT_EQ(3u, times.size());
+    const double first = std::stod(times[0]);
+    EXPECT_NEAR(1640995200.0, first, 0.5);
+    // 0x1000 ms of drift plus the 8 ms sleep (octal) and whatever the
+    // program itself took; then an hour more.
+    EXPECT_GE(std::stod(times[1]) - first, 4.104);
+    EXPECT_LT(std::stod(times[1]) - first, 30.0);
+    EXPECT_GE(std::stod(times[2]) - std::stod(times[1]), 3600.0);
+}
+
+} // namespace
