@@ -4,6 +4,8 @@
 #include "orrin_event_waiter.h"
 #include "orrin_inet_async_name_resolver.h"
 #include "orrin_inet_shared_sys_hosts_async_name_resolver.h"
+#include "orrin_inet_shared_sys_dns_async_name_resolver.h"
+#include "orrin_inet_shared_sys_nbt_async_name_resolver.h"
 #include "orrin_inet_sys_resolver_order.h"
 #include "orrin_noncopyable.h"
 #include "orrin_socket_addr_info_array.h"
@@ -19,8 +21,8 @@ namespace orrin {
 // while nothing has been found. Driven by its owner's loop like an
 // InetAsyncNameResolver, but start and process answer a plain "over".
 //
-// Sources this build cannot consult (DNS, NetBIOS) construct no resolver:
-// an order entry made only of them is passed over as having found nothing.
+// Order entries name the hosts file, DNS and NetBIOS; an unknown source
+// constructs no resolver and is passed over as having found nothing.
 // One thread uses an object.
 class InetSysAsyncNameResolver : private noncopyable {
 public:
@@ -75,6 +77,10 @@ private:
     alignas(InetSharedSysHostsAsyncNameResolver) unsigned char hostsStorage[sizeof(
         InetSharedSysHostsAsyncNameResolver)];
     InetSharedSysHostsAsyncNameResolver* hosts;
+    alignas(InetSharedSysNbtAsyncNameResolver) unsigned char nbtStorage[sizeof(InetSharedSysNbtAsyncNameResolver)];
+    InetSharedSysNbtAsyncNameResolver* nbt;
+    alignas(InetSharedSysDnsAsyncNameResolver) unsigned char dnsStorage[sizeof(InetSharedSysDnsAsyncNameResolver)];
+    InetSharedSysDnsAsyncNameResolver* dns;
 };
 
 } // namespace orrin

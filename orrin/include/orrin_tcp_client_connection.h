@@ -31,6 +31,10 @@ public:
     virtual void connect(const InetNamePort& server, uint32_t timeoutMs);
     virtual bool connectCalmly(const String& host, uint16_t port, uint32_t timeoutMs);
     virtual bool connectCalmly(const InetNamePort& server, uint32_t timeoutMs);
+    // Connects to whichever of the servers answers first, all their
+    // addresses raced at once; errors as TcpAnyHostsAsyncConnector's.
+    virtual void connectEx(const InetNamePortL& servers, uint32_t timeoutMs);
+    virtual bool connectExCalmly(const InetNamePortL& servers, uint32_t timeoutMs);
 
     // Keys 4 and 5 from the peer name (false while none is stored); the
     // others as TcpConnection. A null out raises 0xAA022.
@@ -41,6 +45,12 @@ public:
 
 private:
     bool connectInternal(const InetNamePort& server, uint32_t timeoutMs, bool calmly);
+    bool connectAnyInternal(const InetNamePortL& servers, uint32_t timeoutMs, bool calmly);
+    // False (calmly) or a raise when a socket is already held.
+    bool checkNotOpened(bool calmly) const;
+    // Runs the connector; on success takes its socket and peer host.
+    template <class Connector>
+    bool adoptConnection(Connector& connector, bool calmly);
 
     InetNamePort peerName;
 };

@@ -1,6 +1,7 @@
 #include "orrin_dns_async_client.h"
 
 #include "orrin_dns_header.h"
+#include "orrin_randomizer.h"
 #include "orrin_socket_api.h"
 #include "orrin_system.h"
 
@@ -37,8 +38,24 @@ constexpr uint32_t TCP_BUFFER_SIZE = 65538;
 uint16_t drawQueryId()
 {
     uint8_t bytes[2] = {0, 0};
-    System::getSecureRandomizer()->generate(bytes, sizeof(bytes));
+    smart_ptr<Randomizer> source = System::getSecureRandomizer();
+    if (source.isNull())
+        ORRIN_RAISE(0xAA025, "No secure randomizer.");
+    source->generate(bytes, sizeof(bytes));
     return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+// Names compare without regard to ASCII case or one final dot: the wire form
+// of "host." and "host" is the same.
+bool sameName(const String& a, const String& b)
+{
+    uint32_t la = a.length();
+    uint32_t lb = b.length();
+    if (la > 0 && a.c_str()[la - 1] == '.')
+        --la;
+    if (lb > 0 && b.c_str()[lb - 1] == '.')
+        --lb;
+    return la == lb && String(a.c_str(), la).casecmp(String(b.c_str(), lb)) == 0;
 }
 
 bool sameQuestions(const DnsQuestionRecordL& asked, const DnsQuestionRecordL& echoed)
@@ -47,7 +64,7 @@ bool sameQuestions(const DnsQuestionRecordL& asked, const DnsQuestionRecordL& ec
         return false;
     auto e = echoed.begin();
     for (const DnsQuestionRecord& q : asked) {
-        if (q.getType() != e->getType() || q.getClass() != e->getClass() || q.getName().casecmp(e->getName()) != 0)
+        if (q.getType() != e->getType() || q.getClass() != e->getClass() || !sameName(q.getName(), e->getName()))
             return false;
         ++e;
     }
@@ -57,7 +74,7 @@ bool sameQuestions(const DnsQuestionRecordL& asked, const DnsQuestionRecordL& ec
 bool inChain(const List<String>& chain, const String& name)
 {
     for (const String& link : chain) {
-        if (link.casecmp(name) == 0)
+        if (sameName(link, name))
             return true;
     }
     return false;

@@ -10,7 +10,7 @@ namespace orrin {
 
 InetSysAsyncNameResolver::InetSysAsyncNameResolver()
     : order(InetSysResolverOrder::getResolverOrder()), position(0), family(0), socktype(0), protocol(0), port(0),
-      activeCount(0), hosts(nullptr)
+      activeCount(0), hosts(nullptr), nbt(nullptr), dns(nullptr)
 {
 }
 
@@ -26,9 +26,15 @@ InetAsyncNameResolver* InetSysAsyncNameResolver::construct(int32_t kind)
         if (hosts == nullptr)
             hosts = new (hostsStorage) InetSharedSysHostsAsyncNameResolver();
         return hosts;
+    case InetSysResolverOrder::NBT:
+        if (nbt == nullptr)
+            nbt = new (nbtStorage) InetSharedSysNbtAsyncNameResolver();
+        return nbt;
+    case InetSysResolverOrder::DNS:
+        if (dns == nullptr)
+            dns = new (dnsStorage) InetSharedSysDnsAsyncNameResolver();
+        return dns;
     default:
-        // No DNS or NetBIOS resolver is linked into this build: such a source
-        // simply finds nothing rather than pretending to have asked.
         return nullptr;
     }
 }
@@ -38,6 +44,12 @@ void InetSysAsyncNameResolver::destroy(InetAsyncNameResolver* resolver)
     if (resolver != nullptr && resolver == hosts) {
         hosts->~InetSharedSysHostsAsyncNameResolver();
         hosts = nullptr;
+    } else if (resolver != nullptr && resolver == nbt) {
+        nbt->~InetSharedSysNbtAsyncNameResolver();
+        nbt = nullptr;
+    } else if (resolver != nullptr && resolver == dns) {
+        dns->~InetSharedSysDnsAsyncNameResolver();
+        dns = nullptr;
     }
 }
 
@@ -60,6 +72,8 @@ void InetSysAsyncNameResolver::reset()
     while (activeCount > 0)
         removeActive(activeCount - 1);
     destroy(hosts);
+    destroy(nbt);
+    destroy(dns);
     lookupName = String();
     requestedName = String();
     position = 0;

@@ -101,7 +101,7 @@ smart_ptr<InetSysDnsServers::SysDnsServers> InetSysDnsServers::getInstance()
 {
     static smart_ptr<SysDnsServers> instance;
     ScopedLock guard(*System::getInstance());
-    if (instance.get() == nullptr)
+    if (instance.isNull())
         instance = smart_ptr<SysDnsServers>::create("/etc/resolv.conf");
     return instance;
 }

@@ -1,6 +1,7 @@
 #include "orrin_tcp_client_connection.h"
 
 #include "orrin_system.h"
+#include "orrin_tcp_any_hosts_async_connector.h"
 #include "orrin_tcp_async_connector.h"
 
 namespace orrin {
@@ -30,14 +31,28 @@ bool TcpClientConnection::connectCalmly(const InetNamePort& server, uint32_t tim
     return connectInternal(server, timeoutMs, true);
 }
 
-bool TcpClientConnection::connectInternal(const InetNamePort& server, uint32_t timeoutMs, bool calmly)
+void TcpClientConnection::connectEx(const InetNamePortL& servers, uint32_t timeoutMs)
 {
-    if (isOpened()) {
-        if (calmly)
-            return false;
+    connectAnyInternal(servers, timeoutMs, false);
+}
+
+bool TcpClientConnection::connectExCalmly(const InetNamePortL& servers, uint32_t timeoutMs)
+{
+    return connectAnyInternal(servers, timeoutMs, true);
+}
+
+bool TcpClientConnection::checkNotOpened(bool calmly) const
+{
+    if (!isOpened())
+        return true;
+    if (!calmly)
         ORRIN_RAISE(0xAA025, "Socket is already created.");
-    }
-    TcpAsyncConnector connector(server, 0, timeoutMs);
+    return false;
+}
+
+template <class Connector>
+bool TcpClientConnection::adoptConnection(Connector& connector, bool calmly)
+{
     if (calmly) {
         if (!connector.connectCalmly(nullptr))
             return false;
@@ -47,6 +62,22 @@ bool TcpClientConnection::connectInternal(const InetNamePort& server, uint32_t t
     setSocket(connector.getSocket());
     peerName = connector.getPeerHost();
     return true;
+}
+
+bool TcpClientConnection::connectInternal(const InetNamePort& server, uint32_t timeoutMs, bool calmly)
+{
+    if (!checkNotOpened(calmly))
+        return false;
+    TcpAsyncConnector connector(server, 0, timeoutMs);
+    return adoptConnection(connector, calmly);
+}
+
+bool TcpClientConnection::connectAnyInternal(const InetNamePortL& servers, uint32_t timeoutMs, bool calmly)
+{
+    if (!checkNotOpened(calmly))
+        return false;
+    TcpAnyHostsAsyncConnector connector(servers, 0, timeoutMs);
+    return adoptConnection(connector, calmly);
 }
 
 bool TcpClientConnection::pryInfo(INFO key, void* out) const

@@ -11,10 +11,12 @@
 #include "orrin_platform.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -38,11 +40,17 @@ public:
         std::ofstream(base + "/log");
         pid = ::fork();
         if (pid == 0) {
+            // Dies with the test even when the test crashes.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // Never hold the test's output pipe: its reader waits for every
+            // writer to close.
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
             const std::string hostsArg = "--addn-hosts=" + base + "/hosts";
             const std::string logArg = "--log-facility=" + base + "/log";
             ::execl(dnsmasqPath(), "dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--port=53",
                     "--listen-address=127.0.0.1", "--bind-interfaces", "--no-resolv", "--no-hosts",
-                    "--local=/test/", "--user=root", "--group=root", "--pid-file=", "--log-queries",
+                    "--local=/test/", "--local-ttl=300", "--user=root", "--group=root", "--pid-file=", "--log-queries",
                     hostsArg.c_str(), logArg.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }

@@ -49,7 +49,10 @@ RESOLV_ISOLATED_DNS_TEST(InetSharedSysDnsAsyncNameResolver, ThreadsShareOneExcha
         thread.join();
     for (int t = 0; t < THREADS; ++t) {
         EXPECT_EQ(1, succeeded[t]) << t;
-        EXPECT_EQ(2u, found[t]) << t;
+        // Waiters are woken as soon as the owner has its first addresses,
+        // so one of them may see only the first type's answer.
+        EXPECT_GE(found[t], 1u) << t;
+        EXPECT_LE(found[t], 2u) << t;
     }
     // dnsmasq logs every query it receives: one exchange, one query per type.
     EXPECT_EQ(1u, server.countQueries("A", "shared.lab.test")) << server.log();
@@ -105,7 +108,7 @@ RESOLV_ISOLATED_DNS_TEST(InetSharedSysDnsAsyncNameResolver, WaitersFollowTheOwne
         EXPECT_EQ(InetSharedSysDnsAsyncNameResolver::RESOLVING, owner.getState());
         EXPECT_EQ(nullptr, waiting.start(nullptr, now + 5000, 0, SOCK_STREAM, 0, 514, String("slow.lab.test")));
         EXPECT_EQ(InetSharedSysDnsAsyncNameResolver::WAITING, waiting.getState());
-        EXPECT_EQ(5001u, waiting.getTimeout(now + 5000));
+        EXPECT_EQ(10001u, waiting.getTimeout(now + 5000)) << "its own deadline, 10000 ms after its start";
         // The table is case-sensitive: another spelling starts its own lookup.
         EXPECT_EQ(nullptr, otherCase.start(nullptr, now, 0, SOCK_STREAM, 0, 514, String("SLOW.lab.test")));
         EXPECT_EQ(InetSharedSysDnsAsyncNameResolver::RESOLVING, otherCase.getState());

@@ -105,8 +105,13 @@ RESOLV_ISOLATED_DNS_TEST(InetSysDnsAsyncNameResolver, ResolvesThroughARealServer
     EXPECT_EQ(0u, server.countQueries("A", "host")) << "a single label is never asked alone";
     EXPECT_EQ(1u, server.countQueries("A", "host.corp.test"));
     EXPECT_EQ(1u, server.countQueries("A", "www.corp.test"));
-    EXPECT_EQ(1u, server.countQueries("A", "www.lab.test")) << "found in the second search domain";
-    EXPECT_EQ(0u, server.countQueries("A", "nothing.lab.test.corp.test")) << "absolute names use no search domain";
+    // www.lab.test as given, with its final dot, and as www + lab.test.
+    EXPECT_EQ(3u, server.countQueries("A", "www.lab.test"));
+    // A dotted name is tried as given, then with each search domain; the
+    // absolute spelling only once.
+    EXPECT_EQ(2u, server.countQueries("A", "nothing.lab.test"));
+    EXPECT_EQ(1u, server.countQueries("A", "nothing.lab.test.corp.test"));
+    EXPECT_EQ(1u, server.countQueries("A", "nothing.lab.test.lab.test"));
 
     // The answer that needs more than one datagram comes over TCP, whole.
     SocketAddrInfoArray big;

@@ -97,4 +97,30 @@ TEST(TcpClientConnectionTest, RefusedConnectionFailsTheConstructor)
     EXPECT_FALSE(calm.pryInfo(TwoWaySession::INFO_PEER_HOST, &peer));
 }
 
+TEST(TcpClientConnectionTest, ConnectExReachesTheHostThatListens)
+{
+    uint16_t closedPort = 0;
+    {
+        Listener closed;
+        closedPort = closed.port;
+    }
+    Listener good;
+    orrin::InetNamePortL servers;
+    servers.add(InetNamePort("127.0.0.1", closedPort));
+    servers.add(InetNamePort("127.0.0.1", good.port));
+    TcpClientConnection c;
+    c.connectEx(servers, 2000);
+    ASSERT_TRUE(c.isOpened());
+    EXPECT_EQ(c.getPeerName().getPort(), good.port);
+    EXPECT_FALSE(c.connectExCalmly(servers, 2000));
+    EXPECT_EQ(codeOf([&] { c.connectEx(servers, 2000); }), 0xAA025);
+
+    orrin::InetNamePortL onlyClosed;
+    onlyClosed.add(InetNamePort("127.0.0.1", closedPort));
+    TcpClientConnection calm;
+    EXPECT_FALSE(calm.connectExCalmly(onlyClosed, 2000));
+    EXPECT_FALSE(calm.isOpened());
+    EXPECT_EQ(codeOf([&] { calm.connectEx(onlyClosed, 2000); }), 0x8801D);
+}
+
 } // namespace
