@@ -1,14 +1,27 @@
+#include "orrin_event_waiter.h"
 #include "orrin_exception.h"
 #include "orrin_platform.h"
 #include "orrin_string.h"
 #include "orrin_tcp_async_connector.h"
 
+#include "dnsmasq_support.h"
 #include "resolv_isolation_support.h"
 #include "resolv_socket_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace orrin;
 
@@ -121,4 +134,158 @@ RESOLV_ISOLATED_TEST(TcpAsyncConnector, DroppedPacketsTimeOutQuietly, HOSTS, ORD
     EXPECT_EQ("Unable to connect a host: dropped.test:601.", failure.message);
     EXPECT_GE(wall, 300u);
     EXPECT_LT((resolv_test::threadCpuMs() - cpuBefore) * 4, wall);
+}
+
+namespace {
+
+// Five addresses of one name, served together by a real DNS server; every
+// one of them is silently dropped on the veth.
+const char* const MANY_ADDRESSES = "10.9.0.11 many.test\n10.9.0.12 many.test\n10.9.0.13 many.test\n"
+                                   "10.9.0.14 many.test\n10.9.0.15 many.test\n";
+
+std::string manyDroppedSetup()
+{
+    std::string setup = resolv_test::droppingNetworkSetup();
+    for (int last = 11; last <= 15; ++last)
+        setup += "ip neigh add 10.9.0." + std::to_string(last) + " lladdr 02:00:00:00:00:01 dev v0 nud permanent\n";
+    return setup;
+}
+
+// tcpdump on v0 writing every SYN to a capture file, read back through
+// tshark: the wire's own record of which addresses were tried.
+class SynCapture {
+public:
+    SynCapture()
+    {
+        char dir[] = "/tmp/orrin_syn_XXXXXX";
+        if (::access("/usr/bin/tcpdump", X_OK) != 0 || ::access("/usr/bin/tshark", X_OK) != 0 ||
+            ::mkdtemp(dir) == nullptr)
+            return;
+        base = dir;
+        pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen((base + "/err").c_str(), "w", stderr);
+            // Immediate mode: a SYN reaches the file before the stop.
+            const std::string file = base + "/syn.pcap";
+            ::execl("/usr/bin/tcpdump", "tcpdump", "--immediate-mode", "-Z", "root", "-i", "v0", "-n", "-U", "-w",
+                    file.c_str(), "tcp[tcpflags] & tcp-syn != 0", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Capturing once it says it is listening.
+        for (int i = 0; i < 200 && pid > 0; ++i) {
+            if (read("/err").find("listening on") != std::string::npos) {
+                ready = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    ~SynCapture()
+    {
+        stop();
+        if (!base.empty())
+            std::system(("rm -rf '" + base + "'").c_str());
+    }
+    bool isReady() const { return ready; }
+    // Stops the capture; the destinations of the captured SYNs.
+    std::vector<std::string> destinations()
+    {
+        stop();
+        const std::string command =
+            "tshark -r '" + base + "/syn.pcap' -T fields -e ip.dst > '" + base + "/dst' 2>/dev/null";
+        std::vector<std::string> list;
+        if (std::system(command.c_str()) != 0)
+            return list;
+        std::istringstream in(read("/dst"));
+        for (std::string line; std::getline(in, line);)
+            list.push_back(line);
+        return list;
+    }
+
+private:
+    void stop()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGINT);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    std::string read(const char* name) const
+    {
+        std::ifstream in(base + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string base;
+    pid_t pid = -1;
+    bool ready = false;
+};
+
+} // namespace
+
+RESOLV_ISOLATED_DNS_TEST(TcpAsyncConnector, DroppedAddressesAreTriedThreeAtATime, "127.0.0.1 localhost\n",
+                         "hosts: files dns\n", "nameserver 127.0.0.1\n", manyDroppedSetup())
+{
+    dnsmasq_test::Dnsmasq server(MANY_ADDRESSES);
+    if (!server.isReady())
+        GTEST_SKIP() << "dnsmasq is not installed or did not start";
+    SynCapture capture;
+    if (!capture.isReady())
+        GTEST_SKIP() << "tcpdump or tshark is not installed or did not start";
+    TcpAsyncConnector connector(InetNamePort(String("many.test"), 601), 0, 200);
+    ASSERT_TRUE(connector.start(Platform::getMonotonicMsec()));
+    // Drive the loop by hand so the number of attempts in flight is seen
+    // after every step.
+    EventWaiter waiter;
+    const bool* result = nullptr;
+    auto step = [&]() {
+        waiter.reset();
+        connector.registerEvents(waiter);
+        waiter.wait(connector.getTimeout(Platform::getMonotonicMsec()), nullptr);
+        result = connector.process(Platform::getMonotonicMsec(), waiter);
+    };
+    for (int i = 0; i < 1000 && result == nullptr && (connector.getState() & TcpAsyncConnector::STATE_CONNECTING) == 0;
+         ++i)
+        step();
+    ASSERT_EQ(nullptr, result);
+    // The five addresses arrive in one answer: three go out, two wait.
+    EXPECT_EQ(3u, connector.getRunningCount());
+    EXPECT_EQ(2u, connector.getQueuedCount());
+
+    // Each started attempt leaves the queue once.
+    uint32_t mostRunning = connector.getRunningCount();
+    uint32_t started = connector.getRunningCount();
+    uint32_t queued = connector.getQueuedCount();
+    for (int i = 0; i < 1000 && result == nullptr; ++i) {
+        step();
+        started += queued - connector.getQueuedCount();
+        queued = connector.getQueuedCount();
+        if (connector.getRunningCount() > mostRunning)
+            mostRunning = connector.getRunningCount();
+    }
+    ASSERT_NE(nullptr, result);
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(3u, mostRunning);
+    EXPECT_EQ(5u, started);
+    EXPECT_EQ(0u, connector.getRunningCount());
+    EXPECT_EQ(0u, connector.getQueuedCount());
+    try {
+        connector.throwException();
+        ADD_FAILURE() << "no raise";
+    } catch (const orrin::exception& e) {
+        EXPECT_EQ(0x8801D, e.getCode());
+        EXPECT_STREQ("Unable to connect a host: many.test:601.", e.what());
+    }
+
+    // On the wire: one SYN per address, every address tried (a 200 ms
+    // attempt ends before the first retransmission). The server shuffles
+    // the answer, so the order is not fixed.
+    std::vector<std::string> syns = capture.destinations();
+    std::sort(syns.begin(), syns.end());
+    EXPECT_EQ((std::vector<std::string>{"10.9.0.11", "10.9.0.12", "10.9.0.13", "10.9.0.14", "10.9.0.15"}), syns);
 }
