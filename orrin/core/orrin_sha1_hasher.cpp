@@ -1,5 +1,7 @@
 #include "orrin_sha1_hasher.h"
 
+#include "orrin_md_block_util.h"
+
 #include "orrin_sha_extensions.h"
 #include "orrin_system.h"
 
@@ -125,28 +127,8 @@ void Sha1Hasher::update(const uint8_t* data, uint32_t length)
         return;
     if (data == nullptr)
         ORRIN_RAISE(0xAA022, "");
-    uint32_t index = (count[0] >> 3) & (BLOCK_SIZE - 1);
-    const uint32_t bits = length << 3;
-    count[0] += bits;
-    if (count[0] < bits)
-        ++count[1];
-    count[1] += length >> 29;
-
-    if (index != 0) {
-        const uint32_t room = BLOCK_SIZE - index;
-        if (length < room) {
-            memcpy(buffer + index, data, length);
-            return;
-        }
-        memcpy(buffer + index, data, room);
-        compress(state, buffer, 1);
-        data += room;
-        length -= room;
-    }
-    const uint32_t whole = length / BLOCK_SIZE;
-    if (whole != 0)
-        compress(state, data, whole);
-    memcpy(buffer, data + whole * BLOCK_SIZE, length % BLOCK_SIZE);
+    MdBlockUtil::absorb(count, buffer, data, length,
+                        [this](const uint8_t* blocks, uint32_t n) { compress(state, blocks, n); });
 }
 
 uint32_t Sha1Hasher::finish(uint8_t* out, uint32_t length)
@@ -161,8 +143,7 @@ uint32_t Sha1Hasher::finish(uint8_t* out, uint32_t length)
         storeBe32(tail, count[1]);
         storeBe32(tail + 4, count[0]);
         static const uint8_t padding[BLOCK_SIZE] = {0x80};
-        const uint32_t index = (count[0] >> 3) & (BLOCK_SIZE - 1);
-        update(padding, (index < 56 ? 56 : 120) - index);
+        update(padding, MdBlockUtil::paddingLength(count));
         update(tail, sizeof tail);
         for (int i = 0; i < 5; ++i)
             storeBe32(digest + 4 * i, state[i]);

@@ -389,7 +389,7 @@ TEST(JsonReaderTest, MutatedInputNeverBreaksTheReader)
                 break;
             }
             if (text.empty())
-                text = U"[";
+                text.assign(1, U'[');
         }
         CodeReader reader(text);
         JsonValue v;
