@@ -380,7 +380,7 @@ void Engine::execute(const orrin::RunnablePtr& processor)
         processor.dynamicCast<UnitsProcessor>()->setFlags(UnitsProcessor::FLAG_POOL_TASK);
     orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(processor, failedUnits);
     if (!threadPool->assignAndWaitCalmly(task, NO_TIME_LIMIT))
-        ORRIN_RAISE(0x8C035, "Failed to create thread.");
+        ORRIN_RAISE(orrin::ErrorCode::SYSCALL_FAILED, "Failed to create thread.");
 }
 
 } // namespace vexal

@@ -21,7 +21,7 @@ void EtherWriter::setLineSpeed(uint32_t bps)
 void EtherWriter::setClock(const orrin::MonotonicClockPtr& value)
 {
     if (value.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
     orrin::ScopedLock lock(throttleLock);
     clock = value;
 }
@@ -29,7 +29,7 @@ void EtherWriter::setClock(const orrin::MonotonicClockPtr& value)
 void EtherWriter::writeMessage(const uint8_t* frame, uint32_t length)
 {
     if (frame == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
     orrin::ScopedLock lock(throttleLock);
     if (lineSpeed == 0) {
         writeUncontrolledMessage(frame, length);

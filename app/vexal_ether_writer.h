@@ -28,7 +28,7 @@ public:
     using orrin::EthernetMessageWriter::writeMessage;
     // Writes the frame through writeUncontrolledMessage, then waits as the
     // budget demands. With line speed 0 it reads no clock. Null frame with a
-    // length raises 0xAA022; errors of the sink pass through and leave the
+    // length raises orrin::ErrorCode::ARGUMENT_REQUIRED; errors of the sink pass through and leave the
     // window untouched.
     void writeMessage(const uint8_t* frame, uint32_t length) override;
     // Writes the frame at once, without throttling.
@@ -40,7 +40,7 @@ public:
     void setLineSpeed(uint32_t bps);
     // The clock of the throttle and of real waits (the system clock by
     // default; its sleep lasts the full length through signals). An empty
-    // pointer raises 0xAA022.
+    // pointer raises orrin::ErrorCode::ARGUMENT_REQUIRED.
     void setClock(const orrin::MonotonicClockPtr& value);
 
 protected:

@@ -60,7 +60,7 @@ void PcapAndEtherWriter::flush()
 void PcapAndEtherWriter::writeUncontrolledMessage(const uint8_t* frame, uint32_t length)
 {
     if (frame == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
     orrin::ScopedLock lock(outputLock);
     if (!pcapWriter.isNull())
         pcapWriter->writeMessage(frame, length);

@@ -29,7 +29,7 @@ public:
     void close() override;
     // Flushes the pcap writer, then the interface writer.
     void flush() override;
-    // Null frame with a length raises 0xAA022.
+    // Null frame with a length raises orrin::ErrorCode::ARGUMENT_REQUIRED.
     void writeUncontrolledMessage(const uint8_t* frame, uint32_t length) override;
     // Without interface output the capture clock jumps by ms and no time
     // passes; with it the calling thread sleeps ms for real, outside the

@@ -47,7 +47,7 @@ RvalsIstream::RvalsIstream(orrin::IstreamPtr source, const orrin::StringParams& 
       scanned(0), head(0), buffer(BUFFER_SIZE)
 {
     if (this->source.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
     nameChars.set("_-.");
 }
 
@@ -63,7 +63,7 @@ uint32_t RvalsIstream::read(uint8_t* data, uint32_t length)
     if (length == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
     for (;;) {
         if (!value.isNull()) {
             uint32_t got = value->isEnd() ? 0 : value->read(data, length);

@@ -35,7 +35,7 @@ public:
     static constexpr uint32_t BRACE_NAME_LIMIT = 64;
     static constexpr uint32_t PLAIN_NAME_LIMIT = 66;
 
-    // An empty source raises 0xAA022. The variables are shared, not copied.
+    // An empty source raises orrin::ErrorCode::ARGUMENT_REQUIRED. The variables are shared, not copied.
     RvalsIstream(orrin::IstreamPtr source, const orrin::StringParams& variables);
     ~RvalsIstream() override;
 
@@ -43,7 +43,7 @@ public:
     bool isEnd() const override;
     // Either expanded text or bytes of one value, never both in one call; 0
     // only at the end. Length 0 returns 0; null data otherwise raises
-    // 0xAA022. Errors of the source, of a value or of the randomizer pass
+    // orrin::ErrorCode::ARGUMENT_REQUIRED. Errors of the source, of a value or of the randomizer pass
     // through; what was delivered stays delivered.
     uint32_t read(uint8_t* data, uint32_t length) override;
     using orrin::Istream::read;

@@ -47,7 +47,7 @@ orrin::SyslogClientPtr Engine::createSyslogClient(const orrin::JsonObject& syslo
 void UnitProcessor::syslogOperation(OPERATION op, uint32_t argc, const orrin::JsonValue** args)
 {
     if (argc != 3)
-        ORRIN_RAISEF(0xAA025, "Invalid args for '%s' operation.", toOperationName(op));
+        ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", toOperationName(op));
     if (!syslogClient)
         return;
     const int facility = orrin::SyslogClient::parseFacility(toStringFromJval(*args[0]).c_str());

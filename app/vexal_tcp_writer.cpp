@@ -8,7 +8,7 @@ namespace vexal {
 TcpWriter::TcpWriter(const orrin::IpPacketsRebuilderPtr& rebuilder) : rebuilder(rebuilder), flags(0)
 {
     if (!rebuilder)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
 }
 
 TcpWriter::~TcpWriter() {}

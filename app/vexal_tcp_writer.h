@@ -28,7 +28,7 @@ public:
         FLAG_CONNECTED = 1, // the TCP handshake has been written
     };
 
-    // Flags 0. An empty frame builder raises 0xAA022.
+    // Flags 0. An empty frame builder raises orrin::ErrorCode::ARGUMENT_REQUIRED.
     explicit TcpWriter(const orrin::IpPacketsRebuilderPtr& rebuilder);
     virtual ~TcpWriter();
 

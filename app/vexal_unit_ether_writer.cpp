@@ -7,7 +7,7 @@ namespace vexal {
 UnitEtherWriter::UnitEtherWriter(const EtherWriterPtr& target) : target(target)
 {
     if (this->target.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
 }
 
 UnitEtherWriter::~UnitEtherWriter() {}
@@ -30,7 +30,7 @@ void UnitEtherWriter::flush()
 void UnitEtherWriter::writeUncontrolledMessage(const uint8_t* frame, uint32_t length)
 {
     if (frame == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
     if (!target.isNull())
         target->writeMessage(static_cast<const void*>(frame), length);
 }

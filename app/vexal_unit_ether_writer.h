@@ -10,7 +10,7 @@ namespace vexal {
 // this unit, then hands each frame to the target's throttled write.
 class UnitEtherWriter : public EtherWriter {
 public:
-    // An empty target raises 0xAA022.
+    // An empty target raises orrin::ErrorCode::ARGUMENT_REQUIRED.
     explicit UnitEtherWriter(const EtherWriterPtr& target);
     ~UnitEtherWriter() override;
 
@@ -19,7 +19,7 @@ public:
     // Flushes the target (when still held).
     void flush() override;
     // Passes the frame to the target's throttled write; dropped silently
-    // after close. Null frame with a length raises 0xAA022.
+    // after close. Null frame with a length raises orrin::ErrorCode::ARGUMENT_REQUIRED.
     void writeUncontrolledMessage(const uint8_t* frame, uint32_t length) override;
     // Forwards to the target (when still held).
     void drift(uint32_t ms) override;

@@ -153,7 +153,7 @@ orrin::IpPacketsRebuilderPtr UnitProcessor::getPacketsRebuilder()
 
     orrin::String clientText = findEndpointText("client", defaultClient);
     if (clientText.isEmpty())
-        ORRIN_RAISE(0x2600A, "No value found for 'client'.");
+        ORRIN_RAISE(orrin::ErrorCode::NOT_FOUND, "No value found for 'client'.");
     orrin::InetIfAddr clientNet;
     clientNet.parseCidrEx(expandVariables(refVariables(), clientText), 3);
     clientPort = clientNet.getPort();
@@ -165,17 +165,17 @@ orrin::IpPacketsRebuilderPtr UnitProcessor::getPacketsRebuilder()
 
     orrin::String serverText = findEndpointText("server", defaultServer);
     if (serverText.isEmpty())
-        ORRIN_RAISE(0x2600A, "No value found for 'server'.");
+        ORRIN_RAISE(orrin::ErrorCode::NOT_FOUND, "No value found for 'server'.");
     orrin::InetAddrPort server(expandVariables(refVariables(), serverText));
     publishEndpoint("VEXAL_SERVER_IP", "VEXAL_SERVER_PORT", server.getAddr(), server.getPort());
 
     orrin::Bytes clientMac = chooseClientMac(client.getAddr());
     if (clientMac.length() != 6)
-        ORRIN_RAISE(0x2600A, "No eth.src");
+        ORRIN_RAISE(orrin::ErrorCode::NOT_FOUND, "No eth.src");
     refVariables().put("VEXAL_CLIENT_MAC", formatMac(clientMac));
     orrin::Bytes serverMac = chooseServerMac(clientNet, server.getAddr());
     if (serverMac.length() != 6)
-        ORRIN_RAISE(0x2600A, "No eth.dst");
+        ORRIN_RAISE(orrin::ErrorCode::NOT_FOUND, "No eth.dst");
     refVariables().put("VEXAL_SERVER_MAC", formatMac(serverMac));
 
     orrin::IpPacketsRebuilderPtr created =

@@ -137,7 +137,7 @@ public:
     // Interprets a list of items in order. A string item is a comment; an
     // array item is [name, arguments...]; an object item has "op" and named
     // arguments. A name not in the table prints "IGNORED: Unknown operation:
-    // ..." on standard error and is skipped. Any other item raises 0x28019
+    // ..." on standard error and is skipped. Any other item raises orrin::ErrorCode::MALFORMED_DATA
     // "JSON object or array is required for 'session' operation.".
     void doOperations(const orrin::JsonValueL& items);
     // An array: its elements; an object: that one item; a string: nothing;
@@ -146,7 +146,7 @@ public:
     // doOperations, then newSession.
     void doSessionOperations(const orrin::JsonValue& sequence);
     // Executes one operation; an argument count that does not fit raises
-    // 0xAA025 "Invalid args for '%s' operation.".
+    // orrin::ErrorCode::ILLEGAL_STATE "Invalid args for '%s' operation.".
     void doOperation(OPERATION op, uint32_t argc, const orrin::JsonValue** args);
 
     // The counted loop: conditions [begin, end, step?], loop name, body. A
@@ -161,7 +161,7 @@ public:
 
     // DNS records for the query name from a JSON description: an array of
     // descriptions, an object with "a", "aaaa" and "txt", or a string read
-    // by the query type. Bad descriptions raise 0x28019.
+    // by the query type. Bad descriptions raise orrin::ErrorCode::MALFORMED_DATA.
     orrin::DnsResourceRecordL makeDnsRecords(const orrin::String& name, const orrin::JsonValue& value,
                                               uint16_t queryType) const;
     orrin::DnsResourceRecordL makeDnsARecords(const orrin::String& name, const orrin::JsonValue& value) const;

@@ -92,12 +92,12 @@ bool takesPayload(UnitProcessor::OPERATION op)
 
 [[noreturn]] void raiseInvalidArgs(UnitProcessor::OPERATION op)
 {
-    ORRIN_RAISEF(0xAA025, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
+    ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
 }
 
 [[noreturn]] void raiseNotItem()
 {
-    ORRIN_RAISE(0x28019, "JSON object or array is required for 'session' operation.");
+    ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "JSON object or array is required for 'session' operation.");
 }
 
 // The argument keys of the object form, in argument order; a null entry

@@ -35,7 +35,7 @@ int32_t messageCounter = 0;
 
 [[noreturn]] void raiseInvalidArgs(UnitProcessor::OPERATION op)
 {
-    ORRIN_RAISEF(0xAA025, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
+    ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
 }
 
 orrin::DnsResourceRecord newRecord(const orrin::String& name, uint16_t type)
@@ -181,7 +181,7 @@ orrin::DnsResourceRecordL UnitProcessor::makeDnsRecords(const orrin::String& nam
             return makeDnsAAAARecords(name, value);
         return makeDnsTXTRecord(name, value);
     default:
-        ORRIN_RAISE(0x28019, "Invalid format for DNS records.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid format for DNS records.");
     }
 }
 
@@ -191,7 +191,7 @@ orrin::DnsResourceRecordL UnitProcessor::makeDnsARecords(const orrin::String& na
     orrin::JsonValueL single;
     const orrin::JsonValueL* elements = elementsOf(value, &single);
     if (elements == nullptr)
-        ORRIN_RAISE(0x28019, "Invalid format for DNS A records.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid format for DNS A records.");
     orrin::DnsResourceRecordL records;
     for (const orrin::JsonValue& element : *elements) {
         const orrin::String text = toStringFromJval(element);
@@ -210,7 +210,7 @@ orrin::DnsResourceRecordL UnitProcessor::makeDnsAAAARecords(const orrin::String&
     orrin::JsonValueL single;
     const orrin::JsonValueL* elements = elementsOf(value, &single);
     if (elements == nullptr)
-        ORRIN_RAISE(0x28019, "Invalid format for DNS AAAA records.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid format for DNS AAAA records.");
     orrin::DnsResourceRecordL records;
     for (const orrin::JsonValue& element : *elements) {
         const orrin::String text = toStringFromJval(element);
@@ -227,7 +227,7 @@ orrin::DnsResourceRecordL UnitProcessor::makeDnsTXTRecord(const orrin::String& n
     orrin::JsonValueL single;
     const orrin::JsonValueL* elements = elementsOf(value, &single);
     if (elements == nullptr)
-        ORRIN_RAISE(0x28019, "Invalid format for DNS TXT records.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid format for DNS TXT records.");
     orrin::DnsTxtRdata data;
     for (const orrin::JsonValue& element : *elements)
         data.addString(toStringFromJval(element));

@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void raiseInvalidArgs(UnitProcessor::OPERATION op)
 {
-    ORRIN_RAISEF(0xAA025, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
+    ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
 }
 
 } // namespace
@@ -22,9 +22,9 @@ void UnitProcessor::forOperation(OPERATION op, uint32_t argc, const orrin::JsonV
         raiseInvalidArgs(op);
     const orrin::JsonValueL& conditions = args[0]->refValues();
     if (conditions.size() > 3)
-        ORRIN_RAISE(0x28019, "Too many conditions in the statement.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Too many conditions in the statement.");
     if (conditions.size() < 2)
-        ORRIN_RAISE(0x28019, "Too few conditions in the statement.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Too few conditions in the statement.");
     auto condition = conditions.begin();
     const int64_t begin = toInt64FromJval(*condition++);
     const int64_t end = toInt64FromJval(*condition++);
@@ -96,7 +96,7 @@ void UnitProcessor::processOperation(const orrin::JsonValue& units)
         return;
     }
     if (units.getType() != orrin::JsonValue::TYPE_OBJECT)
-        ORRIN_RAISE(0x28019, "JSON object or array is required for 'process' operation.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "JSON object or array is required for 'process' operation.");
 
     UnitProcessor child;
     child.setFlags(flags & ~FLAG_POOL_TASK);

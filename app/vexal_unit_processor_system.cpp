@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void raiseInvalidArgs(UnitProcessor::OPERATION op)
 {
-    ORRIN_RAISEF(0xAA025, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
+    ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
 }
 
 } // namespace
@@ -40,7 +40,7 @@ void UnitProcessor::printOperation(uint32_t argc, const orrin::JsonValue** args)
         if (device.equals("stdout"))
             fd = 1;
         else if (!device.equals("stderr"))
-            ORRIN_RAISEF(0x28011, "Unknown device type: %s.", device.c_str());
+            ORRIN_RAISEF(orrin::ErrorCode::UNSUPPORTED, "Unknown device type: %s.", device.c_str());
     }
     const orrin::String text = LocaleText::fromUtf8(toStringFromJval(*args[0]), LocaleText::getLocaleEncoding());
     const orrin::cstring span = text;

@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void raiseInvalidArgs(UnitProcessor::OPERATION op)
 {
-    ORRIN_RAISEF(0xAA025, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
+    ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void UnitProcessor::tcpOperation(OPERATION op, uint32_t argc, const orrin::JsonV
         // The in-process TLS client and server are not part of this build:
         // the unit ends here rather than writing a conversation without
         // its TLS records.
-        ORRIN_RAISE(0x28011, "TLS operations are not available yet.");
+        ORRIN_RAISE(orrin::ErrorCode::UNSUPPORTED, "TLS operations are not available yet.");
     }
 }
 

@@ -57,7 +57,7 @@ uint32_t UnitValues::toUintFromJval(const orrin::JsonValue& value) const
     if (value.getType() == orrin::JsonValue::TYPE_NUMBER)
         return static_cast<uint32_t>(value.toUint64());
     if (value.getType() != orrin::JsonValue::TYPE_STRING)
-        ORRIN_RAISE(0x28019, "Number or String is required for number value.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Number or String is required for number value.");
     return expandVariables(getRvalsParams(), value.toString()).toUint(0);
 }
 
@@ -66,7 +66,7 @@ int64_t UnitValues::toInt64FromJval(const orrin::JsonValue& value) const
     if (value.getType() == orrin::JsonValue::TYPE_NUMBER)
         return value.toInt64();
     if (value.getType() != orrin::JsonValue::TYPE_STRING)
-        ORRIN_RAISE(0x28019, "Number or String is required for number value.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Number or String is required for number value.");
     orrin::String text = expandVariables(getRvalsParams(), value.toString());
     const char* end = nullptr;
     int64_t parsed = orrin::AtoiParser<char>::parseInt64(static_cast<orrin::cstring>(text), &end, 0, INT64_TEXT_FLAGS);
@@ -78,7 +78,7 @@ int64_t UnitValues::toInt64FromJval(const orrin::JsonValue& value) const
 orrin::String UnitValues::toStringFromJval(const orrin::JsonValue& value) const
 {
     if (value.getType() != orrin::JsonValue::TYPE_STRING)
-        ORRIN_RAISE(0x28019, "String is required for string value.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "String is required for string value.");
     return expandVariables(variables, value.toString());
 }
 
@@ -131,7 +131,7 @@ orrin::IstreamPtr UnitValues::openPayload(const orrin::String& type, const orrin
         orrin::IstreamPtr opened = (this->*entry.open)(value);
         return entry.expand ? openRvalsIstream(opened) : opened;
     }
-    ORRIN_RAISEF(0x28019, "Invalid payload type: %s.", type.c_str());
+    ORRIN_RAISEF(orrin::ErrorCode::MALFORMED_DATA, "Invalid payload type: %s.", type.c_str());
 }
 
 orrin::IstreamPtr UnitValues::openTextPayload(const orrin::JsonValue& value) const
@@ -139,7 +139,7 @@ orrin::IstreamPtr UnitValues::openTextPayload(const orrin::JsonValue& value) con
     if (value.getType() == orrin::JsonValue::TYPE_STRING)
         return streamOf(toStringFromJval(value));
     if (value.getType() != orrin::JsonValue::TYPE_ARRAY)
-        ORRIN_RAISE(0x28019, "Invalid text payload value.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid text payload value.");
     orrin::String text;
     for (const orrin::JsonValue& line : value.refValues()) {
         if (line.getType() == orrin::JsonValue::TYPE_ARRAY) {
@@ -157,7 +157,7 @@ orrin::IstreamPtr UnitValues::openUrlEncodePayload(const orrin::JsonValue& value
 {
     orrin::String text;
     if (!joinStrings(value, &text))
-        ORRIN_RAISE(0x28019, "Invalid url encoding payload value.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid url encoding payload value.");
     return streamOf(orrin::UrlUtil::decode(static_cast<orrin::cbytes>(text)));
 }
 
@@ -165,7 +165,7 @@ orrin::IstreamPtr UnitValues::openBase64Payload(const orrin::JsonValue& value) c
 {
     orrin::String text;
     if (!joinStrings(value, &text))
-        ORRIN_RAISE(0x28019, "Invalid base64 payload value.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid base64 payload value.");
     orrin::Base64Decoder decoder;
     return streamOf(decoder.computeToBytes(text));
 }
@@ -174,7 +174,7 @@ orrin::IstreamPtr UnitValues::openHexPayload(const orrin::JsonValue& value) cons
 {
     orrin::String text;
     if (!joinStrings(value, &text))
-        ORRIN_RAISE(0x28019, "Invalid hex payload value.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid hex payload value.");
     orrin::HexToBin decoder;
     return streamOf(decoder.computeToBytes(text));
 }
@@ -182,7 +182,7 @@ orrin::IstreamPtr UnitValues::openHexPayload(const orrin::JsonValue& value) cons
 orrin::IstreamPtr UnitValues::openFilePayload(const orrin::JsonValue& value) const
 {
     if (!isStringOrArray(value))
-        ORRIN_RAISE(0x28019, "Invalid file payload value.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid file payload value.");
     if (value.getType() == orrin::JsonValue::TYPE_STRING)
         return orrin::IstreamPtr(orrin::smart_ptr<orrin::FileIstream>::create(toStringFromJval(value)));
     orrin::smart_ptr<orrin::LinkedIstream> linked = orrin::smart_ptr<orrin::LinkedIstream>::create();
@@ -194,7 +194,7 @@ orrin::IstreamPtr UnitValues::openFilePayload(const orrin::JsonValue& value) con
 orrin::IstreamPtr UnitValues::openChildProcessPayload(const orrin::JsonValue& value) const
 {
     if (!isStringOrArray(value))
-        ORRIN_RAISE(0x28019, "Invalid child process payload value.");
+        ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid child process payload value.");
     if (value.getType() == orrin::JsonValue::TYPE_STRING)
         return startChildProcess(toStringFromJval(value));
     orrin::smart_ptr<orrin::LinkedIstream> linked = orrin::smart_ptr<orrin::LinkedIstream>::create();
@@ -210,14 +210,14 @@ orrin::IstreamPtr UnitValues::openMultiTypePayload(const orrin::JsonValue& value
         if (part.getType() == orrin::JsonValue::TYPE_ARRAY) {
             const orrin::JsonValueL& pair = part.refValues();
             if (pair.size() != 2)
-                ORRIN_RAISE(0x28019, "2 elements are required for a payload array.");
+                ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "2 elements are required for a payload array.");
             linked->addIstream(openPayload(pair.front().toString(), pair.back()));
         } else if (part.getType() == orrin::JsonValue::TYPE_OBJECT) {
             const orrin::JsonObject& object = part.refObject();
             const orrin::JsonValue& partValue = object.getValue("p.value");
             linked->addIstream(openPayload(object.valueToString("p.type"), partValue));
         } else {
-            ORRIN_RAISE(0x28019, "Invalid multi-type payload value.");
+            ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid multi-type payload value.");
         }
     }
     return orrin::IstreamPtr(linked);

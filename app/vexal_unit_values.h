@@ -28,7 +28,7 @@ namespace vexal {
 // bytes are then expanded once more with the evaluation variables; "multi"
 // concatenates parts that follow their own types.
 //
-// Every error of a value raises 0x28019 with the messages given below;
+// Every error of a value raises orrin::ErrorCode::MALFORMED_DATA with the messages given below;
 // decoder errors, file-open errors and child-start errors raise while the
 // payload is opened, a child's non-zero exit when its stream is read to the
 // end. Used by one thread at a time.
@@ -95,7 +95,7 @@ public:
     // directly (no PATH search), standard input /dev/null, the evaluation
     // variables as its whole environment, the current directory as its
     // working directory. The stream delivers its standard output with its
-    // standard error merged in; a non-zero exit raises 0x2801E "Child
+    // standard error merged in; a non-zero exit raises orrin::ErrorCode::CHILD_FAILED "Child
     // process exited with non-zero code: return = %u, cmdline=%a" once the
     // output has been read to its end.
     orrin::IstreamPtr startChildProcess(const orrin::String& commandLine) const;

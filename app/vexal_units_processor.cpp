@@ -71,7 +71,7 @@ void UnitsProcessor::runElements()
         case orrin::JsonValue::TYPE_STRING:
             break;
         default:
-            ORRIN_RAISE(0x28019, "Unit must have JSON object or array.");
+            ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Unit must have JSON object or array.");
         }
     }
 }

@@ -20,7 +20,7 @@ namespace vexal {
 // thread: an object is a unit (after its `default` member, if any, has been
 // merged into the variables and gateways of the rest of the list), a nested
 // array a nested list run on the spot, a string a comment. Anything else
-// raises 0x28019 "Unit must have JSON object or array.". The first error
+// raises orrin::ErrorCode::MALFORMED_DATA "Unit must have JSON object or array.". The first error
 // ends the list; with FLAG_POOL_TASK it is printed as "ERROR: %s\n" on
 // standard error before it passes on (only by the outermost list).
 class UnitsProcessor : public orrin::Runnable {

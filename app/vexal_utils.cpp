@@ -37,13 +37,13 @@ orrin::String expand(const orrin::String& text, const orrin::StringParams& varia
 orrin::Bytes Utils::parseMac(const char* text)
 {
     if (text == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
     size_t length = strlen(text);
     uint32_t group[6] = {0, 0, 0, 0, 0, 0};
     const char* stop = orrin::Cscanf::sscanf(text, "%02x:%02x:%02x:%02x:%02x:%02x", &group[0], &group[1], &group[2],
                                              &group[3], &group[4], &group[5]);
     if (stop == nullptr || stop != text + length || !onlyHexAndColons(text, length))
-        ORRIN_RAISEF(0x28019, "Invalid MAC address: %s.", text);
+        ORRIN_RAISEF(orrin::ErrorCode::MALFORMED_DATA, "Invalid MAC address: %s.", text);
     orrin::Bytes mac;
     for (uint32_t value : group)
         mac.append(static_cast<uint8_t>(value));
@@ -64,7 +64,7 @@ void Utils::mergeKvmapFromJobj(orrin::StringParams& target, const orrin::JsonObj
                 value.append("\r\n");
             }
         } else {
-            ORRIN_RAISE(0x28019, "String or String Array is required for value.");
+            ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "String or String Array is required for value.");
         }
         orrin::String name = member.first.toUtf8n();
         if (replace || !target.contains(name))

@@ -16,8 +16,8 @@ class Utils {
 public:
     // Six colon-separated groups of one or two hexadecimal digits, either
     // case, nothing else: "00:1a:2B:3c:4D:5e" gives 00 1A 2B 3C 4D 5E.
-    // Anything else raises 0x28019 "Invalid MAC address: %s."; a null text
-    // raises 0xAA022.
+    // Anything else raises orrin::ErrorCode::MALFORMED_DATA "Invalid MAC address: %s."; a null text
+    // raises orrin::ErrorCode::ARGUMENT_REQUIRED.
     static orrin::Bytes parseMac(const char* text);
 
     // Every member of the object, in name order, into target: a string
@@ -25,7 +25,7 @@ public:
     // with each followed by CR LF (not expanded). With replace an existing
     // entry is overwritten, else kept. When target and variables are the
     // same map, a member sees the members whose names sort before its own.
-    // Another value type raises 0x28019 "String or String Array is required
+    // Another value type raises orrin::ErrorCode::MALFORMED_DATA "String or String Array is required
     // for value."; a non-string array element the JSON type error.
     static void mergeKvmapFromJobj(orrin::StringParams& target, const orrin::JsonObject& object,
                                    const orrin::StringParams& variables, bool replace);

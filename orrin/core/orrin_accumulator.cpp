@@ -15,7 +15,7 @@ void Accumulator::update(const cbytes& data)
 Bytes Accumulator::computeToBytes(const uint8_t* data, uint32_t length)
 {
     if (data == nullptr && length != 0) {
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
     init();
     update(data, length);
@@ -35,7 +35,7 @@ Bytes Accumulator::computeToBytes(const Bytes& data)
 void Accumulator::compute(Ostream& out, const uint8_t* data, uint32_t length)
 {
     if (data == nullptr && length != 0) {
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
     Bytes result = computeToBytes(data, length);
     out.write(cbytes(result.data(), result.length()));

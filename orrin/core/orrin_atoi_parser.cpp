@@ -125,14 +125,14 @@ const char* parseGeneric(S* state, const AtoiHandler::Funcs<S>* funcs, const cha
     const char* quoted = text != nullptr ? text : "";
     if (r.next == nullptr) {
         if (raise)
-            ORRIN_RAISEF(0x26007, "Invalid numeric format at %.*s.", quotedLength(text, end), quoted);
+            ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "Invalid numeric format at %.*s.", quotedLength(text, end), quoted);
         return nullptr;
     }
     if (r.rangeError && (flags & Parser::CLAMP) == 0) {
         if (raise) {
             if (r.sign == '-')
-                ORRIN_RAISEF(0x26009, "Integer underflow at %.*s", quotedLength(text, end), quoted);
-            ORRIN_RAISEF(0x26008, "Integer overflow at %.*s", quotedLength(text, end), quoted);
+                ORRIN_RAISEF(ErrorCode::BELOW_LIMIT, "Integer underflow at %.*s", quotedLength(text, end), quoted);
+            ORRIN_RAISEF(ErrorCode::ABOVE_LIMIT, "Integer overflow at %.*s", quotedLength(text, end), quoted);
         }
         return nullptr;
     }

@@ -71,12 +71,12 @@ uint32_t BigInt::toUint32(CAST mode) const
         return above ? 0xFFFFFFFFu : core.getMagnitudeWord(0);
     case CAST_CHECKED:
         if (core.isNegative())
-            ORRIN_RAISE(0x26009, "This BitInteger value exceeds the range of unsigned int.");
+            ORRIN_RAISE(ErrorCode::BELOW_LIMIT, "This BitInteger value exceeds the range of unsigned int.");
         if (above)
-            ORRIN_RAISE(0x26008, "This BitInteger value exceeds the range of unsigned int.");
+            ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, "This BitInteger value exceeds the range of unsigned int.");
         return core.getMagnitudeWord(0);
     }
-    ORRIN_RAISE(0xAA022, "Invalid cast type.");
+    ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Invalid cast type.");
 }
 
 BigInt& BigInt::setSecure(bool secure) noexcept

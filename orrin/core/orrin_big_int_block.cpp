@@ -32,7 +32,7 @@ BlockHeader* headerOf(const uint32_t* payload)
 
 uint32_t* payloadOf(BlockHeader* header) { return reinterpret_cast<uint32_t*>(header + 1); }
 
-[[noreturn]] void outOfMemory() { throw noresource_exception("", 0xCE045); }
+[[noreturn]] void outOfMemory() { throw noresource_exception("", ErrorCode::OUT_OF_MEMORY); }
 
 uint64_t grantedBytes(uint32_t words)
 {

@@ -26,7 +26,7 @@ public:
         if (count > 0) {
             data = static_cast<u32*>(std::calloc(count, sizeof(u32)));
             if (data == nullptr)
-                throw noresource_exception("", 0xCE045);
+                throw noresource_exception("", ErrorCode::OUT_OF_MEMORY);
         }
     }
     ~Scratch()
@@ -486,7 +486,7 @@ uint32_t BigIntCore::getUnsignedBeBytes(uint8_t* data, u32& capacityBytes) const
 {
     u32 k = getByteLength(false);
     if (capacityBytes < k || data == nullptr)
-        ORRIN_RAISE(0xAA022, "Buffer is more required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Buffer is more required.");
     for (u32 i = 0; i < k; ++i)
         data[k - 1 - i] = uint8_t(getMagnitudeWord(i / 4) >> (8 * (i % 4)));
     capacityBytes = k;
@@ -497,7 +497,7 @@ uint32_t BigIntCore::getBeBytes(uint8_t* data, u32& capacityBytes) const
 {
     u32 k = getByteLength(true);
     if (capacityBytes < k || data == nullptr)
-        ORRIN_RAISE(0xAA022, "Buffer is more required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Buffer is more required.");
     // The bytes are produced in the caller's span, never in a temporary, so
     // that a secure value leaves no copy behind.
     for (u32 i = 0; i < k; ++i)
@@ -540,7 +540,7 @@ Bytes BigIntCore::toUnsignedBeBytes() const
 String BigIntCore::toString(u32 base, bool upper) const
 {
     if (base < 2 || base > 36)
-        ORRIN_RAISE(0xAA022, "Invalid base.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Invalid base.");
     String out;
     out.setSecure(secure);
     out.resize(getTextCapacity(base));
@@ -559,17 +559,17 @@ uint32_t BigIntCore::getTextCapacity(u32 base) const
 uint32_t BigIntCore::toChars(char* buffer, u32 bufferSize, u32 base, bool upper) const
 {
     if (base < 2 || base > 36)
-        ORRIN_RAISE(0xAA022, "Invalid base.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Invalid base.");
     const char* table = upper ? DIGITS_UPPER : DIGITS_LOWER;
     Chunk chunk = chunkFor(base);
     // Digits are produced from the end of the buffer backwards, then moved
     // to the front; one byte stays free for the NUL.
     if (bufferSize < 2)
-        ORRIN_RAISE(0x26008, "Numeric string is too long.");
+        ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, "Numeric string is too long.");
     char* pos = buffer + bufferSize - 1;
     auto put = [&](char c) {
         if (pos == buffer)
-            ORRIN_RAISE(0x26008, "Numeric string is too long.");
+            ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, "Numeric string is too long.");
         *--pos = c;
     };
     if (length == 0) {
@@ -797,7 +797,7 @@ BigIntCore BigIntCore::square() const
 void BigIntCore::divArrayTo(const BigIntCore& divisor, BigIntCore& quotient, BigIntCore& remainder) const
 {
     if (divisor.length == 0)
-        ORRIN_RAISE(0xAA025, "BigIntCore divide by 0");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigIntCore divide by 0");
     bool wipe = secure || divisor.secure;
     BigIntCore q;
     BigIntCore r;
@@ -882,7 +882,7 @@ BigIntCore BigIntCore::mod(const BigIntCore& m) const
 uint32_t BigIntCore::divideByWord(u32 divisor)
 {
     if (divisor == 0)
-        ORRIN_RAISE(0xAA025, "BigIntCore divide by 0");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigIntCore divide by 0");
     if (length == 0)
         return 0;
     ensureCapacity(length, length);
@@ -908,7 +908,7 @@ int32_t BigIntCore::divideByInt(int32_t divisor)
 uint32_t BigIntCore::modWord(u32 divisor) const
 {
     if (divisor == 0)
-        ORRIN_RAISE(0xAA025, "BigIntCore divide by 0");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigIntCore divide by 0");
     u64 rem = 0;
     const u32* w = magnitude();
     for (u32 i = 0; i < length; ++i)
@@ -927,7 +927,7 @@ BigIntCore& BigIntCore::shiftLeft(u64 bits)
     u32 extra = bitShift > u32(__builtin_clz(words[offset])) ? 1 : 0;
     u64 grown = wordShift + length + extra;
     if (grown > 0x3FFFFFF0u)
-        throw noresource_exception("", 0xCE045);
+        throw noresource_exception("", ErrorCode::OUT_OF_MEMORY);
     u32 n = u32(grown);
     ensureCapacity(n, length);
     // Lay the magnitude where its shifted words will start, then shift the
@@ -1049,7 +1049,7 @@ uint32_t BigIntCore::bsf32() const
 {
     u64 lowest = getLowestSetBit();
     if (lowest > 0xFFFFFFFFu)
-        ORRIN_RAISE(0x2600C, "Bit length too large.");
+        ORRIN_RAISE(ErrorCode::TOO_MANY, "Bit length too large.");
     return u32(lowest);
 }
 
@@ -1077,7 +1077,7 @@ uint32_t BigIntCore::getByteLength(bool twosComplement) const noexcept
 BigIntCore BigIntCore::modExp(const BigIntCore& e, const BigIntCore& m) const
 {
     if (m.negative || m.length == 0)
-        ORRIN_RAISE(0xAA025, "Modulus not positive");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Modulus not positive");
     bool wipe = secure || e.secure || m.secure;
     bool modulusIsOne = m.compare(1) == 0;
     BigIntCore result;
@@ -1185,7 +1185,7 @@ BigIntCore BigIntCore::oddModExp(const BigIntCore& e, const BigIntCore& m) const
 BigIntCore BigIntCore::mod2(uint64_t k) const
 {
     if ((k + 31) / 32 > 0xFFFFFFFFu)
-        ORRIN_RAISE(0x2600C, "P is too large.");
+        ORRIN_RAISE(ErrorCode::TOO_MANY, "P is too large.");
     BigIntCore r(*this);
     r.negative = false;
     r.truncateBits(k);
@@ -1225,7 +1225,7 @@ BigIntCore BigIntCore::modExp2(const BigIntCore& e, uint64_t k) const
 BigIntCore BigIntCore::modInverse(const BigIntCore& m) const
 {
     if (m.negative)
-        ORRIN_RAISE(0xAA022, "Modulus not positive.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Modulus not positive.");
     bool wipe = secure || m.secure;
     BigIntCore a = (negative || compareMagnitude(m) >= 0) ? mod(m) : *this;
     a.setSecure(wipe);
@@ -1246,7 +1246,7 @@ BigIntCore& BigIntCore::mutableModInverse(const BigIntCore& m)
         return setSecure(wipe);
     }
     if (isEven())
-        ORRIN_RAISE(0xAA025, "BigInteger is not invertible.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger is not invertible.");
     uint64_t k = m.getLowestSetBit();
     BigIntCore q(m);
     q.shiftRight(k);
@@ -1279,14 +1279,14 @@ BigIntCore BigIntCore::modInverse2(const BigIntCore& p) const
     x.setSecure(wipe);
     y.setSecure(wipe);
     if (f.isZero())
-        ORRIN_RAISE(0xAA025, "BigInteger is not invertible.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger is not invertible.");
     // Invariants: x * a = f * 2^j and y * a = -g * 2^j modulo p.
     uint64_t t = f.getLowestSetBit();
     f.shiftRight(t);
     uint64_t j = t;
     while (f.compare(1) != 0) {
         if (f.isZero())
-            ORRIN_RAISE(0xAA025, "BigInteger is not invertible.");
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger is not invertible.");
         if (f.compareMagnitude(g) < 0) {
             f.swap(g);
             x.swap(y);
@@ -1299,7 +1299,7 @@ BigIntCore BigIntCore::modInverse2(const BigIntCore& p) const
             x.add(y);
         }
         if (f.isZero())
-            ORRIN_RAISE(0xAA025, "BigInteger is not invertible.");
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger is not invertible.");
         t = f.getLowestSetBit();
         f.shiftRight(t);
         y.shiftLeft(t);
@@ -1346,7 +1346,7 @@ BigIntCore BigIntCore::modInverseBP2(const BigIntCore& p, uint64_t j)
 BigIntCore BigIntCore::modInverseMP2(uint64_t k) const
 {
     if (isEven())
-        ORRIN_RAISE(0xAA025, "Non-invertible. (GCD != 1)");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Non-invertible. (GCD != 1)");
     if (k > 64)
         return euclidModInverse(k);
     uint32_t low = getInt(0);
@@ -1381,11 +1381,11 @@ BigIntCore BigIntCore::euclidModInverse(uint64_t k) const
         return negative ? modulus.subtract(t0) : t0;
     modulus.divArrayTo(a, t1, b);
     if (b.isZero())
-        ORRIN_RAISE(0xAA025, "BigInteger value is not invertible.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger value is not invertible.");
     while (b.compare(1) != 0) {
         a.divArrayTo(b, q, r);
         if (r.isZero())
-            ORRIN_RAISE(0xAA025, "BigInteger value is not invertible.");
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger value is not invertible.");
         a.swap(r);
         q.multiply(t1);
         t0.add(q);
@@ -1393,7 +1393,7 @@ BigIntCore BigIntCore::euclidModInverse(uint64_t k) const
             return negative ? modulus.subtract(t0) : t0;
         b.divArrayTo(a, q, r);
         if (r.isZero())
-            ORRIN_RAISE(0xAA025, "BigInteger value is not invertible.");
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger value is not invertible.");
         b.swap(r);
         q.multiply(t0);
         t1.add(q);
@@ -1458,7 +1458,7 @@ BigIntCore& BigIntCore::randBits(uint64_t n, Randomizer& source)
         return clear();
     uint64_t count = (n + 31) / 32;
     if (count > 0x3FFFFFF0u)
-        throw noresource_exception("", 0xCE045);
+        throw noresource_exception("", ErrorCode::OUT_OF_MEMORY);
     uint32_t w = uint32_t(count);
     ensureCapacity(w, 0);
     offset = 0;
@@ -1480,12 +1480,12 @@ BigIntCore& BigIntCore::randBits(uint64_t n)
 BigIntCore& BigIntCore::randRange(const BigIntCore& limit, Randomizer& source)
 {
     if (limit.length == 0)
-        ORRIN_RAISE(0x28013, "N is 0. required plus value.");
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "N is 0. required plus value.");
     if (limit.negative)
-        ORRIN_RAISE(0x28013, "N is minus. required plus value.");
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "N is minus. required plus value.");
     uint32_t top = limit.words[limit.offset];
     if (top == 0)
-        ORRIN_RAISE(0x28013, "N is corrupted");
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "N is corrupted");
     uint32_t bit = 31 - __builtin_clz(top);
     uint32_t mask = (1u << bit) | ((1u << bit) - 1);
     uint32_t n = limit.length;

@@ -98,7 +98,7 @@ void Bits::ensureCapacity(uint32_t required, uint32_t keep)
     }
     uint64_t bytes = static_cast<uint64_t>(required) * sizeof(uint32_t);
     if (bytes > 0xFFFFFFFFull - MemoryUtil::HEADER_SIZE - (1u << BLOCK_GRANULARITY_BITS))
-        ORRIN_RAISE(0xCE045, nullptr);
+        ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
     uint32_t granted = 0;
     uint32_t* block = static_cast<uint32_t*>(
         MemoryUtil::xallocBlockAligned(static_cast<uint32_t>(bytes), &granted, BLOCK_GRANULARITY_BITS));
@@ -124,9 +124,9 @@ Bits& Bits::setAsn1Bytes(const uint8_t* data, uint64_t bitCount)
         return *this;
     }
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (bitCount > MAX_BIT_LENGTH)
-        ORRIN_RAISE(0x2600C, nullptr);
+        ORRIN_RAISE(ErrorCode::TOO_MANY, NO_MESSAGE);
     uint32_t wholeWords = static_cast<uint32_t>(bitCount / 32);
     ensureCapacity(wholeWords + 1, 0);
     for (uint32_t i = 0; i < wholeWords; ++i)

@@ -13,7 +13,7 @@ namespace {
 // Larger requests could not be described by the 32-bit sizes of a block.
 constexpr uint64_t MAX_REQUEST = UINT32_MAX - 2048;
 
-[[noreturn]] void throwNoMemory() { throw noresource_exception("", 0xCE045); }
+[[noreturn]] void throwNoMemory() { throw noresource_exception("", ErrorCode::OUT_OF_MEMORY); }
 
 // Requests grow in 256-byte steps while small, then so that header plus
 // payload is a multiple of 1 KB.

@@ -32,7 +32,7 @@ void ByteBuffer::reserve(uint32_t n)
 void ByteBuffer::setLength(uint32_t n)
 {
     if (n > capacity)
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
     length = n;
 }
 

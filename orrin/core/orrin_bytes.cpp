@@ -10,7 +10,7 @@ namespace orrin {
 Bytes::Bytes(const uint8_t* p, uint32_t n)
 {
     if (p == nullptr && n > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.assignBytes(p, n);
 }
 
@@ -39,7 +39,7 @@ Bytes& Bytes::operator=(const String& o) noexcept
 void Bytes::assign(const uint8_t* p, uint32_t n)
 {
     if (p == nullptr && n > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.assignBytes(p, n);
 }
 
@@ -72,7 +72,7 @@ bytes Bytes::prepareAppend(uint32_t n) { return bytes(m.prepareAppend(n), n); }
 void Bytes::fix(uint32_t n)
 {
     if (!m.fix(n))
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
 }
 
 void Bytes::reserve(uint32_t n) { m.prepare(n, m.length); }
@@ -92,7 +92,7 @@ void Bytes::append(const uint8_t* p, uint32_t n)
     if (n == 0)
         return;
     if (p == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.appendBytes(p, n);
 }
 
@@ -111,21 +111,21 @@ void Bytes::prepend(const uint8_t* p, uint32_t n)
     if (n == 0)
         return;
     if (p == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.prependBytes(p, n);
 }
 
 void Bytes::replace(uint32_t pos, uint32_t n, uint32_t count, uint8_t value)
 {
     if (pos > m.length)
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
     m.replace(pos, n, count, value);
 }
 
 void Bytes::erase(uint32_t pos, uint32_t n)
 {
     if (pos > m.length)
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
     m.erase(pos, n);
 }
 
@@ -134,7 +134,7 @@ uint32_t Bytes::truncout(uint8_t* dst, uint32_t pos, uint32_t n) const
     if (pos >= m.length)
         return 0;
     if (dst == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t count = m.length - pos;
     if (count > n)
         count = n;

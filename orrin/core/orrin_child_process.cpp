@@ -198,7 +198,7 @@ void ChildProcess::start(const String& cmdline, uint32_t pipes)
     // standard input would let it eat a script we are reading from there.
     ScopedFd devNull((pipes & PIPE_STDIN) != 0 ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if ((pipes & PIPE_STDIN) == 0 && devNull.get() < 0)
-        ORRIN_RAISE_SYSCALL(errno, "open()", 0x8C035, "Failed to open /dev/null.");
+        ORRIN_RAISE_SYSCALL(errno, "open()", ErrorCode::SYSCALL_FAILED, "Failed to open /dev/null.");
 
     smart_ptr<PipeOstream> newStdin;
     smart_ptr<PipeIstream> newStdout, newStderr;
@@ -247,14 +247,14 @@ uint32_t ChildProcess::getExitCode() const
 {
     int status = System::UnixChildProcessManager::getManager()->getExitStatus(pid);
     if (status < 0)
-        ORRIN_RAISE(0xAA025, "ChildProcess may still be running.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "ChildProcess may still be running.");
     return static_cast<uint32_t>(status);
 }
 
 bool ChildProcess::waitFor(uint32_t timeoutMs)
 {
     if (pid <= 0)
-        ORRIN_RAISE(0xAA025, "ChildProcess has not been started.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "ChildProcess has not been started.");
     if (hasExited())
         return true;
     bool limited = timeoutMs != NO_TIMEOUT;
@@ -280,21 +280,21 @@ bool ChildProcess::waitFor(uint32_t timeoutMs)
 PipeHandle ChildProcess::getStdoutPipe() const
 {
     if (stdoutStream.isNull())
-        ORRIN_RAISE(0x2600A, "Stdout pipe is not found.");
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, "Stdout pipe is not found.");
     return stdoutStream->getPipeHandle();
 }
 
 PipeHandle ChildProcess::getStderrPipe() const
 {
     if (stderrStream.isNull())
-        ORRIN_RAISE(0x2600A, "Stderr pipe is not found.");
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, "Stderr pipe is not found.");
     return stderrStream->getPipeHandle();
 }
 
 PipeHandle ChildProcess::getStdinPipe() const
 {
     if (stdinStream.isNull())
-        ORRIN_RAISE(0x2600A, "Stdin pipe is not found.");
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, "Stdin pipe is not found.");
     return stdinPipe;
 }
 

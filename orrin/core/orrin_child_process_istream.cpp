@@ -24,7 +24,7 @@ ChildProcessIstream::ChildProcessIstream(ChildProcessPtr child, uint32_t streamF
     : flags(streamFlags), process(child), ended(false)
 {
     if (process.isNull())
-        ORRIN_RAISE(0xAA022, "child process is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "child process is required.");
     staging.setCapacity(STAGING_SIZE);
 }
 
@@ -52,7 +52,7 @@ void ChildProcessIstream::checkExitCode()
     uint32_t code = process->getExitCode();
     if (code != 0) {
         cstring commandLine = process->getCommandLine();
-        ORRIN_RAISEF(0x2801E, "Child process exited with non-zero code: return = %u, cmdline=%a", code,
+        ORRIN_RAISEF(ErrorCode::CHILD_FAILED, "Child process exited with non-zero code: return = %u, cmdline=%a", code,
                      &commandLine);
     }
 }
@@ -87,7 +87,7 @@ uint32_t ChildProcessIstream::read(uint8_t* data, uint32_t length)
     if (ended || length == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     for (uint32_t idle = 0;; ++idle) {
         uint32_t got = 0;
         bool allEnded = pumpOnce(data, length, &got);

@@ -45,7 +45,7 @@ void CommandLineArgs::setFlags(const char* letters)
             bits |= FLAG_FIRST_ARGUMENT;
             break;
         default:
-            ORRIN_RAISEF(0x28013, "Unknown flag = '%c'", *c);
+            ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Unknown flag = '%c'", *c);
         }
     }
     flags = bits;
@@ -54,7 +54,7 @@ void CommandLineArgs::setFlags(const char* letters)
 void CommandLineArgs::addOption(const char* name, const char* conditions, const char* pattern)
 {
     if (name == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t bits = 0;
     for (const char* c = conditions; c != nullptr && *c != '\0'; ++c) {
         switch (*c) {
@@ -74,7 +74,7 @@ void CommandLineArgs::addOption(const char* name, const char* conditions, const 
             bits |= REPEATABLE;
             break;
         default:
-            ORRIN_RAISEF(0x28013, "Unknown option = '%c'", *c);
+            ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Unknown option = '%c'", *c);
         }
     }
     definitions.put(String(name), Condition{bits, String(pattern)});
@@ -107,7 +107,7 @@ bool CommandLineArgs::takeValues(const String& option, const Condition& conditio
         if (!condition.pattern.isNull() && !value.xmatch(condition.pattern)) {
             String message;
             message.format("Invalid option argument: %s %s.", option.c_str(), value.c_str());
-            return fail(mode, 0x26007, message);
+            return fail(mode, ErrorCode::MALFORMED_TEXT, message);
         }
         insert(option, value);
         ++*it;
@@ -126,7 +126,7 @@ bool CommandLineArgs::parseArgs(const StringL& args, uint32_t mode)
         const String& arg = *it;
         if (!beginsWithDash(arg)) {
             if (flags & FLAG_OPTIONS_ONLY)
-                return fail(mode, 0x26007, message.format("Invalid option: %s.", arg.c_str()));
+                return fail(mode, ErrorCode::MALFORMED_TEXT, message.format("Invalid option: %s.", arg.c_str()));
             for (; it != end; ++it)
                 parameters.add(*it);
             break;
@@ -134,20 +134,20 @@ bool CommandLineArgs::parseArgs(const StringL& args, uint32_t mode)
         const Condition* condition = definitions.get(arg);
         if (condition == nullptr) {
             if (flags & FLAG_UNKNOWN_FAILS)
-                return fail(mode, 0x26007, message.format("Unknown option: %s.", arg.c_str()));
+                return fail(mode, ErrorCode::MALFORMED_TEXT, message.format("Unknown option: %s.", arg.c_str()));
             insert(arg, nullValue());
             ++it;
             continue;
         }
         if (!(condition->flags & REPEATABLE) && count(arg) > 0)
-            return fail(mode, 0x26007, message.format("2 or more options are not allowed for '%s'.", arg.c_str()));
+            return fail(mode, ErrorCode::MALFORMED_TEXT, message.format("2 or more options are not allowed for '%s'.", arg.c_str()));
         ++it;
         if (!(condition->flags & VALUE)) {
             insert(arg, nullValue());
             continue;
         }
         if (it == end)
-            return fail(mode, 0x26007, message.format("Missing parameter value for '%s'.", arg.c_str()));
+            return fail(mode, ErrorCode::MALFORMED_TEXT, message.format("Missing parameter value for '%s'.", arg.c_str()));
         if (!takeValues(arg, *condition, &it, end, mode))
             return false;
     }
@@ -180,7 +180,7 @@ bool CommandLineArgs::checkMandatoryParams(uint32_t mode) const
     for (const auto& definition : definitions) {
         if ((definition.second.flags & MANDATORY) && count(definition.first) == 0) {
             String message;
-            return fail(mode, 0x2600A, message.format("Missing required parameter: %s.", definition.first.c_str()));
+            return fail(mode, ErrorCode::NOT_FOUND, message.format("Missing required parameter: %s.", definition.first.c_str()));
         }
     }
     return true;
@@ -192,9 +192,9 @@ const String& CommandLineArgs::getUniqueValue(const String& name) const
 {
     auto range = equal_range(name);
     if (range.first == range.second)
-        ORRIN_RAISEF(0x2600A, "'%s' is missing.", name.c_str());
+        ORRIN_RAISEF(ErrorCode::NOT_FOUND, "'%s' is missing.", name.c_str());
     if (std::next(range.first) != range.second)
-        ORRIN_RAISEF(0x2600B, "Found multiple options: %s", name.c_str());
+        ORRIN_RAISEF(ErrorCode::MULTIPLE_FOUND, "Found multiple options: %s", name.c_str());
     return range.first->second;
 }
 
@@ -205,7 +205,7 @@ uint32_t CommandLineArgs::getUniqueUintValue(const String& name) const
     const String& value = getUniqueValue(name);
     uint32_t number;
     if (!AtoiUtil::parseDecimalUint32(&number, value))
-        ORRIN_RAISEF(0x26007, "Invalid unsigned integer format: %s.", value.c_str());
+        ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "Invalid unsigned integer format: %s.", value.c_str());
     return number;
 }
 
@@ -227,7 +227,7 @@ void CommandLineArgs::printUsageAndExit() const
 StringV CommandLineArgs::parseCommandLine(const char* line)
 {
     if (line == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     StringV words;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(line);
     for (;;) {

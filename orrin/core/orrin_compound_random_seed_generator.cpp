@@ -7,7 +7,7 @@ namespace orrin {
 void CompoundRandomSeedGenerator::addGenerator(RandomSeedGeneratorPtr generator)
 {
     if (generator.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     generators.add(generator);
 }
 

@@ -15,12 +15,12 @@ CondVar::CondVar()
     // wall clock cannot end a wait early or stretch it.
     pthread_condattr_t attributes;
     if (pthread_condattr_init(&attributes) != 0)
-        ORRIN_RAISE(0xCE044, nullptr);
+        ORRIN_RAISE(ErrorCode::CONDVAR_CREATE_FAILED, NO_MESSAGE);
     bool created = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0 &&
                    pthread_cond_init(&cond, &attributes) == 0;
     pthread_condattr_destroy(&attributes);
     if (!created)
-        ORRIN_RAISE(0xCE044, nullptr);
+        ORRIN_RAISE(ErrorCode::CONDVAR_CREATE_FAILED, NO_MESSAGE);
 }
 
 CondVar::~CondVar()

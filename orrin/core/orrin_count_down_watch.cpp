@@ -28,7 +28,7 @@ int64_t CountDownWatch::getCurrentTime()
 {
     struct timeval now;
     if (gettimeofday(&now, nullptr) != 0)
-        ORRIN_RAISE(0x8C035, "Failed at gettimeofday().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at gettimeofday().");
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
 }
 

@@ -9,12 +9,12 @@ CriticalSection::CriticalSection()
 {
     pthread_mutexattr_t attributes;
     if (pthread_mutexattr_init(&attributes) != 0)
-        ORRIN_RAISE(0xCC040, nullptr);
+        ORRIN_RAISE(ErrorCode::MUTEX_CREATE_FAILED, NO_MESSAGE);
     bool created = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0 &&
                    pthread_mutex_init(&mutex, &attributes) == 0;
     pthread_mutexattr_destroy(&attributes);
     if (!created)
-        ORRIN_RAISE(0xCC040, nullptr);
+        ORRIN_RAISE(ErrorCode::MUTEX_CREATE_FAILED, NO_MESSAGE);
 }
 
 CriticalSection::~CriticalSection()

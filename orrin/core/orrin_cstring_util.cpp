@@ -12,13 +12,13 @@ namespace {
 void requireText(const char* text)
 {
     if (text == nullptr)
-        throw logic_exception(nullptr, 0xAA022);
+        throw logic_exception(nullptr, ErrorCode::ARGUMENT_REQUIRED);
 }
 
 void requireSpan(const char* data, uint32_t len)
 {
     if (data == nullptr && len != 0)
-        throw logic_exception(nullptr, 0xAA022);
+        throw logic_exception(nullptr, ErrorCode::ARGUMENT_REQUIRED);
 }
 
 int8_t fold(char byte)

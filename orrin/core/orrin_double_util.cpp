@@ -501,7 +501,7 @@ double DoubleUtil::Ieee754Double::toDouble() const
 DoubleUtil::FaInfo DoubleUtil::dtoa(const Ieee754Double& value, MODE mode, int32_t ndigits)
 {
     if (static_cast<uint32_t>(mode) > MODE_FRACTION)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     FaInfo info;
     switch (classify(value)) {
     case 3: info.exponent = FaInfo::NAN_EXPONENT; return info;
@@ -529,7 +529,7 @@ DoubleUtil::FaInfo DoubleUtil::dtoaSmall(const Ieee754Double& value, int32_t k, 
     Decomposed d = decompose(value);
     int32_t actual;
     if (k < 0 || classify(value) != 0 || !isSmallInteger(d, 22, &actual) || actual != k)
-        ORRIN_RAISE(0xAA025, nullptr);
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     char digits[32];
     int32_t decpt = 0;
     uint32_t len = smallDigits(d, k, ndigits, digits, decpt);
@@ -668,7 +668,7 @@ void DoubleUtil::DbigInt::mult(const uint32_t* other, uint32_t otherUsed)
 void DoubleUtil::DbigInt::pow5mult(uint32_t k)
 {
     if (k >= 1024)
-        ORRIN_RAISE(0x26008, nullptr);
+        ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, NO_MESSAGE);
     static constexpr uint32_t SMALL[4] = {1, 5, 25, 125};
     if ((k & 3) != 0)
         multAdd(SMALL[k & 3], 0);

@@ -32,7 +32,7 @@ PlatformEventHandle EventHandle::openHandle(void*, bool calmly)
 {
     int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (fd == -1 && !calmly)
-        ORRIN_RAISE(0x8C035, "Failed at eventfd().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at eventfd().");
     return fd;
 }
 
@@ -67,7 +67,7 @@ void EventHandle::signal() const
         written = ::write(fd, &one, sizeof(one));
     } while (written < 0 && errno == EINTR);
     if (written != static_cast<ssize_t>(sizeof(one)))
-        ORRIN_RAISE(0x8C035, "Failed at write().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at write().");
 }
 
 } // namespace orrin

@@ -16,7 +16,7 @@ constexpr uint32_t MARKED = 1;         // to be removed at the next wait
 constexpr uint32_t REGISTERED = 2;     // registered with the epoll instance
 constexpr uint32_t HELD = 0x80000000u; // in the tree (not on the free list)
 constexpr uint32_t POLL_LIMIT = 8;     // entities waited for with poll()
-constexpr uint32_t CODE_EPOLL = 0x8C035;
+constexpr uint32_t CODE_EPOLL = ErrorCode::SYSCALL_FAILED;
 
 int epollTimeout(uint64_t ms)
 {
@@ -123,12 +123,12 @@ void EventWaiter::registerWithEpoll(EventEntity* entity)
             // The descriptor was closed since (and its number perhaps
             // reused): the kernel dropped the registration with it.
             if (errno != ENOENT)
-                ORRIN_RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_MOD )", CODE_EPOLL, nullptr);
+                ORRIN_RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_MOD )", CODE_EPOLL, NO_MESSAGE);
             if (epoll_ctl(epollFd, EPOLL_CTL_ADD, entity->handle.fd, &event) != 0)
-                ORRIN_RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL, nullptr);
+                ORRIN_RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL, NO_MESSAGE);
         }
     } else if (epoll_ctl(epollFd, EPOLL_CTL_ADD, entity->handle.fd, &event) != 0) {
-        ORRIN_RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL, nullptr);
+        ORRIN_RAISE_SYSCALL(errno, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL, NO_MESSAGE);
     }
     entity->flags |= REGISTERED;
 }
@@ -147,7 +147,7 @@ void EventWaiter::switchToEpoll()
 EventWaiter::EventEntity& EventWaiter::setEventEntity(const Handle& handle, uint32_t events, void* user)
 {
     if ((events & (READABLE | WRITABLE)) == 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     events &= READABLE | WRITABLE;
     EventEntity* entity = find(handle.fd);
     uint32_t previous = 0;
@@ -337,7 +337,7 @@ bool EventWaiter::waitEpoll(uint32_t timeoutMs, EventInterruptor* interruptor)
         if (epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
             int err = errno;
             removeTemporaries();
-            ORRIN_RAISE_SYSCALL(err, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL, nullptr);
+            ORRIN_RAISE_SYSCALL(err, "epoll_ctl( EPOLL_CTL_ADD )", CODE_EPOLL, NO_MESSAGE);
         }
         pollSet.append(pollfd{fd, 0, 0});
     };
@@ -367,7 +367,7 @@ bool EventWaiter::waitEpoll(uint32_t timeoutMs, EventInterruptor* interruptor)
         if (errno != EINTR) {
             int err = errno;
             removeTemporaries();
-            ORRIN_RAISE_SYSCALL(err, "epoll_wait()", CODE_EPOLL, nullptr);
+            ORRIN_RAISE_SYSCALL(err, "epoll_wait()", CODE_EPOLL, NO_MESSAGE);
         }
         // A signal (SIGCHLD of a finished child, for one) must not cut the
         // wait short: go on with what is left of it.

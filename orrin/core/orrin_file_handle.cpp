@@ -86,7 +86,7 @@ void FileHandle::FileHandleHolder::setStream(FILE* stream, uint32_t flags)
     auto* word = new (std::nothrow) uint32_t(flags);
     if (word == nullptr) {
         std::fclose(stream);
-        ORRIN_RAISE(0xCE045, nullptr);
+        ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
     }
     setHandle(stream, word);
 }
@@ -148,17 +148,17 @@ bool FileHandle::openInternal(const char* filePath, const char* mode, bool calml
     if (filePath == nullptr || *filePath == 0) {
         if (calmly)
             return false;
-        ORRIN_RAISE(0x8801B, "File path is required.");
+        ORRIN_RAISE(ErrorCode::FILE_OPEN_FAILED, "File path is required.");
     }
     if (mode == nullptr || *mode == 0) {
         if (calmly)
             return false;
-        ORRIN_RAISE(0x8801B, "Open mode is required.");
+        ORRIN_RAISE(ErrorCode::FILE_OPEN_FAILED, "Open mode is required.");
     }
     if (holder.hasStream()) {
         if (calmly)
             return false;
-        ORRIN_RAISE(0x8801B, "Open file is exists.");
+        ORRIN_RAISE(ErrorCode::FILE_OPEN_FAILED, "Open file is exists.");
     }
     path.assign(filePath);
     int flags = 0;
@@ -166,7 +166,7 @@ bool FileHandle::openInternal(const char* filePath, const char* mode, bool calml
     if (!parseMode(mode, &flags, &streamMode)) {
         if (calmly)
             return false;
-        ORRIN_RAISEF(0x8801B, "Invalid open mode: %s", mode);
+        ORRIN_RAISEF(ErrorCode::FILE_OPEN_FAILED, "Invalid open mode: %s", mode);
     }
     int fd;
     do {
@@ -175,14 +175,14 @@ bool FileHandle::openInternal(const char* filePath, const char* mode, bool calml
     if (fd < 0) {
         if (calmly)
             return false;
-        ORRIN_RAISEF(0x8801B, "Failed to open the file: %s", filePath);
+        ORRIN_RAISEF(ErrorCode::FILE_OPEN_FAILED, "Failed to open the file: %s", filePath);
     }
     FILE* stream = ::fdopen(fd, streamMode);
     if (stream == nullptr) {
         ::close(fd);
         if (calmly)
             return false;
-        ORRIN_RAISEF(0x8801B, "Failed to open the file: %s", filePath);
+        ORRIN_RAISEF(ErrorCode::FILE_OPEN_FAILED, "Failed to open the file: %s", filePath);
     }
     if (calmly) {
         try {
@@ -226,14 +226,14 @@ bool FileHandle::openCalmly(const Xstring& filePath, const char* mode)
 void FileHandle::open(int type)
 {
     if (holder.hasStream())
-        ORRIN_RAISE(0x8801B, "File is already opened.");
+        ORRIN_RAISE(ErrorCode::FILE_OPEN_FAILED, "File is already opened.");
     FILE* stream;
     const char* name;
     switch (type) {
     case 0: stream = stdin; name = "stdin"; break;
     case 1: stream = stdout; name = "stdout"; break;
     case 2: stream = stderr; name = "stderr"; break;
-    default: ORRIN_RAISE(0xAA022, "Unsupported std file handle.");
+    default: ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Unsupported std file handle.");
     }
     holder.setStream(stream, 0);
     path.assign(name);
@@ -247,7 +247,7 @@ void FileHandle::close()
         return;
     int failure = FileHandleHolder::closeStream(stream, flags);
     if (failure != 0)
-        ORRIN_RAISEF(0x8C02A, "Failed to close the file: %s", path.c_str());
+        ORRIN_RAISEF(ErrorCode::WRITE_FAILED, "Failed to close the file: %s", path.c_str());
 }
 
 void FileHandle::release() noexcept
@@ -270,11 +270,11 @@ FILE* FileHandle::requireStream(uint32_t code) const
 
 uint32_t FileHandle::read(uint8_t* buf, uint32_t len)
 {
-    FILE* stream = requireStream(0x8C029);
+    FILE* stream = requireStream(ErrorCode::FILE_READ_FAILED);
     if (len == 0)
         return 0;
     if (buf == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t total = 0;
     while (total < len) {
         uint32_t piece = len - total < MAX_PIECE ? len - total : MAX_PIECE;
@@ -287,7 +287,7 @@ uint32_t FileHandle::read(uint8_t* buf, uint32_t len)
                 std::clearerr(stream);
                 continue;
             }
-            ORRIN_RAISEF(0x8C029, "Failed to read from the file: %s", path.c_str());
+            ORRIN_RAISEF(ErrorCode::FILE_READ_FAILED, "Failed to read from the file: %s", path.c_str());
         }
         break;
     }
@@ -315,11 +315,11 @@ bool FileHandle::readCalmly(uint8_t* buf, uint32_t len, uint32_t* readCount)
 
 uint32_t FileHandle::write(const uint8_t* data, uint32_t len)
 {
-    FILE* stream = requireStream(0x8C02A);
+    FILE* stream = requireStream(ErrorCode::WRITE_FAILED);
     if (len == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t total = 0;
     while (total < len) {
         uint32_t piece = len - total < MAX_PIECE ? len - total : MAX_PIECE;
@@ -333,32 +333,32 @@ uint32_t FileHandle::write(const uint8_t* data, uint32_t len)
             std::clearerr(stream);
             continue;
         }
-        ORRIN_RAISEF(0x8C02A, "Failed to write to the file: %s", path.c_str());
+        ORRIN_RAISEF(ErrorCode::WRITE_FAILED, "Failed to write to the file: %s", path.c_str());
     }
     return len;
 }
 
 void FileHandle::flush()
 {
-    FILE* stream = requireStream(0x8C02A);
+    FILE* stream = requireStream(ErrorCode::WRITE_FAILED);
     if (std::fflush(stream) != 0)
-        ORRIN_RAISEF(0x8C028, "Failed at fflush(): %s", path.c_str());
+        ORRIN_RAISEF(ErrorCode::FILE_FLUSH_FAILED, "Failed at fflush(): %s", path.c_str());
 }
 
 uint64_t FileHandle::tell()
 {
-    FILE* stream = requireStream(0x8C028);
+    FILE* stream = requireStream(ErrorCode::FILE_FLUSH_FAILED);
     off64_t position = ::ftello64(stream);
     if (position < 0)
-        ORRIN_RAISEF(0x8C028, "Failed at ftello(): %s", path.c_str());
+        ORRIN_RAISEF(ErrorCode::FILE_FLUSH_FAILED, "Failed at ftello(): %s", path.c_str());
     return static_cast<uint64_t>(position);
 }
 
 uint64_t FileHandle::seek(int64_t offset, int whence)
 {
-    FILE* stream = requireStream(0x8C02B);
+    FILE* stream = requireStream(ErrorCode::FILE_SEEK_FAILED);
     if (::fseeko64(stream, offset, whence) != 0)
-        ORRIN_RAISEF(0x8C02B, "Failed to seek on the file: %s", path.c_str());
+        ORRIN_RAISEF(ErrorCode::FILE_SEEK_FAILED, "Failed to seek on the file: %s", path.c_str());
     return tell();
 }
 

@@ -13,7 +13,7 @@ String FileSystem::getCurrentDirectory()
     String result;
     chars area = result.prepareAppend(ROOM);
     if (::getcwd(area.data, ROOM) == nullptr)
-        ORRIN_RAISE(0x8C035, "Failed at getcwd().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at getcwd().");
     result.fix(static_cast<uint32_t>(std::strlen(area.data)));
     return result;
 }

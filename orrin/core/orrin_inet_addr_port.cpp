@@ -31,14 +31,14 @@ void InetAddrPort::parse(const cstring& text)
     const cstring whole(data, text.data != nullptr ? text.length : 0);
     int64_t colon = lastColon(whole);
     if (colon < 0)
-        ORRIN_RAISEF(0x26007, "Invalid <ipaddr>:<port>: %a.", &whole);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "Invalid <ipaddr>:<port>: %a.", &whole);
     const char* end = nullptr;
     cstring portText(data + colon + 1, whole.length - static_cast<uint32_t>(colon) - 1);
     int32_t number = AtoiParser<char>::parseInt(portText, &end, 10, 0);
     if (end == nullptr || number < 0)
-        ORRIN_RAISEF(0x26007, "Invalid port number in <ipaddr>:<port>: %a.", &whole);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "Invalid port number in <ipaddr>:<port>: %a.", &whole);
     if (number > 65535)
-        ORRIN_RAISEF(0x26007, "Port number too large in <ipaddr>:<port>: %a.", &whole);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "Port number too large in <ipaddr>:<port>: %a.", &whole);
     Bytes parsed = InetAddress::parseNumericName(cstring(data, static_cast<uint32_t>(colon)));
     addr = parsed;
     port = static_cast<uint16_t>(number);

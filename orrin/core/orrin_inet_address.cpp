@@ -86,7 +86,7 @@ String InetAddress::getLocalName()
 {
     char buffer[8192];
     if (gethostname(buffer, sizeof(buffer)) != 0)
-        ORRIN_RAISE(0x8C035, "Failed at gethostname().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at gethostname().");
     buffer[sizeof(buffer) - 1] = '\0';
     return String(buffer);
 }
@@ -210,7 +210,7 @@ Bytes InetAddress::parseNumericName(const cstring& text)
 {
     Bytes result = parseNumericNameCalmly(cbytes(reinterpret_cast<const uint8_t*>(text.data), text.length));
     if (result.isEmpty())
-        ORRIN_RAISEF(0x28013, "Invalid ip address: '%.*s'", static_cast<int>(text.length),
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid ip address: '%.*s'", static_cast<int>(text.length),
                      text.data != nullptr ? text.data : "");
     return result;
 }
@@ -224,7 +224,7 @@ String InetAddress::makeNumericName(const cbytes& address)
         return text;
     }
     if (address.length != 16)
-        ORRIN_RAISEF(0x28013, "Invalid IP address. (length=%d)", static_cast<int>(address.length));
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid IP address. (length=%d)", static_cast<int>(address.length));
     if (isIpv4Mapped(address)) {
         text.format("::ffff:%d.%d.%d.%d", a[12], a[13], a[14], a[15]);
         return text;
@@ -287,7 +287,7 @@ BytesL InetAddress::resolveAddrs(const char* name, RESOLVE mode)
             const sockaddr_in6* in6 = reinterpret_cast<const sockaddr_in6*>(info.address);
             found.push_back(Bytes(reinterpret_cast<const uint8_t*>(&in6->sin6_addr), 16));
         } else {
-            ORRIN_REPORTF(8, 0x2C038, "Unknown protocol family: %d", info.family);
+            ORRIN_REPORTF(8, ErrorCode::UNSUPPORTED_METHOD, "Unknown protocol family: %d", info.family);
         }
     }
     return found;
@@ -297,14 +297,14 @@ Bytes InetAddress::getHostAddr(const char* name)
 {
     BytesL found = resolveAddrs(name, RAISE);
     if (found.empty())
-        ORRIN_RAISEF(0x2600A, "Hostname not found: '%s'", name);
+        ORRIN_RAISEF(ErrorCode::NOT_FOUND, "Hostname not found: '%s'", name);
     return found.front();
 }
 
 Bytes InetAddress::getHostAddr(const String& name)
 {
     if (!name.isCstring())
-        ORRIN_RAISEF(0x28013, "Invalid host name: '%s'", name.c_str());
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid host name: '%s'", name.c_str());
     return getHostAddr(name.c_str());
 }
 
@@ -316,7 +316,7 @@ BytesL InetAddress::findHostAddrs(const char* name)
 BytesL InetAddress::findHostAddrs(const String& name)
 {
     if (!name.isCstring())
-        ORRIN_RAISEF(0x28013, "Invalid host name: '%s'", name.c_str());
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid host name: '%s'", name.c_str());
     return findHostAddrs(name.c_str());
 }
 

@@ -71,7 +71,7 @@ void InetIfAddr::parseCidrEx(const cstring& text, uint32_t flags)
 {
     if (!parseCidrExCalmly(text, flags)) {
         const cstring whole(text.data != nullptr ? text.data : "", text.data != nullptr ? text.length : 0);
-        ORRIN_RAISEF(0x26007, "Invalid CIDR: %a.", &whole);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "Invalid CIDR: %a.", &whole);
     }
 }
 

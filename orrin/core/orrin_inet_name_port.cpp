@@ -23,13 +23,13 @@ void InetNamePort::parse(const cstring& text, uint16_t defaultPort)
         const char* end = nullptr;
         number = AtoiParser<char>::parseInt(cstring(whole.data + i, whole.length - i), &end, 10, 0);
         if (end != nullptr && number > 65535)
-            ORRIN_RAISEF(0x26007, "Port number too large in <host>:<port>: %a.", &whole);
+            ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "Port number too large in <host>:<port>: %a.", &whole);
         if (end == nullptr || number < 0)
-            ORRIN_RAISEF(0x26007, "Invalid port number in <host>:<port>: %a.", &whole);
+            ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "Invalid port number in <host>:<port>: %a.", &whole);
         break;
     }
     if (hostLength == 0)
-        ORRIN_RAISEF(0x26007, "No host in <host>:<port>: %a.", &whole);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "No host in <host>:<port>: %a.", &whole);
     host.assign(whole.data, hostLength);
     port = static_cast<uint16_t>(number);
 }

@@ -39,7 +39,7 @@ bool InetSysDefaultAddrEnumerator::resolveEx(const char* name, uint16_t port, ui
 {
     if (name == nullptr) {
         release();
-        ORRIN_REPORT((flags & RAISE) != 0 ? 9 : 12, 0xAA022, "Unknown host name: (null).");
+        ORRIN_REPORT((flags & RAISE) != 0 ? 9 : 12, ErrorCode::ARGUMENT_REQUIRED, "Unknown host name: (null).");
         return false;
     }
     release();
@@ -63,8 +63,8 @@ bool InetSysDefaultAddrEnumerator::resolveEx(const char* name, uint16_t port, ui
     if (found != nullptr)
         freeaddrinfo(found);
     if ((flags & RAISE) != 0)
-        ORRIN_RAISEF(0x26006, "Unknown host name: %s", name);
-    System::reportf(nullptr, 12, 0x26006, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+        ORRIN_RAISEF(ErrorCode::HOST_UNRESOLVED, "Unknown host name: %s", name);
+    System::reportf(nullptr, 12, ErrorCode::HOST_UNRESOLVED, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                     "Unknown host name: %s", name);
     return false;
 }
@@ -82,9 +82,9 @@ void InetSysDefaultAddrEnumerator::rewind()
 const SocketAddrInfo& InetSysDefaultAddrEnumerator::next()
 {
     if (current == nullptr)
-        ORRIN_RAISE(0x2600D, "No more socket address.");
+        ORRIN_RAISE(ErrorCode::NO_MORE_DATA, "No more socket address.");
     if (current->ai_addrlen > sizeof(record.address))
-        ORRIN_RAISEF(0x2600C, "Address size is too large: %u.", static_cast<uint32_t>(current->ai_addrlen));
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Address size is too large: %u.", static_cast<uint32_t>(current->ai_addrlen));
     record.family = current->ai_family;
     record.socktype = current->ai_socktype;
     record.protocol = current->ai_protocol;

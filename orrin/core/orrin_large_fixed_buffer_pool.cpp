@@ -77,9 +77,9 @@ LargeFixedBufferPool::Buffer* LargeFixedBufferPool::lease()
     LeaseFailure failure;
     Buffer* taken = take(&failure);
     if (failure == LeaseFailure::LOCK)
-        ORRIN_RAISE(0xEE046, nullptr);
+        ORRIN_RAISE(ErrorCode::LOCK_FAILED, NO_MESSAGE);
     if (failure == LeaseFailure::MEMORY)
-        ORRIN_RAISE(0xCE045, nullptr);
+        ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
     return taken;
 }
 
@@ -159,7 +159,7 @@ LargeFixedBufferPool* LargeFixedBufferPool::getProcessPool()
     if (pool == nullptr) {
         pool = new (std::nothrow) LargeFixedBufferPool();
         if (pool == nullptr)
-            ORRIN_RAISE(0xCE045, nullptr);
+            ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
         __atomic_store_n(&processPool, pool, __ATOMIC_RELEASE);
     }
     return pool;

@@ -22,9 +22,9 @@ void LockFailure::abort(const char* file, uint32_t line, const char* function, c
     if (!aborting) {
         aborting = true;
         try {
-            Logger* logger = System::getEnabledLogger(nullptr, 2, 0xE406);
+            Logger* logger = System::getEnabledLogger(nullptr, 2, ErrorCode::ALT_CODE);
             if (logger != nullptr)
-                System::report(logger, 4, 0xAA025, 0xE406, file, static_cast<int>(line), function, logMessage);
+                System::report(logger, 4, ErrorCode::ILLEGAL_STATE, ErrorCode::ALT_CODE, file, static_cast<int>(line), function, logMessage);
         } catch (...) {
             // Logging is a courtesy here; the process ends either way.
         }

@@ -73,7 +73,7 @@ void Md2Hasher::update(const uint8_t* data, uint32_t length)
     if (length == 0)
         return;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (count != 0) {
         const uint32_t room = BLOCK_SIZE - count;
         if (length < room) {
@@ -95,9 +95,9 @@ void Md2Hasher::update(const uint8_t* data, uint32_t length)
 uint32_t Md2Hasher::finish(uint8_t* out, uint32_t length)
 {
     if (length < DIGEST_SIZE)
-        ORRIN_RAISE(0xAA023, "");
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
     if (out == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (!finished) {
         // i bytes of value i complete the last block (a whole block when the
         // message filled its last one), then the checksum is hashed as a block.

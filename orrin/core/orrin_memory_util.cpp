@@ -37,14 +37,14 @@ BlockHeader* headerOf(const void* payload)
 
 void* payloadOf(void* header) { return static_cast<uint8_t*>(header) + MemoryUtil::HEADER_SIZE; }
 
-[[noreturn]] void throwNoMemory() { throw noresource_exception("", 0xCE045); }
+[[noreturn]] void throwNoMemory() { throw noresource_exception("", ErrorCode::OUT_OF_MEMORY); }
 
 // Payload size that makes header plus payload the smallest multiple of
 // 2^bits not below size + 32, after the checks the aligned functions share.
 uint32_t alignedPayload(uint32_t size, uint32_t* granted, uint32_t bits)
 {
     if (granted == nullptr || bits > 31)
-        throw logic_exception("", 0xAA022);
+        throw logic_exception("", ErrorCode::ARGUMENT_REQUIRED);
     uint64_t unit = uint64_t(1) << bits;
     uint64_t total = (uint64_t(size) + MemoryUtil::HEADER_SIZE + unit - 1) & ~(unit - 1);
     uint64_t payload = total - MemoryUtil::HEADER_SIZE;

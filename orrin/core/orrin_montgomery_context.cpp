@@ -68,7 +68,7 @@ MontgomeryContext::MontgomeryContext(const BigIntCore& m)
     if (modulus == nullptr || product == nullptr) {
         std::free(modulus);
         std::free(product);
-        throw noresource_exception("", 0xCE045);
+        throw noresource_exception("", ErrorCode::OUT_OF_MEMORY);
     }
     for (uint32_t i = 0; i < limbs; ++i)
         modulus[i] = u64(m.getMagnitudeWord(2 * i)) | u64(m.getMagnitudeWord(2 * i + 1)) << 32;

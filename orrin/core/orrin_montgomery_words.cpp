@@ -12,7 +12,7 @@ MontgomeryWords::MontgomeryWords(size_t count) : size(count), data(nullptr)
 {
     data = static_cast<uint64_t*>(std::calloc(count == 0 ? 1 : count, sizeof(uint64_t)));
     if (data == nullptr)
-        throw noresource_exception("", 0xCE045);
+        throw noresource_exception("", ErrorCode::OUT_OF_MEMORY);
 }
 
 MontgomeryWords::~MontgomeryWords()

@@ -26,7 +26,7 @@ const uint32_t MtRandomizer::MAGIC[2] = {0, 0x9908B0DFu};
 MtRandomizer::MtRandomizer(RandomSeedGeneratorPtr seed) : state{}, index(0), seedGenerator(seed)
 {
     if (seedGenerator.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     state[0] = seedGenerator->generate();
     for (uint32_t i = 1; i < STATE_WORDS; ++i)
         state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
@@ -52,7 +52,7 @@ uint32_t MtRandomizer::nextWord() noexcept
 uint32_t MtRandomizer::generate(uint8_t* buffer, uint32_t length)
 {
     if (buffer == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t pos = 0;
     while (pos < length) {
         uint32_t word = nextWord();

@@ -64,12 +64,12 @@ void PipeHandle::HandleParams::close()
 void PipeHandle::HandleParams::create(HandleParams* reader, HandleParams* writer)
 {
     if (reader == nullptr || writer == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     reader->close();
     writer->close();
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        ORRIN_RAISE(0x8C035, "Failed at pipe().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at pipe().");
     reader->fd = ends[0];
     reader->state = OPENED | CONNECTED;
     reader->options = KEEP_PATH;
@@ -83,7 +83,7 @@ void PipeHandle::HandleParams::create(HandleParams* reader, HandleParams* writer
 void PipeHandle::HandleParams::openNamed(const char* namedPath, uint32_t namedMode, uint32_t namedOptions)
 {
     if (namedPath == nullptr || *namedPath == 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     close();
     path.assign(namedPath);
     mode = namedMode;
@@ -98,12 +98,12 @@ const bool* PipeHandle::HandleParams::waitForConnecting(uint32_t timeoutMs, bool
     if ((state & OPENED) == 0) {
         if (calmly)
             return &failed;
-        ORRIN_RAISE(0xAA025, "Pipe is not opened.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Pipe is not opened.");
     }
     if ((state & CONNECTED) != 0) {
         if (calmly)
             return &failed;
-        ORRIN_RAISE(0xAA025, "Pipe has already been connected.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Pipe has already been connected.");
     }
     int flags = mode == (READ_END | WRITE_END) ? O_RDWR : mode == WRITE_END ? O_WRONLY : O_RDONLY;
     flags |= O_NONBLOCK | O_CLOEXEC;
@@ -118,7 +118,7 @@ const bool* PipeHandle::HandleParams::waitForConnecting(uint32_t timeoutMs, bool
         if (errno != ENXIO) {
             if (calmly)
                 return &failed;
-            ORRIN_RAISEF(0x8C035, "Unable to open named pipe: %s.", path.c_str());
+            ORRIN_RAISEF(ErrorCode::SYSCALL_FAILED, "Unable to open named pipe: %s.", path.c_str());
         }
         if (timeoutMs != NO_TIMEOUT && Platform::getMonotonicMsec() - start > timeoutMs)
             return nullptr;
@@ -130,12 +130,12 @@ const bool* PipeHandle::HandleParams::waitForConnecting(uint32_t timeoutMs, bool
     if (status < 0) {
         if (calmly)
             return &failed;
-        ORRIN_RAISE(0x8C028, "Failed at fcntl( F_GETFL )");
+        ORRIN_RAISE(ErrorCode::FILE_FLUSH_FAILED, "Failed at fcntl( F_GETFL )");
     }
     if (::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
         if (calmly)
             return &failed;
-        ORRIN_RAISE(0x8C028, "Failed at fcntl( F_SETFL )");
+        ORRIN_RAISE(ErrorCode::FILE_FLUSH_FAILED, "Failed at fcntl( F_SETFL )");
     }
     state |= CONNECTED;
     return &connected;
@@ -144,11 +144,11 @@ const bool* PipeHandle::HandleParams::waitForConnecting(uint32_t timeoutMs, bool
 bool PipeHandle::HandleParams::waitForConnecting(uint32_t timeoutMs)
 {
     if ((state & OPENED) == 0)
-        ORRIN_RAISE(0xAA025, "Pipe has not been opened.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Pipe has not been opened.");
     if ((state & CONNECTED) != 0)
-        ORRIN_RAISE(0xAA025, "Pipe has already been connected.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Pipe has already been connected.");
     if (waitForConnecting(timeoutMs, false) == nullptr)
-        ORRIN_RAISE(0xAA025, nullptr);
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     options |= KEEP_PATH;
     return true;
 }
@@ -156,7 +156,7 @@ bool PipeHandle::HandleParams::waitForConnecting(uint32_t timeoutMs)
 void PipeHandle::HandleParams::requireConnected() const
 {
     if ((state & CONNECTED) == 0)
-        ORRIN_RAISE(0xAA025, "Pipe has not been connected yet.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Pipe has not been connected yet.");
 }
 
 bool PipeHandle::HandleParams::readable()
@@ -165,7 +165,7 @@ bool PipeHandle::HandleParams::readable()
         return false;
     int ready = PollUtil::waitFd(fd, POLLIN, 0);
     if (ready < 0)
-        ORRIN_RAISE(0x8C035, "Failed at poll().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at poll().");
     return ready > 0;
 }
 
@@ -175,13 +175,13 @@ uint32_t PipeHandle::HandleParams::read(uint8_t* buf, uint32_t len)
     if (len == 0)
         return 0;
     if (buf == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     ssize_t n;
     do {
         n = ::read(fd, buf, len < MAX_PIECE ? len : MAX_PIECE);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
-        ORRIN_RAISE(0x8C035, "Failed at read().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at read().");
     if (n == 0)
         state |= INPUT_ENDED;
     return static_cast<uint32_t>(n);
@@ -193,11 +193,11 @@ uint32_t PipeHandle::HandleParams::readEx(uint8_t* buf, uint32_t len, uint32_t t
     if (len == 0)
         return 0;
     if (buf == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (timeoutMs != NO_TIMEOUT) {
         int ready = PollUtil::waitFd(fd, POLLIN, timeoutMs);
         if (ready < 0)
-            ORRIN_RAISE(0x8C035, "Failed at poll().");
+            ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at poll().");
         if (ready == 0)
             return 0;
     }
@@ -210,7 +210,7 @@ uint32_t PipeHandle::HandleParams::write(const uint8_t* data, uint32_t len)
     if (len == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t total = 0;
     while (total < len) {
         uint32_t piece = len - total < MAX_PIECE ? len - total : MAX_PIECE;
@@ -225,7 +225,7 @@ uint32_t PipeHandle::HandleParams::write(const uint8_t* data, uint32_t len)
             state |= PEER_CLOSED;
             return total;
         }
-        ORRIN_RAISE(0x8C035, "Failed at write().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at write().");
     }
     return total;
 }
@@ -236,11 +236,11 @@ uint32_t PipeHandle::HandleParams::writeEx(const uint8_t* data, uint32_t len, ui
     if (len == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (timeoutMs != NO_TIMEOUT) {
         int ready = PollUtil::waitFd(fd, POLLOUT, timeoutMs);
         if (ready < 0)
-            ORRIN_RAISE(0x8C035, "Failed at poll().");
+            ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at poll().");
         if (ready == 0)
             return 0;
         // Readiness promises room for PIPE_BUF bytes only; a longer write to
@@ -258,7 +258,7 @@ uint32_t PipeHandle::HandleParams::writeEx(const uint8_t* data, uint32_t len, ui
         return 0;
     }
     if (n < 0)
-        ORRIN_RAISE(0x8C035, "Failed at write().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at write().");
     return static_cast<uint32_t>(n);
 }
 
@@ -303,7 +303,7 @@ std::pair<PipeHandle, PipeHandle> PipeHandle::createPipe()
     auto* writer = new (std::nothrow) HandleParams;
     if (writer == nullptr) {
         delete reader;
-        ORRIN_RAISE(0xCE045, nullptr);
+        ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
     }
     std::pair<PipeHandle, PipeHandle> ends;
     // From here each record is owned by its handle's context, which frees
@@ -342,7 +342,7 @@ PipeHandle::HandleParams* PipeHandle::getHandleParams() const
 {
     HandleParams* params = peekParams();
     if (params == nullptr)
-        ORRIN_RAISE(0xAA025, "Pipe has not been opened.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Pipe has not been opened.");
     return params;
 }
 

@@ -98,14 +98,14 @@ bool PipePump::transact(uint8_t* buf, uint32_t bufLen, uint32_t* readLen, const 
                         uint32_t* writtenLen, uint32_t flags)
 {
     if (readLen == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if ((flags & CLOSE_OUTPUT) != 0) {
         if (output.getPipe().isConnected())
             output.getPipe().close();
         data = nullptr;
         dataLen = 0;
     } else if (writtenLen == nullptr || (data == nullptr && dataLen > 0)) {
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
     *readLen = 0;
     if (writtenLen != nullptr)

@@ -29,7 +29,7 @@ uint64_t readMonotonicRaw(uint64_t secondScale, uint64_t nanoDivisor)
 {
     struct timespec now;
     if (clock_gettime(CLOCK_MONOTONIC_RAW, &now) != 0)
-        ORRIN_RAISE(0x8C035, "Failed at clock_gettime().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at clock_gettime().");
     return static_cast<uint64_t>(now.tv_sec) * secondScale + static_cast<uint64_t>(now.tv_nsec) / nanoDivisor;
 }
 
@@ -39,7 +39,7 @@ pthread_key_t Platform::createThreadKey()
 {
     pthread_key_t key;
     if (pthread_key_create(&key, nullptr) != 0)
-        throw noresource_exception(nullptr, 0xCC03D);
+        throw noresource_exception(nullptr, ErrorCode::THREAD_KEY_CREATE_FAILED);
     return key;
 }
 
@@ -51,7 +51,7 @@ bool Platform::setThreadValueCalmly(pthread_key_t key, const void* value)
 void Platform::setThreadValue(pthread_key_t key, const void* value)
 {
     if (pthread_setspecific(key, value) != 0)
-        throw unrecoverable_exception(nullptr, 0xEC03E);
+        throw unrecoverable_exception(nullptr, ErrorCode::THREAD_VALUE_SET_FAILED);
 }
 
 void* Platform::getThreadValue(pthread_key_t key)
@@ -75,9 +75,9 @@ void Platform::deleteThreadKey(pthread_key_t key)
 void Platform::initMutex(pthread_mutex_t* mutex)
 {
     if (mutex == nullptr)
-        throw logic_exception(nullptr, 0xAA022);
+        throw logic_exception(nullptr, ErrorCode::ARGUMENT_REQUIRED);
     if (pthread_mutex_init(mutex, nullptr) != 0)
-        throw noresource_exception(nullptr, 0xCC040);
+        throw noresource_exception(nullptr, ErrorCode::MUTEX_CREATE_FAILED);
 }
 
 bool Platform::lockMutex(pthread_mutex_t* mutex)

@@ -72,7 +72,7 @@ bool BigIntCore::PrimeGenerator::generate(BigIntCore& out, uint32_t bits, uint32
                                           Randomizer& random, Surrender* cancel)
 {
     if (bits < 2)
-        ORRIN_RAISE(0xAA022, "BitLength < 2");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "BitLength < 2");
     out.setSecure(true);
     if (bits < 95)
         return smallSearch(out, bits, certainty, random, cancel);

@@ -7,7 +7,7 @@ namespace orrin {
 PrimitiveMutex::PrimitiveMutex()
 {
     if (pthread_mutex_init(&mutex, nullptr) != 0)
-        ORRIN_RAISE(0xCC040, nullptr);
+        ORRIN_RAISE(ErrorCode::MUTEX_CREATE_FAILED, NO_MESSAGE);
 }
 
 PrimitiveMutex::~PrimitiveMutex()

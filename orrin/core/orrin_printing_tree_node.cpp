@@ -39,11 +39,11 @@ void PrintingTreeNode::addChild(PrintingTreeNodePtr child) { addChild(self, chil
 void PrintingTreeNode::addChild(PrintingTreeNodePtr parent, PrintingTreeNodePtr child)
 {
     if (parent.isNull())
-        ORRIN_RAISE(0xAA022, "Parent item is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Parent item is required.");
     if (child.isNull())
-        ORRIN_RAISE(0xAA022, "Child item is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Child item is required.");
     if (!child->parent.isNull())
-        ORRIN_RAISE(0xAA022, "Child node has a parent node.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Child node has a parent node.");
 
     // The last-child link always names the end of the sibling list, so a
     // long list is not walked for every addition.

@@ -10,7 +10,7 @@ namespace orrin {
 uint32_t SecureRandomizer::generate(uint8_t* buffer, uint32_t length)
 {
     if (buffer == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t filled = 0;
     while (filled < length) {
         // Requests above 256 bytes may come back short or be interrupted;
@@ -19,10 +19,10 @@ uint32_t SecureRandomizer::generate(uint8_t* buffer, uint32_t length)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ORRIN_RAISE_SYSCALL(errno, "getrandom()", 0x8C035, nullptr);
+            ORRIN_RAISE_SYSCALL(errno, "getrandom()", ErrorCode::SYSCALL_FAILED, NO_MESSAGE);
         }
         if (n == 0)
-            ORRIN_RAISE_SYSCALL(EIO, "getrandom()", 0x8C035, nullptr);
+            ORRIN_RAISE_SYSCALL(EIO, "getrandom()", ErrorCode::SYSCALL_FAILED, NO_MESSAGE);
         filled += static_cast<uint32_t>(n);
     }
     return length;

@@ -58,7 +58,7 @@ uint32_t SerialAccessFile::readFully(uint8_t* buf, uint32_t len)
     while (total < len) {
         uint32_t n = read(buf + total, len - total);
         if (n == 0)
-            ORRIN_RAISE(0x2801A, nullptr);
+            ORRIN_RAISE(ErrorCode::END_OF_STREAM, NO_MESSAGE);
         total += n;
     }
     return len;

@@ -126,7 +126,7 @@ void Sha1Hasher::update(const uint8_t* data, uint32_t length)
     if (length == 0)
         return;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     MdBlockUtil::absorb(count, buffer, data, length,
                         [this](const uint8_t* blocks, uint32_t n) { compress(state, blocks, n); });
 }
@@ -134,9 +134,9 @@ void Sha1Hasher::update(const uint8_t* data, uint32_t length)
 uint32_t Sha1Hasher::finish(uint8_t* out, uint32_t length)
 {
     if (length < DIGEST_SIZE)
-        ORRIN_RAISE(0xAA023, "");
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
     if (out == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (!finished) {
         // 0x80, zeros up to 56 mod 64, then the bit count big-endian.
         uint8_t tail[8];

@@ -192,7 +192,7 @@ void absorb(Sha2Hasher::MdContext& ctx, Word* state, const uint8_t* data, uint32
     if (length == 0)
         return;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     ctx.length[0] += length;
     if (ctx.length[0] < length)
         ++ctx.length[1];
@@ -245,7 +245,7 @@ Sha2Hasher::Sha2Hasher(uint32_t bits)
     case 256: initFunction = init256; break;
     case 384: initFunction = init384; break;
     case 512: initFunction = init512; break;
-    default: ORRIN_RAISE(0xAA022, "");
+    default: ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
     digestSize = bits / 8;
     updateFunction = bits <= 256 ? update256 : update512;
@@ -269,9 +269,9 @@ void Sha2Hasher::update(const uint8_t* data, uint32_t length)
 uint32_t Sha2Hasher::finish(uint8_t* out, uint32_t length)
 {
     if (length < digestSize)
-        ORRIN_RAISE(0xAA023, "");
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
     if (out == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (!finished) {
         finishFunction(context, digest);
         finished = true;

@@ -6,22 +6,22 @@ namespace orrin {
 
 void SmartPtrBlock::raiseNoMemory()
 {
-    ORRIN_RAISE(0xCE045, nullptr);
+    ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
 }
 
 void SmartPtrBlock::raiseNullPointer()
 {
-    ORRIN_RAISE(0xAA025, "Null pointer exception.");
+    ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Null pointer exception.");
 }
 
 void SmartPtrBlock::raiseConsolidatedDetach()
 {
-    ORRIN_RAISE(0xAA025, "smart pointer cannot detach a consolidated object.");
+    ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "smart pointer cannot detach a consolidated object.");
 }
 
 void SmartPtrBlock::raiseReferred()
 {
-    ORRIN_RAISE(0xAA025, "This instance is referred from others.");
+    ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "This instance is referred from others.");
 }
 
 } // namespace orrin

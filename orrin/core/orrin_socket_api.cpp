@@ -15,14 +15,14 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t CODE_INVALID = 0x28013;
-constexpr uint32_t CODE_ARGUMENT = 0xAA022;
-constexpr uint32_t CODE_SOCKET = 0x8C02D;
-constexpr uint32_t CODE_OPEN = 0x8C02E;
-constexpr uint32_t CODE_RECEIVE = 0x8C02F;
-constexpr uint32_t CODE_SEND = 0x8C030;
-constexpr uint32_t CODE_BIND = 0x8C032;
-constexpr uint32_t CODE_WAIT = 0x8C034;
+constexpr uint32_t CODE_INVALID = ErrorCode::INVALID_ARGUMENT;
+constexpr uint32_t CODE_ARGUMENT = ErrorCode::ARGUMENT_REQUIRED;
+constexpr uint32_t CODE_SOCKET = ErrorCode::NOT_OPEN;
+constexpr uint32_t CODE_OPEN = ErrorCode::SOCKET_OPEN_FAILED;
+constexpr uint32_t CODE_RECEIVE = ErrorCode::RECEIVE_FAILED;
+constexpr uint32_t CODE_SEND = ErrorCode::SEND_FAILED;
+constexpr uint32_t CODE_BIND = ErrorCode::BIND_FAILED;
+constexpr uint32_t CODE_WAIT = ErrorCode::WAIT_FAILED;
 
 size_t systemLength(uint32_t length)
 {
@@ -38,7 +38,7 @@ void checkHandle(PlatformSocketHandle h)
 void checkBuffer(const void* buffer, uint32_t length)
 {
     if (buffer == nullptr && length != 0)
-        ORRIN_RAISE(CODE_ARGUMENT, nullptr);
+        ORRIN_RAISE(CODE_ARGUMENT, NO_MESSAGE);
 }
 
 short pollEvents(uint32_t events)
@@ -75,7 +75,7 @@ uint32_t receiveFrom(PlatformSocketHandle h, uint8_t* buffer, uint32_t length, s
     checkHandle(h);
     checkBuffer(buffer, length);
     if (from == nullptr || addrLength == nullptr)
-        ORRIN_RAISE(CODE_ARGUMENT, nullptr);
+        ORRIN_RAISE(CODE_ARGUMENT, NO_MESSAGE);
     socklen_t room = *addrLength;
     ssize_t received = ::recvfrom(h, buffer, systemLength(length), flags, from, &room);
     if (received < 0) {
@@ -83,7 +83,7 @@ uint32_t receiveFrom(PlatformSocketHandle h, uint8_t* buffer, uint32_t length, s
             *addrLength = 0;
             return 0;
         }
-        ORRIN_RAISE_SYSCALL(errno, "recvfrom()", CODE_RECEIVE, nullptr);
+        ORRIN_RAISE_SYSCALL(errno, "recvfrom()", CODE_RECEIVE, NO_MESSAGE);
     }
     *addrLength = room;
     return static_cast<uint32_t>(received);
@@ -102,7 +102,7 @@ uint32_t receiveStream(PlatformSocketHandle h, uint8_t* buffer, uint32_t length,
         if (received >= 0)
             return static_cast<uint32_t>(received);
         if (errno != EINTR && errno != ECONNRESET)
-            ORRIN_RAISE_SYSCALL(errno, callName, CODE_RECEIVE, nullptr);
+            ORRIN_RAISE_SYSCALL(errno, callName, CODE_RECEIVE, NO_MESSAGE);
     }
 }
 
@@ -117,7 +117,7 @@ PlatformSocketHandle SocketApi::open(int family, int type, int protocol)
 {
     PlatformSocketHandle h = openCalmly(family, type, protocol);
     if (h == -1)
-        ORRIN_RAISE_SYSCALL(errno, "socket()", CODE_OPEN, nullptr);
+        ORRIN_RAISE_SYSCALL(errno, "socket()", CODE_OPEN, NO_MESSAGE);
     return h;
 }
 
@@ -148,27 +148,27 @@ void SocketApi::shutdown(PlatformSocketHandle h, int how)
     checkHandle(h);
     int mode = how == 0 ? SHUT_RD : how == 1 ? SHUT_WR : SHUT_RDWR;
     if (::shutdown(h, mode) != 0)
-        ORRIN_RAISE_SYSCALL(errno, "shutdown()", CODE_SOCKET, nullptr);
+        ORRIN_RAISE_SYSCALL(errno, "shutdown()", CODE_SOCKET, NO_MESSAGE);
 }
 
 bool SocketApi::bindCalmly(PlatformSocketHandle h, const struct sockaddr* addr, uint32_t length)
 {
     checkHandle(h);
     if (addr == nullptr)
-        ORRIN_RAISE(CODE_ARGUMENT, nullptr);
+        ORRIN_RAISE(CODE_ARGUMENT, NO_MESSAGE);
     return ::bind(h, addr, length) == 0;
 }
 
 void SocketApi::bind(PlatformSocketHandle h, const struct sockaddr* addr, uint32_t length)
 {
     if (!bindCalmly(h, addr, length))
-        ORRIN_RAISE_SYSCALL(errno, "bind()", CODE_BIND, nullptr);
+        ORRIN_RAISE_SYSCALL(errno, "bind()", CODE_BIND, NO_MESSAGE);
 }
 
 bool SocketApi::select(struct pollfd* fds, uint32_t count, uint32_t ms)
 {
     if (fds == nullptr && count != 0)
-        ORRIN_RAISE(CODE_ARGUMENT, nullptr);
+        ORRIN_RAISE(CODE_ARGUMENT, NO_MESSAGE);
     const bool limited = ms != INFINITE;
     const uint64_t deadline = limited ? Platform::getMonotonicMsec() + ms : 0;
     int timeout = limited ? static_cast<int>(ms > INT_MAX ? INT_MAX : ms) : -1;
@@ -177,14 +177,14 @@ bool SocketApi::select(struct pollfd* fds, uint32_t count, uint32_t ms)
         if (n > 0) {
             for (uint32_t i = 0; i < count; ++i) {
                 if ((fds[i].revents & POLLNVAL) != 0)
-                    ORRIN_RAISE_SYSCALL(EBADF, "poll()", CODE_WAIT, nullptr);
+                    ORRIN_RAISE_SYSCALL(EBADF, "poll()", CODE_WAIT, NO_MESSAGE);
             }
             return true;
         }
         if (n == 0)
             return false;
         if (errno != EINTR)
-            ORRIN_RAISE_SYSCALL(errno, "poll()", CODE_WAIT, nullptr);
+            ORRIN_RAISE_SYSCALL(errno, "poll()", CODE_WAIT, NO_MESSAGE);
         if (limited) {
             // A signal (SIGCHLD of a finished child, for one) must not cut
             // the wait short: go on with what is left of it.
@@ -287,7 +287,7 @@ uint32_t SocketApi::send(PlatformSocketHandle h, const uint8_t* data, uint32_t l
         if (sent == 0)
             ORRIN_RAISE(CODE_SEND, "send() accepted no data.");
         if (errno != EINTR)
-            ORRIN_RAISE_SYSCALL(errno, "send()", CODE_SEND, nullptr);
+            ORRIN_RAISE_SYSCALL(errno, "send()", CODE_SEND, NO_MESSAGE);
     }
 }
 
@@ -325,13 +325,13 @@ uint32_t SocketApi::sendto(PlatformSocketHandle h, const uint8_t* data, uint32_t
     checkHandle(h);
     checkBuffer(data, length);
     if (to == nullptr)
-        ORRIN_RAISE(CODE_ARGUMENT, nullptr);
+        ORRIN_RAISE(CODE_ARGUMENT, NO_MESSAGE);
     ssize_t n = ::sendto(h, data, systemLength(length), MSG_NOSIGNAL, to, toLength);
     if (n >= 0)
         return static_cast<uint32_t>(n);
     if (errno == EINTR || errno == ENETUNREACH)
         return 0;
-    ORRIN_RAISE_SYSCALL(errno, "sendto()", CODE_SEND, nullptr);
+    ORRIN_RAISE_SYSCALL(errno, "sendto()", CODE_SEND, NO_MESSAGE);
 }
 
 uint32_t SocketApi::recvmsgpktx(PlatformSocketHandle h, uint8_t* buffer, uint32_t length, struct sockaddr* from,
@@ -339,7 +339,7 @@ uint32_t SocketApi::recvmsgpktx(PlatformSocketHandle h, uint8_t* buffer, uint32_
 {
     checkHandle(h);
     if (from == nullptr || addrLength == nullptr)
-        ORRIN_RAISE(CODE_ARGUMENT, nullptr);
+        ORRIN_RAISE(CODE_ARGUMENT, NO_MESSAGE);
     checkBuffer(buffer, length);
 
     // Room for both kinds of packet information at this platform's control
@@ -369,7 +369,7 @@ uint32_t SocketApi::recvmsgpktx(PlatformSocketHandle h, uint8_t* buffer, uint32_
             *addrLength = 0;
             return 0;
         }
-        ORRIN_RAISE_SYSCALL(errno, "recvmsg()", CODE_RECEIVE, nullptr);
+        ORRIN_RAISE_SYSCALL(errno, "recvmsg()", CODE_RECEIVE, NO_MESSAGE);
     }
     *addrLength = message.msg_namelen;
     if (info == nullptr)
@@ -394,8 +394,8 @@ uint32_t SocketApi::recvmsgpktx(PlatformSocketHandle h, uint8_t* buffer, uint32_
         }
     }
     if ((message.msg_flags & MSG_CTRUNC) != 0)
-        ORRIN_RAISE(0x2600A, "No pktinfo received (control data truncated).");
-    ORRIN_RAISE(0x2600A, "No pktinfo received.");
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, "No pktinfo received (control data truncated).");
+    ORRIN_RAISE(ErrorCode::NOT_FOUND, "No pktinfo received.");
 }
 
 uint32_t SocketApi::sendmsgpkt(PlatformSocketHandle h, const uint8_t* data, uint32_t length,
@@ -403,7 +403,7 @@ uint32_t SocketApi::sendmsgpkt(PlatformSocketHandle h, const uint8_t* data, uint
 {
     checkHandle(h);
     if (to == nullptr)
-        ORRIN_RAISE(CODE_ARGUMENT, nullptr);
+        ORRIN_RAISE(CODE_ARGUMENT, NO_MESSAGE);
     checkBuffer(data, length);
 
     // Sized by this platform's control message layout: a fixed 32-bit
@@ -451,7 +451,7 @@ uint32_t SocketApi::sendmsgpkt(PlatformSocketHandle h, const uint8_t* data, uint
         std::memcpy(CMSG_DATA(cm), &packet, sizeof(packet));
         message.msg_controllen = CMSG_SPACE(sizeof(packet));
     } else {
-        ORRIN_RAISEF(0x2C038, "Unknown protocol family: %u", static_cast<uint32_t>(to->sa_family));
+        ORRIN_RAISEF(ErrorCode::UNSUPPORTED_METHOD, "Unknown protocol family: %u", static_cast<uint32_t>(to->sa_family));
     }
 
     ssize_t n = ::sendmsg(h, &message, MSG_NOSIGNAL);
@@ -459,7 +459,7 @@ uint32_t SocketApi::sendmsgpkt(PlatformSocketHandle h, const uint8_t* data, uint
         return static_cast<uint32_t>(n);
     if (errno == EINTR || errno == ENETUNREACH)
         return 0;
-    ORRIN_RAISE_SYSCALL(errno, "sendto()", CODE_SEND, nullptr);
+    ORRIN_RAISE_SYSCALL(errno, "sendto()", CODE_SEND, NO_MESSAGE);
 }
 
 void SocketApi::setoptInt(PlatformSocketHandle h, int level, int name, int value)
@@ -549,7 +549,7 @@ InetAddrPort SocketApi::makeAddrPort(const struct sockaddr& addr)
         const sockaddr_in6* in6 = reinterpret_cast<const sockaddr_in6*>(&addr);
         return InetAddrPort(Bytes(reinterpret_cast<const uint8_t*>(&in6->sin6_addr), 16), ntohs(in6->sin6_port));
     }
-    ORRIN_RAISEF(0x2C038, "Unknown protocol family: %u", static_cast<uint32_t>(addr.sa_family));
+    ORRIN_RAISEF(ErrorCode::UNSUPPORTED_METHOD, "Unknown protocol family: %u", static_cast<uint32_t>(addr.sa_family));
 }
 
 SocketHandle SocketApi::openBoundIpv4Calmly(int type, uint16_t port, uint32_t flags)

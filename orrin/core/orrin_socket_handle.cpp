@@ -10,7 +10,7 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t CODE_SOCKET = 0x8C02D;
+constexpr uint32_t CODE_SOCKET = ErrorCode::NOT_OPEN;
 
 // The last holder shuts both directions down before closing, so that a
 // peer learns of the end even when a child process still holds a copy.
@@ -116,7 +116,7 @@ uint32_t SocketHandle::sendto(const uint8_t* data, uint32_t length, const InetAd
 {
     PlatformSocketHandle fd = requireDescriptor();
     if (data == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     SocketAddress address;
     SocketApi::makeSockAddr(address, to);
     return SocketApi::sendto(fd, data, length, address.get(), address.length);
@@ -137,7 +137,7 @@ uint32_t SocketHandle::sendmsgpkt(const uint8_t* data, uint32_t length, const In
 {
     PlatformSocketHandle fd = requireDescriptor();
     if (data == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     SocketAddress address;
     SocketApi::makeSockAddr(address, to);
     return SocketApi::sendmsgpkt(fd, data, length, address.get(), address.length, info);
@@ -211,7 +211,7 @@ InetAddrPort SocketHandle::getSockName() const
     SocketAddress address;
     socklen_t length = sizeof(address.storage);
     if (::getsockname(fd, address.get(), &length) != 0)
-        ORRIN_RAISE_SYSCALL(errno, "getsockname()", CODE_SOCKET, nullptr);
+        ORRIN_RAISE_SYSCALL(errno, "getsockname()", CODE_SOCKET, NO_MESSAGE);
     return SocketApi::makeAddrPort(*address.get());
 }
 

@@ -7,7 +7,7 @@ namespace orrin {
 StdFile::StdFile(TYPE type)
 {
     if (type != STDIN && type != STDOUT && type != STDERR)
-        ORRIN_RAISE(0xAA022, "Unsupported std file handle.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Unsupported std file handle.");
     handle.open(static_cast<int>(type));
 }
 

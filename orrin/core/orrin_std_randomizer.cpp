@@ -20,7 +20,7 @@ StdRandomizer::StdRandomizer()
 uint32_t StdRandomizer::generate(uint8_t* buffer, uint32_t length)
 {
     if (buffer == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     Randomizer* source = inner.get();
     ScopedLock guard(lock);
     return source->generate(buffer, length);

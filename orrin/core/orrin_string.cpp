@@ -15,7 +15,7 @@ namespace orrin {
 String::String(const char* p, uint32_t n)
 {
     if (p == nullptr && n > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.assignBytes(reinterpret_cast<const uint8_t*>(p), n);
 }
 
@@ -53,14 +53,14 @@ String& String::operator=(const Bytes& o) noexcept
 void String::assign(const char* p, uint32_t n)
 {
     if (p == nullptr && n > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.assignBytes(reinterpret_cast<const uint8_t*>(p), n);
 }
 
 void String::assign(const char* s)
 {
     if (s == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.assignBytes(reinterpret_cast<const uint8_t*>(s), strlen(s));
 }
 
@@ -114,7 +114,7 @@ chars String::getWritable(uint32_t n)
 void String::fix(uint32_t n)
 {
     if (!m.fix(n))
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
 }
 
 void String::setNull(bool null) noexcept
@@ -132,10 +132,10 @@ bool String::isCstring() const noexcept { return std::memchr(m.data, 0, m.length
 uint32_t String::strlen(const char* s)
 {
     if (s == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     size_t n = std::strlen(s);
     if (n > UINT32_MAX)
-        throw noresource_exception("", 0xCE045);
+        throw noresource_exception("", ErrorCode::OUT_OF_MEMORY);
     return static_cast<uint32_t>(n);
 }
 
@@ -144,14 +144,14 @@ void String::append(const char* p, uint32_t n)
     if (n == 0)
         return;
     if (p == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.appendBytes(reinterpret_cast<const uint8_t*>(p), n);
 }
 
 void String::append(const char* s)
 {
     if (s == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.appendBytes(reinterpret_cast<const uint8_t*>(s), strlen(s));
 }
 
@@ -172,7 +172,7 @@ void String::prepend(const char* p, uint32_t n)
     if (n == 0)
         return;
     if (p == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.prependBytes(reinterpret_cast<const uint8_t*>(p), n);
 }
 
@@ -181,16 +181,16 @@ void String::prepend(char ch) { m.prependBytes(reinterpret_cast<const uint8_t*>(
 void String::insert(uint32_t pos, const char* p, uint32_t n)
 {
     if (p == nullptr && n > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (pos > m.length)
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
     m.insertBytes(pos, reinterpret_cast<const uint8_t*>(p), n);
 }
 
 void String::insert(uint32_t pos, const char* s)
 {
     if (s == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     insert(pos, s, strlen(s));
 }
 
@@ -259,7 +259,7 @@ bool String::equals(const char* p, uint32_t n) const noexcept
 int String::casecmp(const char* s) const
 {
     if (s == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return CstringUtil::compareIgnoreCase(c_str(), m.length, s);
 }
 
@@ -280,7 +280,7 @@ uint32_t String::toUint(uint32_t base) const noexcept
 String String::toLower(const cstring& v)
 {
     if (v.data == nullptr && v.length > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     String out;
     if (v.length == 0)
         return out;

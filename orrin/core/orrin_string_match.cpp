@@ -727,17 +727,17 @@ private:
 bool String::xmatch(uint32_t begin, uint32_t end, const char* pattern, uint32_t patternLength) const
 {
     if (end > length())
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
     if (pattern == nullptr && patternLength > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     Node nodes[NODE_SLOTS];
     uint16_t start;
     if (pattern == nullptr || !Compiler(pattern, patternLength, nodes).compile(&start))
-        ORRIN_RAISE(0x28019, "Regex pattern is invalid or too complex.");
+        ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Regex pattern is invalid or too complex.");
     Matcher matcher(nodes, pattern, m.data, end);
     int64_t result = matcher.run(start, begin < end ? begin : end);
     if (matcher.wasExhausted())
-        ORRIN_RAISE(0x28019, "Regex pattern is invalid or too complex.");
+        ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Regex pattern is invalid or too complex.");
     return result == static_cast<int64_t>(end);
 }
 

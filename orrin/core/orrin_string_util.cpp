@@ -45,7 +45,7 @@ uint32_t reverseDigits(char* reversed, uint64_t magnitude, uint32_t radix, const
 uint32_t appendRadix(String& out, bool negative, uint64_t magnitude, uint32_t radix, bool upper)
 {
     if (radix < 2 || radix > 36)
-        ORRIN_RAISE(0xAA022, "Invalid radix.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Invalid radix.");
     char reversed[64];
     uint32_t count = reverseDigits(reversed, magnitude, radix, upper ? AtoiDefs::TBL_N2HA : AtoiDefs::TBL_N2LA);
     uint32_t total = count + (negative ? 1 : 0);

@@ -18,7 +18,7 @@ StringifyRandomizer::StringifyRandomizer(RandomizerPtr sourceRandomizer, uint32_
     : alphabet{}, alphabetSize(0), source(sourceRandomizer)
 {
     if (source.isNull() || (classMask & CharAttr::ALL_CLASSES) == 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     for (uint32_t c = 0; c < 256; ++c) {
         if ((CharAttr::TBL_ATTRS[c] & classMask) != 0)
             alphabet[alphabetSize++] = static_cast<uint8_t>(c);
@@ -28,7 +28,7 @@ StringifyRandomizer::StringifyRandomizer(RandomizerPtr sourceRandomizer, uint32_
 uint32_t StringifyRandomizer::generate(uint8_t* buffer, uint32_t length)
 {
     if (buffer == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (length == 0)
         return 0;
     if (alphabetSize == 1) {

@@ -71,7 +71,7 @@ bool Sxprintf::flush(FormatPrinter<char>::OutputContext* ctx, const char* data, 
 uint32_t Sxprintf::printx(String& s, const char* fmt, va_listx* args)
 {
     if (fmt == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (*fmt == 0)
         return 0;
     FormatPrinter<char>::OutputContext ctx{nullptr, nullptr, nullptr, 0, &s, &flush};

@@ -77,14 +77,14 @@ uint32_t formatInto(char* out, uint32_t size, const char* format, va_list* args)
 
 void System::throwException(uint32_t code, const char* message, LargeFixedBuffer* buffer)
 {
-    switch (code & 0xE0000) {
-    case 0x20000: throwWith<recoverable_application_error_exception>(message, code, buffer);
-    case 0x40000: throwWith<recoverable_application_cancel_exception>(message, code, buffer);
-    case 0x60000: throwWith<recoverable_application_exception>(message, code, buffer);
-    case 0x80000: throwWith<recoverable_system_exception>(message, code, buffer);
-    case 0xA0000: throwWith<logic_exception>(message, code, buffer);
-    case 0xC0000: throwWith<noresource_exception>(message, code, buffer);
-    case 0xE0000: throwWith<unrecoverable_exception>(message, code, buffer);
+    switch (code & ErrorCode::CLASS_MASK) {
+    case ErrorCode::CLASS_APPLICATION_ERROR: throwWith<recoverable_application_error_exception>(message, code, buffer);
+    case ErrorCode::CLASS_APPLICATION_CANCEL: throwWith<recoverable_application_cancel_exception>(message, code, buffer);
+    case ErrorCode::CLASS_APPLICATION: throwWith<recoverable_application_exception>(message, code, buffer);
+    case ErrorCode::CLASS_SYSTEM: throwWith<recoverable_system_exception>(message, code, buffer);
+    case ErrorCode::CLASS_LOGIC: throwWith<logic_exception>(message, code, buffer);
+    case ErrorCode::CLASS_NORESOURCE: throwWith<noresource_exception>(message, code, buffer);
+    case ErrorCode::CLASS_UNRECOVERABLE: throwWith<unrecoverable_exception>(message, code, buffer);
     default: throwWith<logic_exception>("unknown exception code", code, buffer);
     }
 }

@@ -18,7 +18,7 @@ constexpr uint32_t JOIN_SLICE_MS = 1000;
 Thread::Thread(ThreadSynchronizerPtr sync)
 {
     if (sync.isNull())
-        ORRIN_RAISE(0xAA022, "Thread synchronizer is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Thread synchronizer is required.");
     context = smart_ptr<ThreadContext>::create();
     context->sync = sync;
     create();
@@ -69,15 +69,15 @@ void Thread::create()
 {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
-        ORRIN_RAISE(0x8C035, "Failed at pthread_attr_init().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at pthread_attr_init().");
     if (pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) != 0) {
         pthread_attr_destroy(&attributes);
-        ORRIN_RAISE(0x8C035, "Failed at pthread_attr_setdetachstate().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at pthread_attr_setdetachstate().");
     }
     pthread_t id;
     if (pthread_create(&id, &attributes, &Thread::startRoutine, this) != 0) {
         pthread_attr_destroy(&attributes);
-        ORRIN_RAISE(0xCC043, nullptr);
+        ORRIN_RAISE(ErrorCode::THREAD_CREATE_FAILED, NO_MESSAGE);
     }
     pthread_attr_destroy(&attributes);
     ThreadContext* ctx = context.get();
@@ -89,11 +89,11 @@ void Thread::create()
 void Thread::runLocked(RunnablePtr r, bool async)
 {
     if (r.isNull())
-        ORRIN_RAISE(0xAA022, "Thread main is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Thread main is required.");
     ThreadContext* ctx = context.get();
     int32_t state = ctx->waitCommandAccepted();
     if (state != ThreadContext::STARTED && state != ThreadContext::IDLE)
-        ORRIN_RAISE(0x28012, "Thread is still running.");
+        ORRIN_RAISE(ErrorCode::STILL_RUNNING, "Thread is still running.");
     ctx->job = r;
     if (async)
         ctx->postCommandAsync(ThreadContext::CMD_RUN);
@@ -104,7 +104,7 @@ void Thread::runLocked(RunnablePtr r, bool async)
 void Thread::run(RunnablePtr r)
 {
     if (r.isNull())
-        ORRIN_RAISE(0xAA022, "Thread main is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Thread main is required.");
     ScopedLock guard(context->sync->mutex);
     runLocked(r, false);
 }
@@ -112,7 +112,7 @@ void Thread::run(RunnablePtr r)
 void Thread::runAsync(RunnablePtr r)
 {
     if (r.isNull())
-        ORRIN_RAISE(0xAA022, "Thread main is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Thread main is required.");
     ScopedLock guard(context->sync->mutex);
     runLocked(r, true);
 }

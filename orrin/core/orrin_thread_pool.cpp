@@ -46,9 +46,9 @@ ThreadPool::ThreadPool(ThreadSynchronizerPtr synchronizer, uint32_t min, uint32_
     : sync(synchronizer), minimum(min), maximum(max), count(0), idleTimeout(0)
 {
     if (max < min)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (sync.isNull())
-        ORRIN_RAISE(0xAA022, "Thread synchronizer is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Thread synchronizer is required.");
 }
 
 ThreadPool::~ThreadPool()
@@ -124,7 +124,7 @@ ThreadPtr ThreadPool::findIdle(List<ThreadPtr>& ended)
 ThreadPtr ThreadPool::assignAndWaitExCalmly(RunnablePtr r, uint32_t timeout, bool async)
 {
     if (r.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint64_t deadline = timeout == Thread::INFINITE ? 0 : Platform::getMonotonicMsec() + timeout;
     // Declared before the hold so that handles of ended threads are dropped
     // after the mutex is released (their destructor takes it).

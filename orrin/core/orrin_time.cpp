@@ -8,8 +8,8 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t BELOW_RANGE = 0x26009;
-constexpr uint32_t ABOVE_RANGE = 0x26008;
+constexpr uint32_t BELOW_RANGE = ErrorCode::BELOW_LIMIT;
+constexpr uint32_t ABOVE_RANGE = ErrorCode::ABOVE_LIMIT;
 constexpr const char* JULIAN_SECOND_OVERFLOW = "Exceeded the expression capability of 'julian second'.";
 constexpr const char* YEAR_OVERFLOW = "Exceeded the expression capability.";
 
@@ -31,7 +31,7 @@ void fillMissingFields(TimeElems& elems, TimeElems& now, bool& haveNow)
         if (i <= finest && !haveNow) {
             int64_t second = TimeUtil::getCurrentJulianSecond();
             if (second < 0)
-                ORRIN_RAISE(0x8C035, "Failed to get current time.");
+                ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed to get current time.");
             now.fromJulianSecond(second);
             haveNow = true;
         }
@@ -88,7 +88,7 @@ Time& Time::fromSerialSecond(int64_t serial, int64_t offset)
 Time& Time::fromTimeElems(const TimeElems& elems)
 {
     if (!elems.isValid())
-        ORRIN_RAISE(0x28013, "Invalid date.");
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "Invalid date.");
     storeJulianSecond(elems.toJulianSecond(), nullptr);
     fraction = elems.getFraction();
     return *this;
@@ -111,7 +111,7 @@ Time& Time::setCurrentTime()
     int64_t second;
     int64_t picoseconds;
     if (!TimeUtil::getCurrentTime(&second, &picoseconds) || second < 0 || second > MAX_JULIAN_SECOND)
-        ORRIN_RAISE(0x8C035, "Failed to get current time.");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed to get current time.");
     julianSecond = second;
     fraction = picoseconds;
     return *this;
@@ -127,7 +127,7 @@ Time Time::now()
 Time& Time::setFractionSecond(int64_t picoseconds)
 {
     if (uint64_t(picoseconds) > uint64_t(MAX_FRACTION))
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     fraction = picoseconds;
     return *this;
 }
@@ -142,9 +142,9 @@ int64_t Time::getSerialSecond(int64_t offset) const
     if (__builtin_sub_overflow(julianSecond, offset, &serial))
         ORRIN_RAISE(offset > 0 ? BELOW_RANGE : ABOVE_RANGE, nullptr);
     if (serial < 0)
-        ORRIN_RAISE(BELOW_RANGE, nullptr);
+        ORRIN_RAISE(BELOW_RANGE, NO_MESSAGE);
     if (serial > MAX_JULIAN_SECOND)
-        ORRIN_RAISE(ABOVE_RANGE, nullptr);
+        ORRIN_RAISE(ABOVE_RANGE, NO_MESSAGE);
     return serial;
 }
 
@@ -246,7 +246,7 @@ const char* Time::parsemEx(const char* text, const char* end, const char** patte
             continue;
         if (!elems.has(dateTime)) {
             if (defaults != nullptr)
-                ORRIN_RAISE(0x2600A, "Insufficient date/time parameters.");
+                ORRIN_RAISE(ErrorCode::NOT_FOUND, "Insufficient date/time parameters.");
             fillMissingFields(elems, now, haveNow);
         }
         if (!elems.isValid())
@@ -267,16 +267,16 @@ const char* Time::decodemCalmly(const cstring& text, const char** patterns, uint
 Time& Time::decodem(const cstring& text, const char** patterns, uint32_t count)
 {
     if (patterns == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (decodemCalmly(text, patterns, count) == nullptr)
-        ORRIN_RAISEF(0x28019, "Invalid date: '%a'.", &text);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Invalid date: '%a'.", &text);
     return *this;
 }
 
 Time& Time::decode(const cstring& text, const char* pattern)
 {
     if (pattern == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return decodem(text, &pattern, 1);
 }
 

@@ -419,7 +419,7 @@ bool decodeHead(Cursor& text, uint32_t yearDigits, TimeElems& out)
 String TimeFormat::format(const char* pattern, const TimeElems& elems)
 {
     if (pattern == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     String out;
     const char* p = pattern;
     while (*p != '\0') {
@@ -497,9 +497,9 @@ String TimeFormat::format(const char* pattern, const TimeElems& elems)
 String TimeFormat::encodeRfc1123Time(const TimeElems& elems)
 {
     if (!elems.has(TimeElems::YEAR | TimeElems::MONTH | TimeElems::DAY | TimeElems::HOUR | TimeElems::MINUTE))
-        ORRIN_RAISE(0x28013, "No enough time parameters.");
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "No enough time parameters.");
     if (elems.getYear() < 1 || elems.getYear() > 9999)
-        ORRIN_RAISEF(0x28013, "Unsupported year for RFC1123 time: %d.", elems.getYear());
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Unsupported year for RFC1123 time: %d.", elems.getYear());
     String zone;
     if (elems.getZone() == 0)
         zone.append("GMT", 3);
@@ -519,9 +519,9 @@ String TimeFormat::encodeGeneralizedTime(const TimeElems& elems)
 {
     if (!elems.has(TimeElems::YEAR | TimeElems::MONTH | TimeElems::DAY | TimeElems::HOUR | TimeElems::MINUTE |
                    TimeElems::SECOND))
-        ORRIN_RAISE(0x28013, "No enough time parameters.");
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "No enough time parameters.");
     if (elems.getYear() < 1 || elems.getYear() > 9999)
-        ORRIN_RAISEF(0x28013, "Unsupported year for GeneralizedTime: %d.", elems.getYear());
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Unsupported year for GeneralizedTime: %d.", elems.getYear());
     String fraction;
     if (elems.has(TimeElems::FRACTION) && elems.getFraction() % PICOS_PER_SECOND != 0) {
         fraction.append('.');

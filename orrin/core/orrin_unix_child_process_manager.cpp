@@ -69,14 +69,14 @@ int System::UnixChildProcessManager::fork(bool untracked)
 {
     pid_t pid = ::fork();
     if (pid < 0)
-        ORRIN_RAISE(0x8C035, "Failed at fork().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at fork().");
     if (pid == 0 || untracked)
         return pid;
     try {
         registerChild(pid);
     } catch (...) {
         ::kill(pid, SIGTERM);
-        ORRIN_RAISE(0x8C035, "Failed at fork().");
+        ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at fork().");
     }
     return pid;
 }

@@ -16,7 +16,7 @@ constexpr uint64_t MAX_UNITS = (UINT32_MAX - 2048) / UNIT;
 // Rounded requests up to this many units are allocated as they are.
 constexpr uint64_t SMALL_UNITS = 768;
 
-[[noreturn]] void throwNoMemory() { throw noresource_exception("", 0xCE045); }
+[[noreturn]] void throwNoMemory() { throw noresource_exception("", ErrorCode::OUT_OF_MEMORY); }
 
 template <typename Unit>
 Unit* allocUnits(uint64_t units, uint32_t* granted)

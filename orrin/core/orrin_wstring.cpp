@@ -42,7 +42,7 @@ void Wstring::assign(const Wstring& o) noexcept { m.assignShared(o.m); }
 void Wstring::assign(const wchar_t* p, uint32_t n)
 {
     if (p == nullptr && n > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.assignUnits(p, n);
 }
 
@@ -55,7 +55,7 @@ wchars Wstring::prepareAppend(uint32_t n) { return wchars(m.prepareAppend(n), n)
 void Wstring::fix(uint32_t n)
 {
     if (!m.fix(n))
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
 }
 
 void Wstring::append(const wchar_t* p, uint32_t n)
@@ -63,7 +63,7 @@ void Wstring::append(const wchar_t* p, uint32_t n)
     if (n == 0)
         return;
     if (p == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.appendUnits(p, n);
 }
 
@@ -72,7 +72,7 @@ void Wstring::append(wchar_t unit) { m.appendUnits(&unit, 1); }
 void Wstring::fromUtf8n(const char* p, uint32_t n)
 {
     if (p == nullptr && n > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (n == 0) {
         m.assignUnits(nullptr, 0);
         return;
@@ -97,7 +97,7 @@ void Wstring::fromUtf8n(const char* p, uint32_t n)
 void Wstring::fromUtf8n(const char* s)
 {
     if (s == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     fromUtf8n(s, String::strlen(s));
 }
 
@@ -145,7 +145,7 @@ int Wstring::compare(const Wstring& o) const noexcept
 uint32_t Wstring::strlen(const wchar_t* s)
 {
     if (s == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     const wchar_t* p = s;
     while (*p != 0)
         ++p;

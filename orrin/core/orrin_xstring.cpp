@@ -22,7 +22,7 @@ Xstring& Xstring::operator=(Xstring&& o) noexcept
 void Xstring::assign(const xchar_t* p, uint32_t n)
 {
     if (p == nullptr && n > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.assignUnits(p, n);
 }
 
@@ -35,7 +35,7 @@ xchars Xstring::prepareAppend(uint32_t n) { return xchars(m.prepareAppend(n), n)
 void Xstring::fix(uint32_t n)
 {
     if (!m.fix(n))
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
 }
 
 void Xstring::append(const xchar_t* p, uint32_t n)
@@ -43,7 +43,7 @@ void Xstring::append(const xchar_t* p, uint32_t n)
     if (n == 0)
         return;
     if (p == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     m.appendUnits(p, n);
 }
 
@@ -58,7 +58,7 @@ String Xstring::encode(CharCoding::CES ces) const
 uint32_t Xstring::strlen(const xchar_t* s)
 {
     if (s == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     const xchar_t* p = s;
     while (*p != 0)
         ++p;

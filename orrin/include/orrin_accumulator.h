@@ -24,7 +24,7 @@ public:
 
     // Adds `length` bytes at `data` to the message. A length of 0 does
     // nothing (data may then be null); null data with a non-zero length
-    // raises 0xAA022.
+    // raises ErrorCode::ARGUMENT_REQUIRED.
     virtual void update(const uint8_t* data, uint32_t length) = 0;
 
     // Adds the bytes of the view, as the pointer form does.
@@ -34,14 +34,14 @@ public:
     virtual Bytes finish() = 0;
 
     // One whole message: init, the bytes, and the result. Null data with a
-    // non-zero length raises 0xAA022. Whatever the object held before is
+    // non-zero length raises ErrorCode::ARGUMENT_REQUIRED. Whatever the object held before is
     // discarded, so one object serves any number of messages.
     Bytes computeToBytes(const uint8_t* data, uint32_t length);
     Bytes computeToBytes(const cbytes& data);
     Bytes computeToBytes(const Bytes& data);
 
     // computeToBytes, then one write of the result to `out`; errors of the
-    // stream pass through. Null data with a non-zero length raises 0xAA022.
+    // stream pass through. Null data with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     void compute(Ostream& out, const uint8_t* data, uint32_t length);
     void compute(Ostream& out, const cbytes& data);
 };

@@ -10,13 +10,13 @@ namespace orrin {
 
 // Presents an Accumulator (a digest, an RSA encryptor) as a filter: every
 // update feeds the accumulator and produces nothing; the whole result comes
-// out at finish. Every operation raises 0xAA025 "Null pointer exception."
+// out at finish. Every operation raises ErrorCode::ILLEGAL_STATE "Null pointer exception."
 // when the accumulator is empty.
 class AccumulatorFilter : public Filter {
 public:
     explicit AccumulatorFilter(AccumulatorPtr accumulator);
 
-    // Restarts the accumulator; an empty one raises 0x2600A "Accumulator is
+    // Restarts the accumulator; an empty one raises ErrorCode::NOT_FOUND "Accumulator is
     // unavailable.".
     void init() override;
     // Takes the whole input; outUsed is always 0.

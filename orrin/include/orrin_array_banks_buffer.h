@@ -29,7 +29,7 @@ public:
             crt::free(banks);
     }
 
-    // The next free record; a bank that cannot be allocated raises 0xCE045.
+    // The next free record; a bank that cannot be allocated raises ErrorCode::OUT_OF_MEMORY.
     T* next()
     {
         if (used == N) {
@@ -65,7 +65,7 @@ private:
         if (allocated == slots) {
             T** wider = static_cast<T**>(crt::malloc(static_cast<uint32_t>(sizeof(T*) * (allocated + 2))));
             if (wider == nullptr)
-                ORRIN_RAISE(0xCE045, nullptr);
+                ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
             crt::memcpy(wider, banks, static_cast<uint32_t>(sizeof(T*) * allocated));
             if (banks != inlineSlot)
                 crt::free(banks);
@@ -74,7 +74,7 @@ private:
         }
         T* bank = static_cast<T*>(crt::malloc(static_cast<uint32_t>(sizeof(T) * N)));
         if (bank == nullptr)
-            ORRIN_RAISE(0xCE045, nullptr);
+            ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
         banks[allocated++] = bank;
     }
 

@@ -38,8 +38,8 @@ public:
     // The generic entry point over [text, end) (end null: up to the
     // terminating zero) with any accumulator table; returns the position
     // after the number or null. With RAISE, errors are raised instead:
-    // 0x26007 "Invalid numeric format at %.*s.", 0x26008 "Integer overflow
-    // at ..." or, after a '-' sign, 0x26009 "Integer underflow at ...",
+    // ErrorCode::MALFORMED_TEXT "Invalid numeric format at %.*s.", ErrorCode::ABOVE_LIMIT "Integer overflow
+    // at ..." or, after a '-' sign, ErrorCode::BELOW_LIMIT "Integer underflow at ...",
     // quoting the first 32 characters of the text.
     static const char* parse(AtoiHandler::State32* state, const AtoiHandler::Funcs<AtoiHandler::State32>* funcs,
                              const char* text, const char* end, uint32_t base, uint32_t flags);

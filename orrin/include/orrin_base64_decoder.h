@@ -15,7 +15,7 @@ namespace orrin {
 // same bytes. Padding ends the encoded data: whatever follows it is
 // consumed and ignored until init(). finish() completes a trailing group
 // that lacks its padding. A byte outside the alphabet, '=', CR and LF
-// raises 0x28019 "Invalid BASE64 charactor = %c(0x%x)."; the decoder is then
+// raises ErrorCode::MALFORMED_DATA "Invalid BASE64 charactor = %c(0x%x)."; the decoder is then
 // restarted with init().
 class Base64Decoder : public Filter {
 public:

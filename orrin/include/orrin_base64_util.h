@@ -31,10 +31,10 @@ public:
     // to the group's size, and ends decoding. A group the input does not
     // complete is left unconsumed. Returns true when the input or the room
     // was used up, false when padding ended the data with input left over.
-    // A byte outside the alphabet, '=' and the skip set raises 0x28019
+    // A byte outside the alphabet, '=' and the skip set raises ErrorCode::MALFORMED_DATA
     // "Invalid BASE64 charactor = %c(0x%x).", the counts then reporting the
     // groups before it. Null areas with non-zero lengths or null counts
-    // raise 0xAA022.
+    // raise ErrorCode::ARGUMENT_REQUIRED.
     static bool decode(uint8_t* out, uint32_t outLen, uint32_t* outUsed, const uint8_t* in, uint32_t inLen,
                        uint32_t* inUsed, const uint32_t* skip);
 

@@ -58,9 +58,9 @@ public:
     String toString() const { return core.toString(10, false); }
 
     // Mode 2 (also the form without argument) raises "This BitInteger value
-    // exceeds the range of unsigned int." with 0x26009 for a negative value
-    // and 0x26008 above 0xFFFFFFFF; another mode raises "Invalid cast type."
-    // (0xAA022).
+    // exceeds the range of unsigned int." with ErrorCode::BELOW_LIMIT for a negative value
+    // and ErrorCode::ABOVE_LIMIT above 0xFFFFFFFF; another mode raises "Invalid cast type."
+    // (ErrorCode::ARGUMENT_REQUIRED).
     uint32_t toUint32(CAST mode) const;
     uint32_t toUint32() const { return toUint32(CAST_CHECKED); }
     uint32_t getByteLength(bool twosComplement) const noexcept { return core.getByteLength(twosComplement); }

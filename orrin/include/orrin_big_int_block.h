@@ -14,11 +14,11 @@ namespace orrin {
 class BigIntBlock {
 public:
     // A block with room for at least `words` words; `grantedWords` receives
-    // the usable size. Raises 0xCE045 when memory is exhausted.
+    // the usable size. Raises ErrorCode::OUT_OF_MEMORY when memory is exhausted.
     static uint32_t* allocate(uint32_t words, uint32_t& grantedWords, bool wipe);
 
     // Grows a block held only by the caller, keeping its payload in place
-    // (same word indexes); returns the new payload. Raises 0xCE045.
+    // (same word indexes); returns the new payload. Raises ErrorCode::OUT_OF_MEMORY.
     static uint32_t* reallocate(uint32_t* payload, uint32_t words, uint32_t& grantedWords);
 
     // Drops one holder; the last one wipes (when asked) and frees the block.

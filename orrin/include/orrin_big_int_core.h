@@ -21,11 +21,11 @@ namespace orrin {
 // temporaries of its arithmetic are wiped too.
 //
 // Failures are raised through the library's report function: division by
-// zero 0xAA025 "BigIntCore divide by 0", a too small output buffer 0xAA022
-// "Buffer is more required.", a bad base 0xAA022 "Invalid base.", a modulus
-// that is not positive 0xAA025 "Modulus not positive" (modExp) or 0xAA022
-// "Modulus not positive." (modInverse), a value without inverse 0xAA025,
-// exhausted memory 0xCE045.
+// zero ErrorCode::ILLEGAL_STATE "BigIntCore divide by 0", a too small output buffer ErrorCode::ARGUMENT_REQUIRED
+// "Buffer is more required.", a bad base ErrorCode::ARGUMENT_REQUIRED "Invalid base.", a modulus
+// that is not positive ErrorCode::ILLEGAL_STATE "Modulus not positive" (modExp) or ErrorCode::ARGUMENT_REQUIRED
+// "Modulus not positive." (modInverse), a value without inverse ErrorCode::ILLEGAL_STATE,
+// exhausted memory ErrorCode::OUT_OF_MEMORY.
 class BigIntCore {
 public:
     class PrimeGenerator;
@@ -56,7 +56,7 @@ public:
     // The magnitude as minimal big-endian bytes (zero: one 0x00) into the
     // first bytes of the span (data, length); length becomes the byte count,
     // which is also returned. A span too short raises "Buffer is more
-    // required." (0xAA022).
+    // required." (ErrorCode::ARGUMENT_REQUIRED).
     uint32_t getUnsignedBeBytes(uint8_t* data, uint32_t& length) const;
     // The minimal big-endian two's-complement form, written the same way.
     uint32_t getBeBytes(uint8_t* data, uint32_t& length) const;
@@ -71,8 +71,8 @@ public:
     // Text in a base from 2 to 36 (digits 0-9 then a-z, or A-Z when `upper`),
     // '-' before a negative value, NUL-terminated into the buffer; returns the
     // number of characters. getTextCapacity is a buffer size that always
-    // suffices. A base outside 2..36 raises "Invalid base." (0xAA022), a
-    // buffer too small "Numeric string is too long." (0x26008).
+    // suffices. A base outside 2..36 raises "Invalid base." (ErrorCode::ARGUMENT_REQUIRED), a
+    // buffer too small "Numeric string is too long." (ErrorCode::ABOVE_LIMIT).
     uint32_t toChars(char* buffer, uint32_t capacity, uint32_t base, bool upper) const;
     uint32_t getTextCapacity(uint32_t base) const;
     // The text of toChars as a String, secure when the value is.
@@ -141,7 +141,7 @@ public:
     // Index of the lowest set bit of the magnitude, 2^64 - 1 for zero.
     uint64_t getLowestSetBit() const noexcept;
     // The same as 32 bits; zero or a larger index raises "Bit length too
-    // large." (0x2600C).
+    // large." (ErrorCode::TOO_MANY).
     uint32_t bsf32() const;
     // Bytes of the magnitude (1 for zero) or of the minimal two's-complement
     // form.
@@ -151,7 +151,7 @@ public:
     BigIntCore modExp(const BigIntCore& e, const BigIntCore& m) const;
     BigIntCore modInverse(const BigIntCore& m) const;
     BigIntCore gcd(const BigIntCore& other) const;
-    // this mod 2^k and this^e mod 2^k ("P is too large." 0x2600C when the
+    // this mod 2^k and this^e mod 2^k ("P is too large." ErrorCode::TOO_MANY when the
     // word count of k does not fit 32 bits).
     BigIntCore mod2(uint64_t k) const;
     BigIntCore modExp2(const BigIntCore& e, uint64_t k) const;
@@ -177,7 +177,7 @@ public:
     BigIntCore& randBits(uint64_t n, Randomizer& source);
     BigIntCore& randBits(uint64_t n);
     // A value from 0 to limit - 1; a zero, negative or unnormalised limit
-    // raises 0x28013.
+    // raises ErrorCode::INVALID_ARGUMENT.
     BigIntCore& randRange(const BigIntCore& limit, Randomizer& source);
 
     // Makes the buffer private with room for n words, keeping the first m

@@ -18,9 +18,9 @@ class BinToHex : public Filter {
 public:
     BinToHex();
 
-    // Sets the character format. Null raises 0xAA022; '%' before any other
-    // character raises 0x28013 "Invalid format: '%s'", a format without a
-    // hex slot 0x28013 "Hex format required."; the previous format then stays.
+    // Sets the character format. Null raises ErrorCode::ARGUMENT_REQUIRED; '%' before any other
+    // character raises ErrorCode::INVALID_ARGUMENT "Invalid format: '%s'", a format without a
+    // hex slot ErrorCode::INVALID_ARGUMENT "Hex format required."; the previous format then stays.
     BinToHex& setCharFormat(const char* format);
 
     void init() override;

@@ -37,8 +37,8 @@ public:
 
     // Loads bitCount bits from the ASN.1 byte form (ceil(bitCount / 8)
     // bytes; the unused bits of the last byte are kept as they come). Null
-    // data with a non-zero count raises 0xAA022, more than MAX_BIT_LENGTH
-    // bits raises 0x2600C, memory exhaustion 0xCE045; the value is then
+    // data with a non-zero count raises ErrorCode::ARGUMENT_REQUIRED, more than MAX_BIT_LENGTH
+    // bits raises ErrorCode::TOO_MANY, memory exhaustion ErrorCode::OUT_OF_MEMORY; the value is then
     // unchanged.
     Bits& setAsn1Bytes(const uint8_t* data, uint64_t bitCount);
     // Writes getByteLength() bytes of the ASN.1 byte form, the unused bits of

@@ -40,7 +40,7 @@ public:
 
     // Makes room for `required` bytes from `data` on, keeping the first
     // `keep` content bytes, and clears the null flag (the storage steps of
-    // the value types). Raises 0xCE045 when memory runs out.
+    // the value types). Raises ErrorCode::OUT_OF_MEMORY when memory runs out.
     void prepare(uint32_t required, uint32_t keep);
     // Prepare for the current length, keeping the content and its NUL.
     void unshare();

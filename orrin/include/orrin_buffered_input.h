@@ -20,12 +20,12 @@ public:
     // when data is null; returns the count, 0 at the end.
     typedef uint32_t (*T_Read)(void* context, uint8_t* data, uint32_t length);
 
-    // A null readFunction raises 0xAA022 "Function for data reading is
+    // A null readFunction raises ErrorCode::ARGUMENT_REQUIRED "Function for data reading is
     // required.".
     BufferedInput(void* context, T_Read readFunction, uint32_t blockSize, uint32_t directThreshold);
     virtual ~BufferedInput();
 
-    // Null data with a non-zero length raises 0xAA022.
+    // Null data with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t read(uint8_t* data, uint32_t length);
     uint32_t skip(uint32_t length);
     // At least length unread bytes unless the source ends first, possibly

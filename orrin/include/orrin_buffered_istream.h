@@ -11,11 +11,11 @@ namespace orrin {
 // blocks at a time.
 class BufferedIstream : public PrefetchableIstream {
 public:
-    // An empty inner raises 0xAA025 "Null pointer exception.".
+    // An empty inner raises ErrorCode::ILLEGAL_STATE "Null pointer exception.".
     BufferedIstream(IstreamPtr inner, uint32_t blockSize, uint32_t directThreshold);
 
     // Reads (data) or skips (null data) through the Istream in context; a
-    // null context raises 0xAA022.
+    // null context raises ErrorCode::ARGUMENT_REQUIRED.
     static uint32_t readx(void* context, uint8_t* data, uint32_t length);
 
     // False while bytes are buffered, else the inner stream's answer.

@@ -18,13 +18,13 @@ public:
     ~ByteBuffer();
 
     // Makes the capacity at least n bytes, keeping the `length` bytes of
-    // content. Throws 0xCE045 when memory runs out.
+    // content. Throws ErrorCode::OUT_OF_MEMORY when memory runs out.
     void reserve(uint32_t n);
 
     uint8_t* getData() const noexcept { return data; }
     uint32_t getLength() const noexcept { return length; }
     uint32_t getCapacity() const noexcept { return capacity; }
-    // Sets the content length; a length above the capacity raises 0xAA023.
+    // Sets the content length; a length above the capacity raises ErrorCode::INDEX_OUT_OF_RANGE.
     void setLength(uint32_t n);
 
 private:

@@ -20,13 +20,13 @@ class String;
 // the content is always 0. Not thread-safe per object; objects sharing a
 // block may live in different threads.
 //
-// Argument errors are raised through the reporting function: 0xAA022 for a
-// null pointer with a non-zero length, 0xAA023 for a position or size out
-// of range. Running out of memory throws 0xCE045.
+// Argument errors are raised through the reporting function: ErrorCode::ARGUMENT_REQUIRED for a
+// null pointer with a non-zero length, ErrorCode::INDEX_OUT_OF_RANGE for a position or size out
+// of range. Running out of memory throws ErrorCode::OUT_OF_MEMORY.
 class Bytes {
 public:
     Bytes() noexcept = default;
-    // Null p with n > 0 raises 0xAA022.
+    // Null p with n > 0 raises ErrorCode::ARGUMENT_REQUIRED.
     Bytes(const uint8_t* p, uint32_t n);
     explicit Bytes(const cbytes& v);
     // Copies share the block and take the source's flags.
@@ -42,7 +42,7 @@ public:
     Bytes& operator=(Bytes&& o) noexcept;
     Bytes& operator=(const String& o) noexcept;
 
-    // Copies n bytes (null p with n > 0 raises 0xAA022); n = 0 empties.
+    // Copies n bytes (null p with n > 0 raises ErrorCode::ARGUMENT_REQUIRED); n = 0 empties.
     void assign(const uint8_t* p, uint32_t n);
     // Shares o's block (an inline source is copied) and takes its flags.
     void assign(const Bytes& o) noexcept;
@@ -72,7 +72,7 @@ public:
     // commit with fix.
     bytes prepareAppend(uint32_t n);
     // The length grows by n written bytes; n above capacity minus length
-    // raises 0xAA023.
+    // raises ErrorCode::INDEX_OUT_OF_RANGE.
     void fix(uint32_t n);
     void reserve(uint32_t n);
     // Longer: new bytes set to `fill`; shorter: cut.
@@ -80,7 +80,7 @@ public:
     // Every content byte set to value.
     void fill(uint8_t value);
 
-    // Null p with n > 0 raises 0xAA022.
+    // Null p with n > 0 raises ErrorCode::ARGUMENT_REQUIRED.
     void append(const uint8_t* p, uint32_t n);
     void append(uint8_t value);
     // An empty target shares o's storage.
@@ -89,13 +89,13 @@ public:
     // Uses the headroom when it suffices, else moves the content.
     void prepend(const uint8_t* p, uint32_t n);
     // n bytes at pos (cut to the content) become `count` bytes of `value`;
-    // pos above the length raises 0xAA023.
+    // pos above the length raises ErrorCode::INDEX_OUT_OF_RANGE.
     void replace(uint32_t pos, uint32_t n, uint32_t count, uint8_t value);
     // Removes n bytes at pos (cut to the content); pos above the length
-    // raises 0xAA023. Erasing at the front only advances the start.
+    // raises ErrorCode::INDEX_OUT_OF_RANGE. Erasing at the front only advances the start.
     void erase(uint32_t pos, uint32_t n);
     // Copies at most n bytes from pos on into dst and returns their number;
-    // pos not below the length gives 0; a null dst raises 0xAA022.
+    // pos not below the length gives 0; a null dst raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t truncout(uint8_t* dst, uint32_t pos, uint32_t n) const;
     uint32_t truncout(uint8_t* dst, uint32_t n) const { return truncout(dst, 0, n); }
 

@@ -12,7 +12,7 @@ public:
     CcsAnyToAny(CharCoding::CCS source, CharCoding::CCS target) : source(source), target(target) {}
 
     // Copies count codes (nothing to do when out is in); a null out or in
-    // with a non-zero count raises 0xAA022.
+    // with a non-zero count raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t replaceEx(xchar_t* out, const xchar_t* in, uint32_t count) const override;
 
     CharCoding::CCS sourceCcs() const override { return source; }

@@ -19,17 +19,17 @@ class CcsConverter {
 public:
     // Appends the conversion of count codes: reserves count codes, runs
     // replaceEx into them and keeps as many as it returns. A null in with a
-    // non-zero count raises 0xAA022.
+    // non-zero count raises ErrorCode::ARGUMENT_REQUIRED.
     virtual uint32_t convertEx(Xstring& out, const xchar_t* in, uint32_t count) const;
     // Converts count codes of the source set from in into out and returns the
     // number of codes written; out may be in itself. The base has no such
-    // conversion and raises 0x2C038 "replace() is not available.".
+    // conversion and raises ErrorCode::UNSUPPORTED_METHOD "replace() is not available.".
     virtual uint32_t replaceEx(xchar_t* out, const xchar_t* in, uint32_t count) const;
     // Appends the codes of the source set for count UTF-16 units. The base
-    // raises 0x2C038 "fromUcs2() is not available.".
+    // raises ErrorCode::UNSUPPORTED_METHOD "fromUcs2() is not available.".
     virtual uint32_t fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t count) const;
     // Appends the UTF-16 units of count codes of the source set. The base
-    // raises 0x2C038 "toUcs2() is not available.".
+    // raises ErrorCode::UNSUPPORTED_METHOD "toUcs2() is not available.".
     virtual uint32_t toUcs2Ex(Wstring& out, const xchar_t* in, uint32_t count) const;
 
     virtual ~CcsConverter();
@@ -40,7 +40,7 @@ public:
     virtual CharCoding::CCS auxiliaryCcs() const = 0;
 
     // A new Xstring tagged with targetCcs, filled by convertEx. A null in
-    // with a non-zero count raises 0xAA022.
+    // with a non-zero count raises ErrorCode::ARGUMENT_REQUIRED.
     Xstring convert(const xchar_t* in, uint32_t count) const;
 
 protected:

@@ -13,13 +13,13 @@ class CcsUcs2ToUcs4 : public CcsConverter {
 public:
     // Joins the pairs of count units from in into out (out may be in) and
     // returns the number of code points; a null out or in with a non-zero
-    // count raises 0xAA022.
+    // count raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t replaceEx(xchar_t* out, const xchar_t* in, uint32_t count) const override;
     // Appends the code points of count units, joined as replaceEx does; a
-    // null in with a non-zero count raises 0xAA022.
+    // null in with a non-zero count raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t count) const override;
     // Appends the count units unchanged; a null in with a non-zero count
-    // raises 0xAA022.
+    // raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t toUcs2Ex(Wstring& out, const xchar_t* in, uint32_t count) const override;
 
     // The same joining over units held in 32-bit elements of either kind;

@@ -24,7 +24,7 @@ namespace orrin {
 // appends (never clears, never looks at the CCS tag) and returns the number
 // of bytes or codes appended; the value-returning forms build a new result.
 // The forms without a length take a zero-terminated sequence (a null
-// pointer raises 0xAA022); the counted forms raise 0xAA022 for a null
+// pointer raises ErrorCode::ARGUMENT_REQUIRED); the counted forms raise ErrorCode::ARGUMENT_REQUIRED for a null
 // pointer with a non-zero length. Malformed input and characters the target
 // cannot represent never raise: they take the scheme's replacement.
 //

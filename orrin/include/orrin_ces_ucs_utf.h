@@ -15,8 +15,8 @@ namespace orrin {
 // wherever units become code points, and an unpaired surrogate becomes
 // U+FFFD with the unit after it converted on its own; a code point that is
 // a surrogate or lies above U+10FFFF becomes U+FFFD. Malformed bytes decode
-// to U+FFFD; nothing raises but a bad type (0x28011) or a null pointer with
-// a length (0xAA022).
+// to U+FFFD; nothing raises but a bad type (ErrorCode::UNSUPPORTED) or a null pointer with
+// a length (ErrorCode::ARGUMENT_REQUIRED).
 class CesUcsUtf : public CesTranslator {
 public:
     // A width (bits 12-15) plus a scheme (bits 0-3).
@@ -46,11 +46,11 @@ public:
     // Stores any type; a bad one is reported when it is used.
     explicit CesUcsUtf(TYPE type) : type(type) {}
 
-    // UCS2 for width 0x1000, UCS4 for 0x2000; another width raises 0x28011
+    // UCS2 for width 0x1000, UCS4 for 0x2000; another width raises ErrorCode::UNSUPPORTED
     // "Unknown type: %u".
     CharCoding::CCS ccs() const override;
     // IMAP_UTF_7, UTF_7N, UTF_8, UTF_8N, UTF_16BE, UTF_16LE, UTF_32BE or
-    // UTF_32LE by the scheme nibble; 8-15 raise 0x28011 "Unknown type: %u".
+    // UTF_32LE by the scheme nibble; 8-15 raise ErrorCode::UNSUPPORTED "Unknown type: %u".
     CharCoding::CES ces() const override;
 
     uint32_t encode(String& out, const xchar_t* codes) const override;
@@ -74,7 +74,7 @@ public:
     // Codes read as UTF-16 units (width 0x1000) or code points (0x2000) to
     // bytes; appends and returns the bytes appended. UTF_8 writes EF BB BF
     // first, also for no codes. A type that is not one of the sixteen valid
-    // values raises 0x28011 "Unknown type: %u.".
+    // values raises ErrorCode::UNSUPPORTED "Unknown type: %u.".
     static uint32_t encodeX(TYPE type, String& out, const cxstring& codes);
     // Wide characters, always read as UTF-16 units, to bytes.
     static uint32_t encodeW(TYPE type, String& out, const cwstring& units);

@@ -19,14 +19,14 @@ public:
     // write(code) count times; returns count.
     virtual uint32_t write(xchar_t code, uint32_t count);
     // write(code) for each element in order; returns count. Null codes
-    // with a non-zero count raise 0xAA022.
+    // with a non-zero count raise ErrorCode::ARGUMENT_REQUIRED.
     virtual uint32_t write(const xchar_t* codes, uint32_t count);
     // One character given as a Unicode code point.
     virtual void writeCode(uint32_t codePoint) = 0;
     // writeCode(codePoint) count times; returns count.
     virtual uint32_t writeCode(uint32_t codePoint, uint32_t count);
     // writeCode for each element in order; returns count. Null codePoints
-    // with a non-zero count raise 0xAA022.
+    // with a non-zero count raise ErrorCode::ARGUMENT_REQUIRED.
     virtual uint32_t writeCodes(const uint32_t* codePoints, uint32_t count);
     // Hands all buffered bytes to the output.
     virtual void flush() = 0;

@@ -51,27 +51,27 @@ public:
 
     // Starts cmdline with pipes for the standard streams that pipes names
     // (PIPE_*) and returns without waiting. A previous child and its streams
-    // are forgotten first. A failing fork raises 0x8C035 "Failed at
-    // fork().", a failing pipe 0x8C035 "Failed at pipe().".
+    // are forgotten first. A failing fork raises ErrorCode::SYSCALL_FAILED "Failed at
+    // fork().", a failing pipe ErrorCode::SYSCALL_FAILED "Failed at pipe().".
     void start(const String& cmdline, uint32_t pipes);
 
     // The manager knows the child's exit status. False before any start.
     bool hasExited();
-    // The exit status; raises 0xAA025 "ChildProcess may still be running."
+    // The exit status; raises ErrorCode::ILLEGAL_STATE "ChildProcess may still be running."
     // while it is unknown.
     uint32_t getExitCode() const;
     // Looks at the status, then keeps looking (at intervals growing to
     // 100 ms) until it is known (true) or timeoutMs have passed on the
     // monotonic clock (false). NO_TIMEOUT waits without limit. Raises
-    // 0xAA025 "ChildProcess has not been started." before any start.
+    // ErrorCode::ILLEGAL_STATE "ChildProcess has not been started." before any start.
     bool waitFor(uint32_t timeoutMs);
 
-    // The parent's reading ends (shared); 0x2600A "Stdout pipe is not
+    // The parent's reading ends (shared); ErrorCode::NOT_FOUND "Stdout pipe is not
     // found." / "Stderr pipe is not found." without such a pipe. With
     // standard error merged, both give the standard-output pipe.
     PipeHandle getStdoutPipe() const;
     PipeHandle getStderrPipe() const;
-    // The parent's writing end of standard input; 0x2600A "Stdin pipe is
+    // The parent's writing end of standard input; ErrorCode::NOT_FOUND "Stdin pipe is
     // not found." without one.
     PipeHandle getStdinPipe() const;
     smart_ptr<PipeOstream> getStdinStream() const { return stdinStream; }
@@ -84,7 +84,7 @@ public:
 
     // The environment block of execve: one malloc block holding the
     // pointers (one per variable and a final null) followed by the
-    // name=value texts in key order; released with one free. Raises 0xCE045
+    // name=value texts in key order; released with one free. Raises ErrorCode::OUT_OF_MEMORY
     // when memory runs out.
     static char** createEnvp(const StringParams& vars);
 

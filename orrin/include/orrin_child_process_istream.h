@@ -21,7 +21,7 @@ namespace orrin {
 // can also feed the child's standard input from another stream.
 //
 // With FLAG_RAISE_ON_FAILURE a child that ended with a non-zero status
-// raises 0x2801E "Child process exited with non-zero code: return = %u,
+// raises ErrorCode::CHILD_FAILED "Child process exited with non-zero code: return = %u,
 // cmdline=%a" from the read that finds every output ended, after all the
 // output was delivered (the stream waits for the child there, so the status
 // is never lost because the pipes closed before the exit was seen); the
@@ -31,7 +31,7 @@ class ChildProcessIstream : public Istream {
 public:
     static constexpr uint32_t FLAG_RAISE_ON_FAILURE = 0x1;
 
-    // An empty process raises 0xAA022 "child process is required.".
+    // An empty process raises ErrorCode::ARGUMENT_REQUIRED "child process is required.".
     ChildProcessIstream(ChildProcessPtr process, uint32_t flags);
     ~ChildProcessIstream() override;
 
@@ -55,7 +55,7 @@ public:
 private:
     // One pass of the pump, feeding staged input while the child runs.
     bool pumpOnce(uint8_t* data, uint32_t length, uint32_t* got);
-    // Raises 0x2801E when the child's status is known and not 0.
+    // Raises ErrorCode::CHILD_FAILED when the child's status is known and not 0.
     void checkExitCode();
     // Waits up to ms for one of the output pipes to have data or end.
     void waitForOutput(uint32_t ms);

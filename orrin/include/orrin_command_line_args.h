@@ -46,7 +46,7 @@ public:
     static constexpr uint32_t FLAG_FIRST_ARGUMENT = 0x4;   // 0: argv[0] is parsed too
 
     // parseArgs modes.
-    static constexpr uint32_t MODE_RAISE = 0x1; // raise on the first error (0x26007, 0x2600A)
+    static constexpr uint32_t MODE_RAISE = 0x1; // raise on the first error (ErrorCode::MALFORMED_TEXT, ErrorCode::NOT_FOUND)
     static constexpr uint32_t MODE_PRINT = 0x2; // print the error line on standard error first
 
     // Empty usage, flags 0, nothing declared or parsed.
@@ -56,18 +56,18 @@ public:
     // Copies the text printed on a bad command line; null stores "".
     void setUsage(const char* text);
     // Replaces the flags with the OR of the letters "u", "t", "0"; null
-    // clears them. Another letter raises 0x28013 "Unknown flag = '%c'" and
+    // clears them. Another letter raises ErrorCode::INVALID_ARGUMENT "Unknown flag = '%c'" and
     // leaves the flags as they were.
     void setFlags(const char* letters);
     // Declares (or redeclares) the option `name`, dashes included, with the
     // condition letters "m", "a", "r", "l", "s" (null or "" for none) and
-    // an optional value pattern. A null name raises 0xAA022; another letter
-    // raises 0x28013 "Unknown option = '%c'" before anything is stored.
+    // an optional value pattern. A null name raises ErrorCode::ARGUMENT_REQUIRED; another letter
+    // raises ErrorCode::INVALID_ARGUMENT "Unknown option = '%c'" before anything is stored.
     void addOption(const char* name, const char* conditions, const char* pattern);
     void addOption(const char* name, const char* conditions);
 
     // Parses the list. An error prints "<message>\n" on standard error under
-    // MODE_PRINT, then raises 0x26007 under MODE_RAISE, else returns false;
+    // MODE_PRINT, then raises ErrorCode::MALFORMED_TEXT under MODE_RAISE, else returns false;
     // what was recorded before it stays recorded. The first argument that
     // does not begin with '-' ends the options (unless flag "t"): it and all
     // after it become parameters. True when everything was accepted and no
@@ -81,17 +81,17 @@ public:
     // Never raises.
     bool parseArgs(int argc, char** argv);
     // The mandatory options in key order: the first missing one is an error
-    // "Missing required parameter: %s." (0x2600A), handled per mode.
+    // "Missing required parameter: %s." (ErrorCode::NOT_FOUND), handled per mode.
     bool checkMandatoryParams(uint32_t mode) const;
 
     // At least one entry for name was parsed.
     bool has(const String& name) const;
-    // The value of the single entry for name. None raises 0x2600A
-    // "'%s' is missing."; several raise 0x2600B "Found multiple options: %s".
+    // The value of the single entry for name. None raises ErrorCode::NOT_FOUND
+    // "'%s' is missing."; several raise ErrorCode::MULTIPLE_FOUND "Found multiple options: %s".
     const String& getUniqueValue(const String& name) const;
     const String& getValue(const String& name) const;
     // getUniqueValue read as a whole decimal uint32 (spaces around it and
-    // leading zeros allowed); anything else raises 0x26007
+    // leading zeros allowed); anything else raises ErrorCode::MALFORMED_TEXT
     // "Invalid unsigned integer format: %s." with the value.
     uint32_t getUniqueUintValue(const String& name) const;
     // All values for name in command-line order; empty when none.
@@ -106,11 +106,11 @@ public:
     // byte of 0x80 or above never separates), double-quoted stretches keep
     // white space and join the bytes around them into one word, an unclosed
     // quote runs to the end, "" alone is an empty word; no escapes. A null
-    // line raises 0xAA022.
+    // line raises ErrorCode::ARGUMENT_REQUIRED.
     static StringV parseCommandLine(const char* line);
     // parseCommandLine packed into one malloc block, released with one
     // free: the pointers (one per word, then null) followed by the words,
-    // each NUL-terminated. Null line: 0xAA022; no memory: 0xCE045.
+    // each NUL-terminated. Null line: ErrorCode::ARGUMENT_REQUIRED; no memory: ErrorCode::OUT_OF_MEMORY.
     static char** createArgv(const char* line);
 
 private:

@@ -10,7 +10,7 @@ namespace orrin {
 // until it is destroyed; closing the stream closes the session.
 class CompanionOstream : public Ostream {
 public:
-    // A null session raises 0xAA022 "Two-way context is required.".
+    // A null session raises ErrorCode::ARGUMENT_REQUIRED "Two-way context is required.".
     explicit CompanionOstream(TwoWaySessionPtr session);
 
     // The session's write; 0 for a length of 0 without touching it.

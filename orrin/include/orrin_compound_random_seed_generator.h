@@ -12,7 +12,7 @@ class CompoundRandomSeedGenerator : public RandomSeedGenerator {
 public:
     CompoundRandomSeedGenerator() = default;
 
-    // Appends a generator; an empty pointer raises 0xAA022.
+    // Appends a generator; an empty pointer raises ErrorCode::ARGUMENT_REQUIRED.
     void addGenerator(RandomSeedGeneratorPtr generator);
     // 0 exclusive-or every listed generator's seed in list order (0 for an
     // empty list).

@@ -12,7 +12,7 @@ class Mutex;
 
 // A condition variable whose timed waits run on the monotonic clock, so that
 // setting the wall clock neither shortens nor stretches a time-out. The
-// constructor raises noresource_exception 0xCE044 when the system refuses.
+// constructor raises noresource_exception ErrorCode::CONDVAR_CREATE_FAILED when the system refuses.
 class CondVar : public noncopyable {
 public:
     static constexpr uint32_t INFINITE = 0xFFFFFFFF;

@@ -47,7 +47,7 @@ public:
     const T& read() const noexcept { return record == nullptr ? emptyPayload() : *record->object; }
 
     // Write access: a private payload, copied element by element first when
-    // another holder shares it (exhausted memory raises 0xCE045).
+    // another holder shares it (exhausted memory raises ErrorCode::OUT_OF_MEMORY).
     T& write()
     {
         if (record == nullptr) {
@@ -82,19 +82,19 @@ private:
     }
 
     // A new record holding an empty payload or a copy of source; exhausted
-    // memory raises 0xCE045 like every other allocation of the library.
+    // memory raises ErrorCode::OUT_OF_MEMORY like every other allocation of the library.
     static Record* makeRecord(const T* source)
     {
         T* object;
         try {
             object = source == nullptr ? new T() : new T(*source);
         } catch (const std::bad_alloc&) {
-            ORRIN_RAISE(0xCE045, nullptr);
+            ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
         }
         Record* made = new (std::nothrow) Record{1, object};
         if (made == nullptr) {
             delete object;
-            ORRIN_RAISE(0xCE045, nullptr);
+            ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
         }
         return made;
     }

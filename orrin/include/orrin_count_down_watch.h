@@ -16,7 +16,7 @@ public:
     uint32_t getRemaining() const;
 
     // Wall-clock milliseconds since 1970 from gettimeofday; a failure raises
-    // recoverable_system_exception 0x8C035 "Failed at gettimeofday().".
+    // recoverable_system_exception ErrorCode::SYSCALL_FAILED "Failed at gettimeofday().".
     static int64_t getCurrentTime();
 
 private:

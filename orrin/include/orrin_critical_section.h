@@ -8,7 +8,7 @@
 namespace orrin {
 
 // A recursive lock: the owning thread may take it again and must release it
-// as often. The constructor raises noresource_exception 0xCC040 when the
+// as often. The constructor raises noresource_exception ErrorCode::MUTEX_CREATE_FAILED when the
 // system cannot create the mutex.
 class CriticalSection : public Locking {
 public:

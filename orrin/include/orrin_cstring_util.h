@@ -11,7 +11,7 @@ namespace orrin {
 // and ASCII case-insensitive. Two bytes match ignoring case when they are
 // equal or both below 0x80 and equal after folding a-z to A-Z; bytes 0x80
 // and above match only themselves. A null zero-terminated text, or a null
-// span pointer with a non-zero length, throws logic_exception 0xAA022 with
+// span pointer with a non-zero length, throws logic_exception ErrorCode::ARGUMENT_REQUIRED with
 // an empty message.
 class CstringUtil {
 public:

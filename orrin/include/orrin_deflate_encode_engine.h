@@ -53,7 +53,7 @@ public:
 
     // Sets the level (0 stores, 1 fastest to 9 smallest) used from the next
     // begin on. Above 9 raises "Invalid compression level: level = %u."
-    // (0x28013) and keeps the previous level.
+    // (ErrorCode::INVALID_ARGUMENT) and keeps the previous level.
     void setCompressionLevel(uint32_t level);
     uint32_t getCompressionLevel() const { return level; }
 
@@ -63,13 +63,13 @@ public:
 
     // Hands out pending output, then compresses as much input as the output
     // space allows. Nothing is forced out: input that has not completed a
-    // block stays inside until more input or finish. Raises 0xAA025 outside
+    // block stays inside until more input or finish. Raises ErrorCode::ILLEGAL_STATE outside
     // a running run.
     void update(CompStream& stream);
 
     // Ends the data with the final block and hands out everything; true once
     // all output is out (at once when the run is already finished), false
-    // when more output space is needed. Raises 0xAA025 while input remains.
+    // when more output space is needed. Raises ErrorCode::ILLEGAL_STATE while input remains.
     bool finish(CompStream& stream);
 
     // The RFC 1950 header of the current level (ZLIB_HEADER_SIZE bytes).

@@ -19,7 +19,7 @@ namespace orrin {
 //
 // Input read from an Istream is staged in a 4096-byte input buffer and is
 // compressed before any input the other forms are given. Null count
-// pointers, or null areas with a non-zero size, raise 0xAA022 in every form.
+// pointers, or null areas with a non-zero size, raise ErrorCode::ARGUMENT_REQUIRED in every form.
 class DeflateEncoder : public Filter, public noncopyable {
 public:
     enum FORMAT : uint32_t {
@@ -32,7 +32,7 @@ public:
 
     // The encoder is idle until init. A level above 9, taken as unsigned (so
     // a negative one too), raises "Invalid compression level: level = %u."
-    // (0x28013); a format other than the three raises 0xAA022.
+    // (ErrorCode::INVALID_ARGUMENT); a format other than the three raises ErrorCode::ARGUMENT_REQUIRED.
     DeflateEncoder(FORMAT format, int level);
     ~DeflateEncoder() override;
 
@@ -52,14 +52,14 @@ public:
 
     // Compresses into a stream. Queued output is written first, consuming no
     // input; otherwise the engine runs until some input was consumed, every
-    // step's output written to `out`. Raises 0xAA025 unless active, since an
+    // step's output written to `out`. Raises ErrorCode::ILLEGAL_STATE unless active, since an
     // encoder that takes no input would keep a writer's loop spinning.
     void update(Ostream& out, const uint8_t* in, uint32_t inSize, uint32_t* inRead) override;
 
     // Reads one piece of `in` into the input buffer when it is empty (the
     // call ends when the read gives nothing), then compresses buffered input
     // into the caller's buffer until output was produced or the buffered
-    // input used up. Raises 0xAA025 unless active.
+    // input used up. Raises ErrorCode::ILLEGAL_STATE unless active.
     void update(uint8_t* out, uint32_t outSize, uint32_t* outWritten, Istream& in) override;
 
     // Ends the stream into the buffer: buffered input, the rest of the

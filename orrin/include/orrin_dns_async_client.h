@@ -34,8 +34,8 @@ namespace orrin {
 // asked name and its CNAME chain are kept, and a TTL with its top bit set is
 // taken as 0. Ids come from the cryptographic randomizer.
 //
-// Raises 0xAA022 "One or more query items are required." for an exchange
-// without questions and 0x28013 "Query protocols are not specified." when
+// Raises ErrorCode::ARGUMENT_REQUIRED "One or more query items are required." for an exchange
+// without questions and ErrorCode::INVALID_ARGUMENT "Query protocols are not specified." when
 // both UDP and TCP are forbidden; UDP socket errors pass out of process.
 // One thread uses a client.
 class DnsAsyncClient : private noncopyable {
@@ -104,7 +104,7 @@ public:
         int process(const EventWaiter& waiter);
         void registerEvents(EventWaiter& waiter) const;
         int getState() const noexcept { return state; }
-        // The response without its length prefix; raises 0xAA025 unless DONE.
+        // The response without its length prefix; raises ErrorCode::ILLEGAL_STATE unless DONE.
         cbytes getResponse() const;
 
     private:

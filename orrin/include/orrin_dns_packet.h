@@ -49,11 +49,11 @@ public:
     uint16_t getFlags() const noexcept { return header.getFlags(); }
     const DnsHeader& getHeader() const noexcept { return header; }
 
-    // More than 65535 entries raise 0x2600C "Too many question records:
+    // More than 65535 entries raise ErrorCode::TOO_MANY "Too many question records:
     // size=%u." and leave the packet unchanged; otherwise the list is
     // replaced and QDCOUNT set to its size.
     void setQuestions(const DnsQuestionRecordL& questions);
-    // With QDCOUNT already 65535 raises 0x2600C "Too many question records:
+    // With QDCOUNT already 65535 raises ErrorCode::TOO_MANY "Too many question records:
     // size=%u."; otherwise appends a copy and adds 1 to QDCOUNT.
     void addQuestion(const DnsQuestionRecord& question);
     const DnsQuestionRecordL& getQuestions() const noexcept { return questions; }
@@ -82,8 +82,8 @@ public:
     // With BUILD_UDP or BUILD_TCP, the message built as above into a
     // buffer of that room. Otherwise the message without limit, every
     // entry appended (names compressed against all before them); errors
-    // raise: 0x28019 "Invalid FQDN: '%.*s'" and "Invalid resource data.",
-    // 0x2600C "Resource size is too large: estimated size=%u." and
+    // raise: ErrorCode::MALFORMED_DATA "Invalid FQDN: '%.*s'" and "Invalid resource data.",
+    // ErrorCode::TOO_MANY "Resource size is too large: estimated size=%u." and
     // "Resource size is too large: size=%u.". BUILD_CHECK_COUNTS as above.
     Bytes build(uint32_t flags) const;
     Bytes build() const { return build(0); }

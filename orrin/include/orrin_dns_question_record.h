@@ -37,7 +37,7 @@ public:
     // (bytes already written stay). Never raises.
     uint32_t build(uint8_t* message, uint32_t room, uint32_t offset) const noexcept;
     // Appends the question to a message that holds at least its header; an
-    // invalid name raises 0x28019 "Invalid FQDN: '%.*s'".
+    // invalid name raises ErrorCode::MALFORMED_DATA "Invalid FQDN: '%.*s'".
     void build(Bytes& message) const;
 
 private:

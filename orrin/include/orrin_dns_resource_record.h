@@ -55,7 +55,7 @@ public:
     uint32_t getTtl() const noexcept { return ttl; }
 
     // 4 bytes make A data (type 1), 16 bytes AAAA data (type 28); another
-    // length raises 0x28019 "Invalid IP address: length = %u." and leaves
+    // length raises ErrorCode::MALFORMED_DATA "Invalid IP address: length = %u." and leaves
     // the record unchanged.
     void setResourceAddr(const Bytes& addr);
     // Set the type to 1, 28 or 16 and make a copy of the data active.
@@ -80,7 +80,7 @@ public:
     uint16_t getResourceKind() const noexcept;
     // The active data, null when there is none.
     const DnsRdata* getResource() const noexcept;
-    // The typed object of that kind; another kind raises 0x2600A without a
+    // The typed object of that kind; another kind raises ErrorCode::NOT_FOUND without a
     // message (test getType or getResourceKind first).
     const DnsARdata& getResourceA() const;
     const DnsAaaaRdata& getResourceAaaa() const;
@@ -104,10 +104,10 @@ public:
     // or the data is over 65535 bytes. Never raises for these.
     uint32_t buildCalmly(uint8_t* message, uint32_t room, uint32_t offset) const;
     // Appends the record to a message that holds at least its header, names
-    // compressed against everything before them. Raises 0x28019 "Invalid
-    // FQDN: '%.*s'" for the owner name, 0x2600C "Resource size is too
+    // compressed against everything before them. Raises ErrorCode::MALFORMED_DATA "Invalid
+    // FQDN: '%.*s'" for the owner name, ErrorCode::TOO_MANY "Resource size is too
     // large: estimated size=%u." or "Resource size is too large: size=%u."
-    // for data over 65535 bytes and 0x28019 "Invalid resource data." for
+    // for data over 65535 bytes and ErrorCode::MALFORMED_DATA "Invalid resource data." for
     // data that cannot be written; the message then grew at most by the
     // owner name.
     void build(Bytes& message) const;

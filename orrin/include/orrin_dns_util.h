@@ -64,7 +64,7 @@ public:
     // "." and the empty text are the root name. Bytes already written stay.
     static uint32_t writeName(uint8_t* message, uint32_t length, uint32_t offset, const cstring& name) noexcept;
     // Appends name to a message that holds at least its header, compressed
-    // against what the message holds. An invalid name raises 0x28019
+    // against what the message holds. An invalid name raises ErrorCode::MALFORMED_DATA
     // "Invalid FQDN: '%.*s'" and leaves the message's length unchanged.
     static void writeName(Bytes& message, const cstring& name);
 

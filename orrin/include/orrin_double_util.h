@@ -58,14 +58,14 @@ public:
 
     // Digits and exponent of the absolute value, correctly rounded, ties to
     // even. NaN and infinity give the special exponents and no digits. A mode
-    // above 3 raises 0xAA022.
+    // above 3 raises ErrorCode::ARGUMENT_REQUIRED.
     static FaInfo dtoa(const Ieee754Double& value, MODE mode, int32_t ndigits);
 
     // The path for a value that is an integer below 10^23 whose decimal
     // exponent is k (10^k <= value < 10^(k+1)): digits by division by 10^k,
     // at most ndigits of them when ndigits > 0, the last rounded half to
     // even. A negative k, or a value that is not an integer below 10^23 with
-    // that exponent, raises 0xAA025.
+    // that exponent, raises ErrorCode::ILLEGAL_STATE.
     static FaInfo dtoaSmall(const Ieee754Double& value, int32_t k, int32_t ndigits);
 
     // The library's text form: shortest digits (mode 1) as d.ddde<sign>x,
@@ -87,7 +87,7 @@ public:
         void multAdd(uint32_t m, uint32_t a);
         // this = this * other
         void mult(const uint32_t* otherWords, uint32_t otherUsed);
-        // Multiplies by 5^k; k of 1024 or more raises 0x26008.
+        // Multiplies by 5^k; k of 1024 or more raises ErrorCode::ABOVE_LIMIT.
         void pow5mult(uint32_t k);
         void lshift(uint32_t bits);
         // -1, 0 or 1 (magnitudes).

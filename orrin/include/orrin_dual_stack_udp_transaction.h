@@ -15,9 +15,9 @@ namespace orrin {
 // IPv6 socket); receives and waits cover every held socket, taking the
 // first ready one in list order. Waits use poll and survive signals.
 //
-// Errors: 0x2C038 "IPv4 stack is unavailable." / "IPv6 stack is
-// unavailable." when the destination's family has no socket, 0x2C038
-// "Unsupported IP stack: iplen = %u." for another address length, 0xAA022
+// Errors: ErrorCode::UNSUPPORTED_METHOD "IPv4 stack is unavailable." / "IPv6 stack is
+// unavailable." when the destination's family has no socket, ErrorCode::UNSUPPORTED_METHOD
+// "Unsupported IP stack: iplen = %u." for another address length, ErrorCode::ARGUMENT_REQUIRED
 // for null arguments; socket errors pass through from SocketHandle.
 class DualStackUdpTransaction : public UdpPump, private noncopyable {
 public:
@@ -49,17 +49,17 @@ public:
 
     // Releases the held sockets and adopts one or two bound sockets, at most
     // one per family, and turns on packet information for each. An empty
-    // list raises 0xAA022; more than two 0xAA022 "Too many sockets are
-    // specified."; two of one family 0xAA025 "2 IPv4 sockets are
+    // list raises ErrorCode::ARGUMENT_REQUIRED; more than two ErrorCode::ARGUMENT_REQUIRED "Too many sockets are
+    // specified."; two of one family ErrorCode::ILLEGAL_STATE "2 IPv4 sockets are
     // specified." / "2 IPv6 sockets are specified."; a local address of
-    // another length 0x2C038 "Unsupported IP stack: iplen = %u."; a socket
+    // another length ErrorCode::UNSUPPORTED_METHOD "Unsupported IP stack: iplen = %u."; a socket
     // without a local name raises from getsockname.
     virtual void setSockets(const SocketHandleL& sockets);
     virtual const SocketHandleL& getSockets() const { return sockets; }
 
     bool hasIpv4Socket() const { return ipv4.getDescriptor() != -1; }
     bool hasIpv6Socket() const { return ipv6.getDescriptor() != -1; }
-    // The socket; 0x2600A when it is not held.
+    // The socket; ErrorCode::NOT_FOUND when it is not held.
     const SocketHandle& getIpv4Socket() const;
     const SocketHandle& getIpv6Socket() const;
     // The integer option on every held socket.

@@ -22,12 +22,12 @@ public:
     EthernetHeader();
     virtual ~EthernetHeader() {}
 
-    // Exactly 6 bytes, else 0x28019 "Invalid MAC address length: %u.".
+    // Exactly 6 bytes, else ErrorCode::MALFORMED_DATA "Invalid MAC address length: %u.".
     void setSource(const cbytes& mac);
     void setDestination(const cbytes& mac);
 
     // Writes destination, source and type (big-endian) at buffer and returns
-    // 14. A null buffer raises 0xAA022.
+    // 14. A null buffer raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t build(uint8_t* buffer, uint16_t type) const;
 
 private:

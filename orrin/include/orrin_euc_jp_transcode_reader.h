@@ -14,7 +14,7 @@ namespace orrin {
 // such byte follows is a code by itself, and U+FFFD as a character.
 class EucJpTranscodeReader : public TranscodeReader, private noncopyable {
 public:
-    // An empty stream raises 0xAA022.
+    // An empty stream raises ErrorCode::ARGUMENT_REQUIRED.
     explicit EucJpTranscodeReader(IstreamPtr stream);
 
     CharCoding::CCS ccs() const override { return CharCoding::CCS::EUC_JP; }

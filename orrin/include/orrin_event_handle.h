@@ -14,7 +14,7 @@ typedef int PlatformEventHandle;
 // closes the descriptor.
 class EventHandle : public HandleHolder<int> {
 public:
-    // true opens the descriptor at once (failure raises 0x8C035 "Failed at
+    // true opens the descriptor at once (failure raises ErrorCode::SYSCALL_FAILED "Failed at
     // eventfd()."); false opens it on first use.
     explicit EventHandle(bool open);
     EventHandle(const EventHandle&) = default;
@@ -24,7 +24,7 @@ public:
     const HandleOps& getHandleOps() const override;
 
     // eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); failure gives -1 when calmly,
-    // else raises 0x8C035 "Failed at eventfd().".
+    // else raises ErrorCode::SYSCALL_FAILED "Failed at eventfd().".
     static PlatformEventHandle openHandle(void* user, bool calmly);
     // Closes a descriptor of 0 or above.
     static void closeHandle(PlatformEventHandle handle, void* user);
@@ -34,8 +34,8 @@ public:
     PlatformEventHandle getHandleCalmly() const;
 
     // Adds 1 to the counter (opening the descriptor first when needed). An
-    // empty holder raises 0x2600A "This instance does not hold the
-    // handle."; a write that does not take 8 bytes raises 0x8C035 "Failed
+    // empty holder raises ErrorCode::NOT_FOUND "This instance does not hold the
+    // handle."; a write that does not take 8 bytes raises ErrorCode::SYSCALL_FAILED "Failed
     // at write().".
     void signal() const;
 };

@@ -53,8 +53,8 @@ public:
     // Registers the descriptor for the events (READABLE and/or WRITABLE;
     // others are dropped) with the user pointer, replacing an earlier
     // registration of the same descriptor. Events without either bit raise
-    // 0xAA022. In epoll mode a failing epoll_ctl raises 0x8C035; switching
-    // to epoll mode may raise 0x8C035 "Failed at epoll_create1().".
+    // ErrorCode::ARGUMENT_REQUIRED. In epoll mode a failing epoll_ctl raises ErrorCode::SYSCALL_FAILED; switching
+    // to epoll mode may raise ErrorCode::SYSCALL_FAILED "Failed at epoll_create1().".
     EventEntity& setEventEntity(const Handle& handle, uint32_t events, void* user);
     // setEventEntity for a socket; the entity's serial number.
     int32_t addSocket(int fd, uint32_t events, void* user);
@@ -72,7 +72,7 @@ public:
     // Waits up to timeoutMs (INFINITE: no limit). With no entity returns
     // true at once. Otherwise true when something was ready (also when only
     // the interruptor's descriptors were), false on time-out. A failing wait
-    // raises 0x8C034 (poll) or 0x8C035 (epoll).
+    // raises ErrorCode::WAIT_FAILED (poll) or ErrorCode::SYSCALL_FAILED (epoll).
     bool wait(uint32_t timeoutMs, EventInterruptor* interruptor);
 
     // The events the last wait reported for the socket, 0 when none. An

@@ -1,6 +1,8 @@
 #ifndef ORRIN_EXCEPTION_H
 #define ORRIN_EXCEPTION_H
 
+#include "orrin_error_codes.h"
+
 #include <cstdint>
 #include <exception>
 

@@ -56,7 +56,7 @@ public:
     FileHandle& operator=(const FileHandle& other);
     virtual ~FileHandle();
 
-    // The one opening routine. Raises 0x8801B "File path is required.",
+    // The one opening routine. Raises ErrorCode::FILE_OPEN_FAILED "File path is required.",
     // "Open mode is required.", "Open file is exists.", "Invalid open mode:
     // %s" or "Failed to open the file: %s"; calmly, every failure returns
     // false instead.
@@ -68,30 +68,30 @@ public:
     void open(const Xstring& path, const char* mode);
     bool openCalmly(const Xstring& path, const char* mode);
     // Binds to standard input (0), output (1) or error (2), never closed.
-    // Raises 0x8801B "File is already opened." or 0xAA022 "Unsupported std
+    // Raises ErrorCode::FILE_OPEN_FAILED "File is already opened." or ErrorCode::ARGUMENT_REQUIRED "Unsupported std
     // file handle.".
     void open(int type);
     // Drops this handle's share; the last holder closes the stream. When
     // that close flushes written data and the flush or fclose fails, raises
-    // 0x8C02A "Failed to close the file: %s".
+    // ErrorCode::WRITE_FAILED "Failed to close the file: %s".
     void close();
     // Drops this handle's share without reporting anything.
     void release() noexcept;
     bool isOpen() const;
 
     // Reads until len bytes arrived or the end of file; 0 at the end. A null
-    // buf with len > 0 raises 0xAA022; a stream error 0x8C029.
+    // buf with len > 0 raises ErrorCode::ARGUMENT_REQUIRED; a stream error ErrorCode::FILE_READ_FAILED.
     uint32_t read(uint8_t* buf, uint32_t len);
     // One platform read; never raises; false when not open, for a null buf
     // or on a stream error.
     bool readCalmly(uint8_t* buf, uint32_t len, uint32_t* readCount);
-    // Writes everything; a short write or error raises 0x8C02A.
+    // Writes everything; a short write or error raises ErrorCode::WRITE_FAILED.
     uint32_t write(const uint8_t* data, uint32_t len);
-    // Raises 0x8C028 "Failed at fflush(): %s".
+    // Raises ErrorCode::FILE_FLUSH_FAILED "Failed at fflush(): %s".
     void flush();
-    // Raises 0x8C028 "Failed at ftello(): %s".
+    // Raises ErrorCode::FILE_FLUSH_FAILED "Failed at ftello(): %s".
     uint64_t tell();
-    // Whence 0, 1, 2; raises 0x8C02B; returns the new position.
+    // Whence 0, 1, 2; raises ErrorCode::FILE_SEEK_FAILED; returns the new position.
     uint64_t seek(int64_t offset, int whence);
 
     const String& getPath() const { return path; }

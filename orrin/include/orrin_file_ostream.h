@@ -8,7 +8,7 @@
 namespace orrin {
 
 // Writes a file or a standard stream. close reports a failed final flush or
-// fclose (0x8C02A); destroying an unclosed stream closes the file quietly.
+// fclose (ErrorCode::WRITE_FAILED); destroying an unclosed stream closes the file quietly.
 class FileOstream : public Ostream {
 public:
     // Opens path with the file mode letters (see FileHandle); with append

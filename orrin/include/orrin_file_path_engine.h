@@ -28,7 +28,7 @@ public:
     CharCoding::CES getCes() const;
 
     // The path's bytes in the engine's scheme; conversion errors of the
-    // converters pass on (0x28011 when no route exists).
+    // converters pass on (ErrorCode::UNSUPPORTED when no route exists).
     String encode(const Xstring& path) const;
 
 private:

@@ -7,7 +7,7 @@ namespace orrin {
 
 class FileSystem {
 public:
-    // The working directory; raises 0x8C035 "Failed at getcwd()." when the
+    // The working directory; raises ErrorCode::SYSCALL_FAILED "Failed at getcwd()." when the
     // system cannot tell it.
     static String getCurrentDirectory();
 };

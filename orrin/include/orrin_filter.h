@@ -19,7 +19,7 @@ class Ostream;
 //
 // The contract every implementation keeps:
 // 1. A null buffer with a non-zero length, or a null count pointer, raises
-//    0xAA022 before anything changes.
+//    ErrorCode::ARGUMENT_REQUIRED before anything changes.
 // 2. init() starts a new computation and discards the previous one; a filter
 //    runs init, updates, finish, init, ... and callers init before the
 //    first update.
@@ -50,7 +50,7 @@ public:
 
     // One whole computation: init, the data through the update to a stream,
     // finish, and the output. `sizeHint` (0: none) is reserved in the output
-    // beforehand. Null data with a non-zero length raises 0xAA022; errors of
+    // beforehand. Null data with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED; errors of
     // the filter pass through.
     Bytes computeToBytes(const uint8_t* data, uint32_t length, uint32_t sizeHint);
     Bytes computeToBytes(const uint8_t* data, uint32_t length);
@@ -60,7 +60,7 @@ public:
     String computeToString(const Bytes& data);
 
 protected:
-    // Rule 1 of the contract: raise 0xAA022 for a null area with a non-zero
+    // Rule 1 of the contract: raise ErrorCode::ARGUMENT_REQUIRED for a null area with a non-zero
     // length or a null count pointer.
     static void checkArea(const void* data, uint32_t length);
     static void checkCount(const uint32_t* count);

@@ -14,14 +14,14 @@ namespace orrin {
 // stages input read from an Istream.
 //
 // States: ready (updates allowed); finishing, after a finish that returned
-// false, when updates raise 0x2600A "This filter has already been
+// false, when updates raise ErrorCode::NOT_FOUND "This filter has already been
 // updated."; finished, when the buffer update reports nothing and finish
 // gives nothing. init() returns to ready from any state.
 class FilterImplHelper : public Filter, private noncopyable {
 public:
     static constexpr uint32_t WORK_SIZE = 4096;
 
-    // Allocates the work buffer; raises 0xCE045 when memory is exhausted.
+    // Allocates the work buffer; raises ErrorCode::OUT_OF_MEMORY when memory is exhausted.
     FilterImplHelper();
     // Wipes and frees the work buffer (it may hold plaintext).
     ~FilterImplHelper() override;
@@ -34,7 +34,7 @@ public:
     void update(uint8_t* out, uint32_t outLen, uint32_t* outUsed, const uint8_t* in, uint32_t inLen,
                 uint32_t* inUsed) override;
     // At most 4096 bytes of output per call; callers loop. A finished
-    // filter given input raises 0xAA025 "Filter has already been finished."
+    // filter given input raises ErrorCode::ILLEGAL_STATE "Filter has already been finished."
     // rather than report no progress forever.
     void update(Ostream& out, const uint8_t* in, uint32_t inLen, uint32_t* inUsed) override;
     // Reads at most min(outLen, 4096) bytes when nothing is staged.

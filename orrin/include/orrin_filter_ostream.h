@@ -14,7 +14,7 @@ namespace orrin {
 //
 // States: inactive (made with DEFERRED_INIT, filter not yet initialised),
 // active, closed. Every operation but close() on a closed stream raises
-// 0x8C037 "Output device already closed.". Errors of the filter or the inner
+// ErrorCode::ALREADY_CLOSED "Output device already closed.". Errors of the filter or the inner
 // stream pass through unchanged; a failed close() leaves the stream active
 // so that a later close() or the destructor tries the finish again.
 class FilterOstream : public Ostream {
@@ -23,14 +23,14 @@ public:
     // stream closed without a write leaves the inner stream untouched.
     static constexpr uint32_t DEFERRED_INIT = 1;
 
-    // An empty output or filter raises 0xAA022. Without DEFERRED_INIT the
+    // An empty output or filter raises ErrorCode::ARGUMENT_REQUIRED. Without DEFERRED_INIT the
     // filter's init runs at once. The flags are kept as given.
     FilterOstream(OstreamPtr output, FilterPtr filter, uint32_t flags);
 
     // Initialises the filter first when still inactive; then hands all the
     // data to the filter's update to a stream and returns the length. After
     // finish() the filter must be restarted with init(): writing before that
-    // raises 0xAA025 "Filter has already been finished.", since a finished
+    // raises ErrorCode::ILLEGAL_STATE "Filter has already been finished.", since a finished
     // filter consumes nothing and the write could never complete.
     uint32_t post(const uint8_t* data, uint32_t length) override;
     // Active: the filter's finish into the inner stream, then the inner

@@ -15,7 +15,7 @@ namespace orrin {
 // longer one is skipped whole with its terminator. It never allocates.
 class FixedBufferTextFileReader : private noncopyable {
 public:
-    // A null buffer or a size of 1 or less raises 0x28013.
+    // A null buffer or a size of 1 or less raises ErrorCode::INVALID_ARGUMENT.
     FixedBufferTextFileReader(const FileHandle& file, uint8_t* buffer, uint32_t size);
     virtual ~FixedBufferTextFileReader() {}
 

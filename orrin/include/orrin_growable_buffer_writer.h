@@ -16,17 +16,17 @@ namespace orrin {
 class GrowableBufferWriter {
 public:
     // Writes length bytes at *position and moves it past them; returns
-    // length. Null data with a non-zero length raises 0xAA022, a position
-    // that would pass 4 GiB raises 0xAA023.
+    // length. Null data with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED, a position
+    // that would pass 4 GiB raises ErrorCode::INDEX_OUT_OF_RANGE.
     template <class Buffer>
     static uint32_t post(Buffer& target, uint32_t* position, const uint8_t* data, uint32_t length)
     {
         if (length == 0)
             return 0;
         if (data == nullptr)
-            ORRIN_RAISE(0xAA022, nullptr);
+            ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
         if (*position > UINT32_MAX - length)
-            ORRIN_RAISE(0xAA023, nullptr);
+            ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
         using Unit = std::remove_pointer_t<decltype(target.getWritable().data)>;
         uint32_t size = target.length();
         uint32_t overwrite = 0;
@@ -42,7 +42,7 @@ public:
 
     // The position offset from the start (whence 0), from position (1) or
     // from the end (2), kept within [0, length]; another whence raises
-    // 0x28013 "Invalid seek mode: %d".
+    // ErrorCode::INVALID_ARGUMENT "Invalid seek mode: %d".
     static uint32_t seek(uint32_t position, uint32_t length, int64_t offset, int whence)
     {
         int64_t origin;
@@ -50,7 +50,7 @@ public:
         case 0: origin = 0; break;
         case 1: origin = position; break;
         case 2: origin = length; break;
-        default: ORRIN_RAISEF(0x28013, "Invalid seek mode: %d", whence);
+        default: ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid seek mode: %d", whence);
         }
         return static_cast<uint32_t>(MathUtil::addInt64Clamped(origin, offset, 0, length));
     }

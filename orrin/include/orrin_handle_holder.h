@@ -34,9 +34,9 @@ public:
         void* user;
 
         // Opens the handle through open. Not calmly: a missing open raises
-        // 0xAA025 "OpenHandle function is required.", a standard exception
+        // ErrorCode::ILLEGAL_STATE "OpenHandle function is required.", a standard exception
         // from open passes on, any other failure or an invalid result raises
-        // 0x2801F "Failed in opening of handle.". Calmly: failures leave the
+        // ErrorCode::INIT_FAILED "Failed in opening of handle.". Calmly: failures leave the
         // handle as open returned it, exceptions are swallowed.
         void openHandle(bool calmly)
         {
@@ -51,17 +51,17 @@ public:
                 return;
             }
             if (open == nullptr)
-                ORRIN_RAISE(0xAA025, "OpenHandle function is required.");
+                ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "OpenHandle function is required.");
             T opened;
             try {
                 opened = open(user, false);
             } catch (const std::exception&) {
                 throw;
             } catch (...) {
-                ORRIN_RAISE(0x2801F, "Failed in opening of handle.");
+                ORRIN_RAISE(ErrorCode::INIT_FAILED, "Failed in opening of handle.");
             }
             if (opened == invalid)
-                ORRIN_RAISE(0x2801F, "Failed in opening of handle.");
+                ORRIN_RAISE(ErrorCode::INIT_FAILED, "Failed in opening of handle.");
             storeHandle(opened);
         }
 
@@ -86,17 +86,17 @@ public:
         return *this;
     }
 
-    // The handle, opened on first use; raises 0x2600A "This instance does
+    // The handle, opened on first use; raises ErrorCode::NOT_FOUND "This instance does
     // not hold the handle." without a context or without a way to open it.
     T getHandle() const
     {
         if (context == nullptr || Platform::atomicLoad(&context->refcount) == 0)
-            ORRIN_RAISE(0x2600A, "This instance does not hold the handle.");
+            ORRIN_RAISE(ErrorCode::NOT_FOUND, "This instance does not hold the handle.");
         T current = context->loadHandle();
         if (current != context->invalid)
             return current;
         if (context->open == nullptr)
-            ORRIN_RAISE(0x2600A, "This instance does not hold the handle.");
+            ORRIN_RAISE(ErrorCode::NOT_FOUND, "This instance does not hold the handle.");
         ScopedLock guard(*System::getInstance());
         if (context->loadHandle() == context->invalid)
             context->openHandle(false);
@@ -113,7 +113,7 @@ protected:
     // The last holder of the previous context closes the previous handle and
     // reuses the context; otherwise the others keep it and a new context is
     // made. When no context can be made the new handle is closed and
-    // 0xCE045 raised.
+    // ErrorCode::OUT_OF_MEMORY raised.
     void setHandle(T handle, void* user = nullptr)
     {
         const HandleOps& ops = getHandleOps();
@@ -131,7 +131,7 @@ protected:
         if (created == nullptr) {
             if (handle != ops.invalid && ops.close != nullptr)
                 ops.close(handle, user);
-            ORRIN_RAISE(0xCE045, nullptr);
+            ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
         }
         fill(created, ops, handle, user);
         context = created;

@@ -20,7 +20,7 @@ public:
     // Writes the digest of the message at the start of `buffer` and returns
     // its size. The first call after init() finishes the message; later calls
     // return the same digest, and bytes fed after it do not change it until
-    // the next init(). A buffer shorter than size() raises 0xAA023 and leaves the
+    // the next init(). A buffer shorter than size() raises ErrorCode::INDEX_OUT_OF_RANGE and leaves the
     // hasher as it was.
     virtual uint32_t finish(uint8_t* buffer, uint32_t length) = 0;
 

@@ -13,7 +13,7 @@ namespace orrin {
 // nothing between them). A digit whose partner has not arrived yet is kept
 // for the next call; decoded bytes that did not fit the caller's area wait
 // in an overflow buffer. Any other byte, spaces and line ends included, and
-// an odd number of digits at finish raise 0x28019 "Invalid HEX string.";
+// an odd number of digits at finish raise ErrorCode::MALFORMED_DATA "Invalid HEX string.";
 // the decoder is then restarted with init().
 class HexToBin : public Filter {
 public:

@@ -47,20 +47,20 @@ public:
     // scheme: the translators of the scheme are tried in registration order
     // and the first with a route from the tag to its set (the same set,
     // UTF-16 units, code points, or a registered converter to its set, to
-    // UCS4 or to UCS2) produces the result. Without one it raises 0x28011
+    // UCS4 or to UCS2) produces the result. Without one it raises ErrorCode::UNSUPPORTED
     // "Character code set convertion is unavailable. CCS[%u(%s)] ->
     // CES[%u(%s)].". The result is secure when xs is.
     String encodeX(CharCoding::CES ces, const Xstring& xs) const;
     // The bytes re-encoded through code points: decoded by the first
     // translator of from, encoded by the first of to, so characters the
     // target lacks take its replacement. from = to copies the bytes as they
-    // are. A scheme without a translator raises 0x28011 "Character code set
+    // are. A scheme without a translator raises ErrorCode::UNSUPPORTED "Character code set
     // convertion is unavailable. CES[%u(%s)] -> CES[%u(%s)].". With secure,
     // the result and the code points on the way are secure.
     String transcode(CharCoding::CES from, CharCoding::CES to, const cstring& text, bool secure = false) const;
 
     // Appends the codes with the translator operation op selects; another
-    // value raises 0x28013 "Invalid trans-operation: %u.".
+    // value raises ErrorCode::INVALID_ARGUMENT "Invalid trans-operation: %u.".
     static uint32_t encodeTranslation(String& out, const cxstring& codes, TRANSOP op,
                                       const CesTranslator& translator);
 

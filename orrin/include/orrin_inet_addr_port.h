@@ -28,10 +28,10 @@ public:
     virtual ~InetAddrPort() = default;
 
     // Reads "<ipaddr>:<port>", split at the last ':' (IPv6 is not
-    // bracketed: "::1:80" is ::1 port 80). Raises 0x26007 "Invalid
+    // bracketed: "::1:80" is ::1 port 80). Raises ErrorCode::MALFORMED_TEXT "Invalid
     // <ipaddr>:<port>: %s." without ':', "Invalid port number in
     // <ipaddr>:<port>: %s." or "Port number too large in <ipaddr>:<port>:
-    // %s." for a bad port (text after the number is ignored), and 0x28013
+    // %s." for a bad port (text after the number is ignored), and ErrorCode::INVALID_ARGUMENT
     // "Invalid ip address: '%.*s'" for a non-numeric address. On failure the
     // object is unchanged.
     void parse(const cstring& text);
@@ -42,7 +42,7 @@ public:
     uint16_t getPort() const { return port; }
 
     // The numeric address (see the flags) followed by ":port". An address of
-    // a length other than 4 or 16 raises 0x28013 "Invalid IP address.
+    // a length other than 4 or 16 raises ErrorCode::INVALID_ARGUMENT "Invalid IP address.
     // (length=%d)".
     String toString(uint32_t flags) const;
     String toString() const { return toString(0); }

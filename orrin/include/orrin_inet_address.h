@@ -27,7 +27,7 @@ public:
     // not resolve; any other value raises.
     enum RESOLVE { RAISE = 0, CALMLY = 1 };
 
-    // The system host name; a failing gethostname raises 0x8C035
+    // The system host name; a failing gethostname raises ErrorCode::SYSCALL_FAILED
     // "Failed at gethostname().".
     static String getLocalName();
 
@@ -40,14 +40,14 @@ public:
     // Chooses the parser by the first '.' or ':' of the text; empty when
     // there is neither or the text does not parse. Never raises.
     static Bytes parseNumericNameCalmly(const cbytes& text);
-    // As parseNumericNameCalmly; an unparsable text raises 0x28013
+    // As parseNumericNameCalmly; an unparsable text raises ErrorCode::INVALID_ARGUMENT
     // "Invalid ip address: '%.*s'".
     static Bytes parseNumericName(const cstring& text);
 
     // "a.b.c.d" for 4 bytes, "::ffff:a.b.c.d" for an IPv4-mapped address,
     // else lower-case hexadecimal groups with the longest zero run (the
     // first of equal ones, also a single zero group) written as "::". Any
-    // other length raises 0x28013 "Invalid IP address. (length=%d)".
+    // other length raises ErrorCode::INVALID_ARGUMENT "Invalid IP address. (length=%d)".
     static String makeNumericName(const cbytes& address);
 
     // A 16-byte address of the form ::ffff:a.b.c.d.
@@ -57,13 +57,13 @@ public:
 
     // Every IPv4 and IPv6 address the system resolver gives for the name, in
     // its order, duplicates kept. A name that does not resolve raises
-    // 0x26006 "Unknown host name: %s" unless mode is CALMLY (empty list); a
-    // null name raises 0xAA022 "Unknown host name: (null)." likewise.
+    // ErrorCode::HOST_UNRESOLVED "Unknown host name: %s" unless mode is CALMLY (empty list); a
+    // null name raises ErrorCode::ARGUMENT_REQUIRED "Unknown host name: (null)." likewise.
     static BytesL resolveAddrs(const char* name, RESOLVE mode);
-    // The first address of the name; an empty answer raises 0x2600A
+    // The first address of the name; an empty answer raises ErrorCode::NOT_FOUND
     // "Hostname not found: '%s'", an unknown name as resolveAddrs.
     static Bytes getHostAddr(const char* name);
-    // As above; a NUL inside the name raises 0x28013 "Invalid host name: '%s'".
+    // As above; a NUL inside the name raises ErrorCode::INVALID_ARGUMENT "Invalid host name: '%s'".
     static Bytes getHostAddr(const String& name);
     // Every address of the name, or an empty list; never raises for an
     // unknown name.

@@ -35,7 +35,7 @@ public:
     // the port.
     bool parseCidrExCalmly(const cstring& text, uint32_t flags);
     bool parseCidrCalmly(const cstring& text) { return parseCidrExCalmly(text, 0); }
-    // Raising forms: 0x26007 "Invalid CIDR: %a." with the whole text.
+    // Raising forms: ErrorCode::MALFORMED_TEXT "Invalid CIDR: %a." with the whole text.
     void parseCidr(const cstring& text) { parseCidrEx(text, 0); }
     void parseCidrEx(const cstring& text, uint32_t flags);
 

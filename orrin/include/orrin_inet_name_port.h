@@ -27,7 +27,7 @@ public:
     uint16_t getPort() const { return port; }
 
     // Reads "host" (port defaultPort) or "host:port", split at the last ':'.
-    // Raises 0x26007 "Port number too large in <host>:<port>: %a.", "Invalid
+    // Raises ErrorCode::MALFORMED_TEXT "Port number too large in <host>:<port>: %a.", "Invalid
     // port number in <host>:<port>: %a." (port errors first) or "No host in
     // <host>:<port>: %a."; on failure the object is unchanged.
     void parse(const cstring& text, uint16_t defaultPort);

@@ -28,14 +28,14 @@ public:
     // Resolves name for the port, family (0 any) and socket type (0 any);
     // true when at least one address came back. Failures (also a null name)
     // leave the enumerator at its end and are logged and answered false, or
-    // with RAISE raise 0x26006 "Unknown host name: %s" (0xAA022 "Unknown
+    // with RAISE raise ErrorCode::HOST_UNRESOLVED "Unknown host name: %s" (ErrorCode::ARGUMENT_REQUIRED "Unknown
     // host name: (null)." for a null name).
     bool resolveEx(const char* name, uint16_t port, uint32_t flags, int family, int socktype);
 
     bool isEnd() const override;
     void rewind() override;
-    // At the end raises 0x2600D "No more socket address."; an address above
-    // 128 bytes raises 0x2600C "Address size is too large: %u.".
+    // At the end raises ErrorCode::NO_MORE_DATA "No more socket address."; an address above
+    // 128 bytes raises ErrorCode::TOO_MANY "Address size is too large: %u.".
     const SocketAddrInfo& next() override;
 
     // The canonical name of the first result when CANONICAL_NAME was asked

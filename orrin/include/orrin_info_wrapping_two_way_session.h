@@ -11,10 +11,10 @@ namespace orrin {
 // Passes everything through to the wrapped session but answers the
 // peer-host questions (INFO_PEER_HOST, INFO_PEER_NAME_PORT) with the host
 // name the connection was made for, once one is set. After close every
-// operation but close raises 0xAA025 "Session has already been closed.".
+// operation but close raises ErrorCode::ILLEGAL_STATE "Session has already been closed.".
 class InfoWrappingTwoWaySession : public TwoWaySession {
 public:
-    // A null session raises 0xAA022; the host name starts null.
+    // A null session raises ErrorCode::ARGUMENT_REQUIRED; the host name starts null.
     explicit InfoWrappingTwoWaySession(TwoWaySessionPtr session);
     ~InfoWrappingTwoWaySession() override = default;
 
@@ -33,7 +33,7 @@ public:
     void flush() override;
     // Key 4 with a host name: the name; key 5 with a host name: the name
     // with the wrapped session's peer port (false when that is unknown);
-    // everything else forwarded. A null out raises 0xAA022.
+    // everything else forwarded. A null out raises ErrorCode::ARGUMENT_REQUIRED.
     bool pryInfo(INFO key, void* out) const override;
     bool wait(uint32_t* events, uint32_t timeoutMs) const override;
 

@@ -25,7 +25,7 @@ public:
             MemoryUtil::releaseBlock(items);
     }
 
-    // Room for at least n records; exhausted memory raises 0xCE045.
+    // Room for at least n records; exhausted memory raises ErrorCode::OUT_OF_MEMORY.
     void reserve(uint32_t n)
     {
         if (n <= capacity)

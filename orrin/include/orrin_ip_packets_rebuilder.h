@@ -27,7 +27,7 @@ namespace orrin {
 //
 // Used by one thread at a time. Failures are raised before the failing frame
 // reaches the writer; frames written earlier in the same call stay written.
-// Address errors raise 0x28013: "Unmatched IP address length: client = %u,
+// Address errors raise ErrorCode::INVALID_ARGUMENT: "Unmatched IP address length: client = %u,
 // server = %u." or "Invalid IP address length: %u." (also when none is set).
 class IpPacketsRebuilder : private noncopyable {
 public:
@@ -57,7 +57,7 @@ public:
 
     // MTU 1500, no addresses, response interval 0; the two sequence numbers
     // are drawn from the process randomizer, client first. An empty writer
-    // raises 0xAA022; a MAC of other than 6 bytes 0x28019.
+    // raises ErrorCode::ARGUMENT_REQUIRED; a MAC of other than 6 bytes ErrorCode::MALFORMED_DATA.
     IpPacketsRebuilder(EthernetMessageWriterPtr writer, const cbytes& clientMac, const cbytes& serverMac);
     virtual ~IpPacketsRebuilder();
 
@@ -68,30 +68,30 @@ public:
     const InetAddrPort& getServer() const { return server; }
     void setResponseInterval(uint32_t ms) { responseInterval = ms; }
     // The clock whose sleep paces the exchange (the system clock by
-    // default); an empty pointer raises 0xAA022.
+    // default); an empty pointer raises ErrorCode::ARGUMENT_REQUIRED.
     void setClock(const MonotonicClockPtr& value);
 
     // SYN; SYN and SYN/ACK; or the full three frames (the default). An op
-    // above 2 raises 0xAA022.
+    // above 2 raises ErrorCode::ARGUMENT_REQUIRED.
     void writeTcpHandshake(TCP_HANDSHAKE_OP op = HANDSHAKE_FULL);
     // Data from who (CLIENT, else the server) in segments of at most the
     // MSS, each acknowledged by the receiver. Length 0 writes nothing; null
-    // data with a length raises 0xAA022.
+    // data with a length raises ErrorCode::ARGUMENT_REQUIRED.
     void writeTcpPayload(INITIATOR who, const uint8_t* data, uint32_t length);
-    // FIN, ACK, FIN, ACK started by who; who other than 0 or 1 raises 0xAA022.
+    // FIN, ACK, FIN, ACK started by who; who other than 0 or 1 raises ErrorCode::ARGUMENT_REQUIRED.
     void writeTcpShutdown(INITIATOR who);
     // One datagram with the first MTU - IP header - 8 bytes; the rest is
-    // dropped. Length 0 writes nothing; null data with a length raises 0xAA022.
+    // dropped. Length 0 writes nothing; null data with a length raises ErrorCode::ARGUMENT_REQUIRED.
     void writeUdpPacket(INITIATOR who, const uint8_t* data, uint32_t length);
     void writeUdpPacket(INITIATOR who, const cbytes& data) { writeUdpPacket(who, data.data, data.length); }
 
     // Sets the length fields and the header and transport checksums of the
     // IPv4 or IPv6 packet of length bytes at packet (TCP and UDP only get a
     // transport checksum; a UDP checksum of 0 goes out as 0xFFFF). Length 0
-    // or a null packet raises 0xAA022, a version other than 4 and 6 0x28011
+    // or a null packet raises ErrorCode::ARGUMENT_REQUIRED, a version other than 4 and 6 ErrorCode::UNSUPPORTED
     // "Unsupported IP version: %u.", a packet above 65535 bytes (IPv4) or a
-    // payload above 65535 bytes (IPv6) 0x2600C "Packet is too large: %u.",
-    // a packet shorter than its own header 0x28019 "Packet is too small: %u.".
+    // payload above 65535 bytes (IPv6) ErrorCode::TOO_MANY "Packet is too large: %u.",
+    // a packet shorter than its own header ErrorCode::MALFORMED_DATA "Packet is too small: %u.".
     static void finalizeIpPacket(uint8_t* packet, uint32_t length);
 
     // RFC 1071 Internet checksum. updateChecksum adds a piece; finishChecksum
@@ -106,7 +106,7 @@ private:
     // Chooses IPv4 or IPv6 from the two address lengths.
     EthernetHeader::TYPE determineIpVersion() const;
     // IP header template with zero lengths and checksum; returns its length.
-    // A type other than the two EtherTypes raises 0x28011 "Unsupported IP
+    // A type other than the two EtherTypes raises ErrorCode::UNSUPPORTED "Unsupported IP
     // type: %u.".
     static uint32_t buildIpHeaderTemplate(uint8_t* buffer, uint16_t type, uint8_t protocol, const Entity& from,
                                           const Entity& to);

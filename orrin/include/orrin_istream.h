@@ -24,13 +24,13 @@ public:
     // One read into a new Bytes of at most length bytes.
     virtual Bytes read(uint32_t length);
     // Loops read until the area is full or a read returns 0; returns the
-    // total. Length 0 returns 0 at once; null data otherwise raises 0xAA022.
+    // total. Length 0 returns 0 at once; null data otherwise raises ErrorCode::ARGUMENT_REQUIRED.
     virtual uint32_t readAll(uint8_t* data, uint32_t length);
     // The same loop into a new Bytes.
     virtual Bytes readAll(uint32_t length);
     // Everything up to the end of the stream.
     virtual Bytes readAll();
-    // readAll, raising 0x2801A when fewer than length bytes arrived (the
+    // readAll, raising ErrorCode::END_OF_STREAM when fewer than length bytes arrived (the
     // bytes that did arrive stay consumed); returns length.
     virtual uint32_t readFully(uint8_t* data, uint32_t length);
     virtual Bytes readFully(uint32_t length);
@@ -38,10 +38,10 @@ public:
     virtual uint32_t skip(uint32_t length) = 0;
     // Skips to the end; the 32-bit sum of the bytes passed over.
     virtual uint32_t skipAll();
-    // Skips exactly length bytes; raises 0x2801A when the stream ends first.
+    // Skips exactly length bytes; raises ErrorCode::END_OF_STREAM when the stream ends first.
     virtual uint32_t skipFully(uint32_t length);
     // Fixed-width big-endian numbers; a stream that ends inside one raises
-    // 0x2801A. readBool is true for any non-zero byte.
+    // ErrorCode::END_OF_STREAM. readBool is true for any non-zero byte.
     virtual bool readBool();
     virtual uint8_t readUint8();
     virtual int8_t readInt8();

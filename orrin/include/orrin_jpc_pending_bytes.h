@@ -20,7 +20,7 @@ public:
     // byte first; writes the buffer out when 512 bytes or more wait.
     void put(uint32_t code, bool single);
     // Writes the waiting bytes with one stream write and empties the buffer;
-    // nothing when none wait. An empty stream raises 0xAA025 "Null pointer
+    // nothing when none wait. An empty stream raises ErrorCode::ILLEGAL_STATE "Null pointer
     // exception.".
     void flush();
     // Drops the waiting bytes.

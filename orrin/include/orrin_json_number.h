@@ -15,9 +15,9 @@ namespace orrin {
 // else the big integer when isBig, else sign and magnitude. Minus zero is
 // the integer 0 with the negative flag. A new number is the integer 0.
 //
-// Range errors are recoverable application errors: 0x26008 "The number
-// exceeds the max limit of <type>.", 0x26009 "The number exceeds the min
-// limit of <type>."; a real that is not a number raises 0x28019 "The number
+// Range errors are recoverable application errors: ErrorCode::ABOVE_LIMIT "The number
+// exceeds the max limit of <type>.", ErrorCode::BELOW_LIMIT "The number exceeds the min
+// limit of <type>."; a real that is not a number raises ErrorCode::MALFORMED_DATA "The number
 // is not a number." rather than being cast.
 class JsonNumber {
 public:

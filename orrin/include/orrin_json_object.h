@@ -19,8 +19,8 @@ class JsonValue;
 // unit-by-unit order, so iteration and writing go in key order, not in the
 // order of the source text. A key is present at most once.
 //
-// Raises: a missing key 0x2600A "No value found for '%s'."; a member of the
-// wrong type the type errors of JsonValue (0xAA025); the conversions their
+// Raises: a missing key ErrorCode::NOT_FOUND "No value found for '%s'."; a member of the
+// wrong type the type errors of JsonValue (ErrorCode::ILLEGAL_STATE); the conversions their
 // range errors (JsonNumber).
 class JsonObject {
 public:
@@ -39,7 +39,7 @@ public:
     bool hasValue(const Wstring& key) const;
     // Null when the key is missing.
     const JsonValue* findValue(const Wstring& key) const;
-    // A missing key raises 0x2600A "No value found for '%s'." (key as UTF-8).
+    // A missing key raises ErrorCode::NOT_FOUND "No value found for '%s'." (key as UTF-8).
     const JsonValue& getValue(const Wstring& key) const;
     // Null when the key is missing; a member of another type raises the
     // type error.
@@ -47,14 +47,14 @@ public:
     const JsonObject* findObject(const Wstring& key) const;
     const JsonArray* findArray(const Wstring& key) const;
     // The UTF-8 text of a string member; missing: getValue's error; another
-    // type: 0x2600A "'%a' doesn't have a string value: type = %s".
+    // type: ErrorCode::NOT_FOUND "'%a' doesn't have a string value: type = %s".
     String valueToString(const Wstring& key) const;
     // The UTF-8 text of a string member, else a null String; never raises
     // for a missing key or another type.
     String valueToStringCalmly(const Wstring& key) const;
     // defaultValue when the key is missing; a number through
-    // JsonNumber::toUint64E, above 4294967295 raising 0x26008 "The number
-    // exceeds the max limit of uint32_t."; another type 0x2600A "'%a'
+    // JsonNumber::toUint64E, above 4294967295 raising ErrorCode::ABOVE_LIMIT "The number
+    // exceeds the max limit of uint32_t."; another type ErrorCode::NOT_FOUND "'%a'
     // doesn't have a number value: type = %s".
     uint32_t valueToUint32E(const Wstring& key, uint32_t defaultValue) const;
 

@@ -17,7 +17,7 @@ namespace orrin {
 // itself (no separate allocation). Copying copies the member; arrays and
 // objects share their copy-on-write storage between copies.
 //
-// The accessors of a member raise 0xAA025 "The type of the value is not
+// The accessors of a member raise ErrorCode::ILLEGAL_STATE "The type of the value is not
 // <type>: type = %s." (a logic_exception) with the name of the actual type
 // when the value holds another type.
 class JsonValue {
@@ -83,8 +83,8 @@ public:
 
     // Replaces this value by exactly one JSON value read from the reader,
     // which then stands on the character after it; nothing is skipped
-    // before or after. Malformed text raises 0x28019 "Invalid JSON Value.",
-    // containers nested deeper than JsonReader::MAX_DEPTH 0x28019 as well;
+    // before or after. Malformed text raises ErrorCode::MALFORMED_DATA "Invalid JSON Value.",
+    // containers nested deeper than JsonReader::MAX_DEPTH ErrorCode::MALFORMED_DATA as well;
     // the value is unchanged then.
     void parse(CharReader& reader);
     // The same without raising for malformed text: false, value unchanged.
@@ -93,7 +93,7 @@ public:
     // indentation before it nor line separator after it: every member and
     // element on a line of its own, indented by width indentChar characters
     // per level, a space after each ':' unless width is 0. Containers nested
-    // deeper than JsonReader::MAX_DEPTH raise 0x28019 (what was written
+    // deeper than JsonReader::MAX_DEPTH raise ErrorCode::MALFORMED_DATA (what was written
     // stays written); failures of the writer pass through.
     void write(CharWriter& writer, int32_t width, int32_t indentChar) const;
     // The recursive writer (JsonWriter): level of indentation, flags bit 0

@@ -24,7 +24,7 @@ namespace orrin {
 // DoubleUtil::toString form, a big integer in decimal, otherwise '-' (not
 // for 0) and the magnitude.
 //
-// Containers nested deeper than JsonReader::MAX_DEPTH raise 0x28019;
+// Containers nested deeper than JsonReader::MAX_DEPTH raise ErrorCode::MALFORMED_DATA;
 // whatever was written before stays written. Failures of the character
 // writer pass through.
 class JsonWriter : private noncopyable {
@@ -37,7 +37,7 @@ public:
     static const uint32_t NEWLINE[1];
     static constexpr uint32_t NEWLINE_LENGTH = 1;
 
-    // A null separator with a non-zero length raises 0xAA022; a negative
+    // A null separator with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED; a negative
     // width counts as 0.
     JsonWriter(CharWriter& writer, int32_t width, int32_t indentChar, const uint32_t* separator,
                uint32_t separatorLength);

@@ -31,7 +31,7 @@ public:
     // Leases one buffer of the process pool for the length of a scope.
     class ScopedBuffer : public noncopyable {
     public:
-        // Raises 0xCE045 when the pool or the buffer cannot be allocated.
+        // Raises ErrorCode::OUT_OF_MEMORY when the pool or the buffer cannot be allocated.
         ScopedBuffer();
         ~ScopedBuffer();
 
@@ -41,12 +41,12 @@ public:
         uint32_t size;
     };
 
-    // Raises noresource_exception 0xCC040 when the mutex cannot be created.
+    // Raises noresource_exception ErrorCode::MUTEX_CREATE_FAILED when the mutex cannot be created.
     LargeFixedBufferPool();
     ~LargeFixedBufferPool();
 
     // The most recently returned idle buffer, or a new one; a lock failure
-    // raises 0xEE046, an allocation failure 0xCE045.
+    // raises ErrorCode::LOCK_FAILED, an allocation failure ErrorCode::OUT_OF_MEMORY.
     Buffer* lease();
     // The same, answering null instead of raising.
     Buffer* leaseCalmly();

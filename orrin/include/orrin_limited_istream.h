@@ -7,14 +7,14 @@ namespace orrin {
 
 // Exactly limit bytes of an inner stream: it ends once limit bytes were
 // delivered or skipped, and an inner stream that ends earlier raises
-// 0x2600D "No more data: %Qu/%Qu." (bytes delivered, limit).
+// ErrorCode::NO_MORE_DATA "No more data: %Qu/%Qu." (bytes delivered, limit).
 class LimitedIstream : public Istream {
 public:
-    // A null inner raises 0xAA022 "Input stream is required.".
+    // A null inner raises ErrorCode::ARGUMENT_REQUIRED "Input stream is required.".
     LimitedIstream(IstreamPtr inner, uint64_t limit);
 
     bool isEnd() const override;
-    // Null data with a non-zero length raises 0xAA022.
+    // Null data with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t read(uint8_t* data, uint32_t length) override;
     using Istream::read;
     uint32_t skip(uint32_t length) override;

@@ -11,7 +11,7 @@ namespace orrin {
 // Lines start at 1; reading at the end counts nothing. Everything but the two reads is the inner reader's.
 class LineCountTranscodeReader : public TranscodeReader, private noncopyable {
 public:
-    // An empty inner reader raises 0xAA022 "Transcode reader is required.".
+    // An empty inner reader raises ErrorCode::ARGUMENT_REQUIRED "Transcode reader is required.".
     explicit LineCountTranscodeReader(TranscodeReaderPtr inner);
 
     CharCoding::CCS ccs() const override;

@@ -15,11 +15,11 @@ public:
 
     // True when no stream is left.
     bool isEnd() const override;
-    // Null data with a non-zero length raises 0xAA022.
+    // Null data with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t read(uint8_t* data, uint32_t length) override;
     using Istream::read;
     uint32_t skip(uint32_t length) override;
-    // Appends at the back; a null stream raises 0xAA022.
+    // Appends at the back; a null stream raises ErrorCode::ARGUMENT_REQUIRED.
     virtual void addIstream(IstreamPtr stream);
 
 private:

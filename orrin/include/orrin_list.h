@@ -44,13 +44,13 @@ public:
     T& front() { return cow.write().front(); }
     T& back() { return cow.write().back(); }
 
-    // The element at index, walking from the start; raises 0xAA023
+    // The element at index, walking from the start; raises ErrorCode::INDEX_OUT_OF_RANGE
     // "Index exceeded." when index is not below the size.
     const T& at(size_t index) const
     {
         const payload_type& payload = cow.read();
         if (index >= payload.size())
-            ORRIN_RAISE(0xAA023, "Index exceeded.");
+            ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, "Index exceeded.");
         auto it = payload.begin();
         while (index-- > 0)
             ++it;

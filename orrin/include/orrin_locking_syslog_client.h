@@ -11,7 +11,7 @@ namespace orrin {
 // wrapper's own host name. A send that raises releases the mutex.
 class LockingSyslogClient : public SyslogClient {
 public:
-    // A null client raises 0xAA022 "Syslog client is required.".
+    // A null client raises ErrorCode::ARGUMENT_REQUIRED "Syslog client is required.".
     explicit LockingSyslogClient(SyslogClientPtr client);
     ~LockingSyslogClient() override = default;
 

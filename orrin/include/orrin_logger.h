@@ -27,7 +27,7 @@ using MsgHookL = List<MsgHookPtr>;
 // dispatching receives a nested record (level 8) instead of recursing.
 class Logger {
 public:
-    // Raises noresource_exception 0xCC03D when no thread key can be made.
+    // Raises noresource_exception ErrorCode::THREAD_KEY_CREATE_FAILED when no thread key can be made.
     Logger();
     virtual ~Logger();
 

@@ -34,7 +34,7 @@ public:
     // Header flag: the payload is wiped before its memory goes back.
     static constexpr uint32_t BLOCK_WIPE = 0x1;
 
-    // System malloc; failure throws noresource_exception 0xCE045 with an
+    // System malloc; failure throws noresource_exception ErrorCode::OUT_OF_MEMORY with an
     // empty message directly (not through the reporter).
     static void* xmalloc(size_t size);
     // Zero-filled allocation; failure as xmalloc.
@@ -46,12 +46,12 @@ public:
     // A block of `size` payload bytes from the allocator (null: the system
     // allocator); count 1, flags 0. Null when the memory cannot be had.
     static void* allocBlock(uint32_t size, const Allocator* allocator = nullptr);
-    // allocBlock; null throws 0xCE045 as xmalloc does.
+    // allocBlock; null throws ErrorCode::OUT_OF_MEMORY as xmalloc does.
     static void* xallocBlock(uint32_t size, const Allocator* allocator = nullptr);
     // A block whose header plus payload is the smallest multiple of 2^bits
     // not below size + 32; *granted receives the payload size. A null
-    // granted pointer or bits above 31 throws logic_exception 0xAA022
-    // directly; a payload that would not fit 32 bits throws 0xCE045.
+    // granted pointer or bits above 31 throws logic_exception ErrorCode::ARGUMENT_REQUIRED
+    // directly; a payload that would not fit 32 bits throws ErrorCode::OUT_OF_MEMORY.
     static void* xallocBlockAligned(uint32_t size, uint32_t* granted, uint32_t bits,
                                     const Allocator* allocator = nullptr);
 
@@ -62,7 +62,7 @@ public:
     // no copy of its bytes is left in freed memory. Null on failure (the old
     // block stays valid).
     static void* reallocBlock(void* payload, uint32_t size);
-    // reallocBlock; null throws 0xCE045.
+    // reallocBlock; null throws ErrorCode::OUT_OF_MEMORY.
     static void* xreallocBlock(void* payload, uint32_t size);
     // Checks and rounding as xallocBlockAligned, then xreallocBlock.
     static void* xreallocBlockAligned(void* payload, uint32_t size, uint32_t* granted, uint32_t bits);

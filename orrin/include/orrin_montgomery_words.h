@@ -7,7 +7,7 @@
 namespace orrin {
 
 // Owner of a zero-filled array of 64-bit limbs that is wiped before it is
-// freed, for residues of modular arithmetic. Raises 0xCE045 when memory is
+// freed, for residues of modular arithmetic. Raises ErrorCode::OUT_OF_MEMORY when memory is
 // exhausted.
 class MontgomeryWords {
 public:

@@ -9,7 +9,7 @@ namespace orrin {
 // U+FF5E).
 class Ms932TranscodeReader : public SjisTranscodeReader {
 public:
-    // An empty stream raises 0xAA022.
+    // An empty stream raises ErrorCode::ARGUMENT_REQUIRED.
     explicit Ms932TranscodeReader(IstreamPtr stream);
 
     CharCoding::CCS ccs() const override { return CharCoding::CCS::MS932; }

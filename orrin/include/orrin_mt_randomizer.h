@@ -21,11 +21,11 @@ public:
     // The twist's matrix term, indexed by the low bit.
     static const uint32_t MAGIC[2];
 
-    // Seeds from one call of seed->generate(); an empty pointer raises 0xAA022.
+    // Seeds from one call of seed->generate(); an empty pointer raises ErrorCode::ARGUMENT_REQUIRED.
     explicit MtRandomizer(RandomSeedGeneratorPtr seed);
 
     using Randomizer::generate;
-    // A null buffer with a non-zero length raises 0xAA022.
+    // A null buffer with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t generate(uint8_t* buffer, uint32_t length) override;
 
 private:

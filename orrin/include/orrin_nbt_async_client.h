@@ -39,7 +39,7 @@ public:
     const UdpDestAddrPortS& getDestinations() const noexcept { return destinations; }
 
     // Starts a query for a plain name with suffix 0x00; a name over 15
-    // bytes raises 0x28019 "NetBIOS name is too long: length = %u.". The
+    // bytes raises ErrorCode::MALFORMED_DATA "NetBIOS name is too long: length = %u.". The
     // first query opens the socket (bound to 0.0.0.0, any port; failure
     // raises from there).
     void query(const cstring& name);
@@ -48,7 +48,7 @@ public:
     void queryEncoded(const String& encodedName);
 
     // Registers the socket for writability while destinations are pending,
-    // else for readability. Before the first query raises 0x8C02D.
+    // else for readability. Before the first query raises ErrorCode::NOT_OPEN.
     void registerEvents(EventWaiter& waiter) const;
     // Sends to one pending destination when the socket was writable (a
     // failed send is logged and the destination dropped), reads one

@@ -30,7 +30,7 @@ public:
     // entry (so data whose length is no multiple of 6 fails in the record).
     uint32_t parse(const uint8_t* message, uint32_t length, uint32_t offset, uint32_t rdlength) override;
     // 0 for a null buffer, a lack of room or an address that is not 4 bytes
-    // long; an empty entry list raises 0x2600A "No ip address found.".
+    // long; an empty entry list raises ErrorCode::NOT_FOUND "No ip address found.".
     uint32_t buildCalmly(uint8_t* message, uint32_t room, uint32_t offset) const override;
     uint32_t getEstimatedSize() const noexcept override;
 

@@ -38,9 +38,9 @@ public:
     const NbtResourceRecordL& getAdditionals() const noexcept { return additionals; }
 
     // Appends a copy and counts it in QDCOUNT; at 65535 questions raises
-    // 0x2600C "Too many question records: size=%u.".
+    // ErrorCode::TOO_MANY "Too many question records: size=%u.".
     void addQuestion(const DnsQuestionRecord& question);
-    // Appends an answer and counts it in ANCOUNT; at 65535 raises 0x2600C
+    // Appends an answer and counts it in ANCOUNT; at 65535 raises ErrorCode::TOO_MANY
     // "Too many answer records: size=%u.".
     void addAnswer(const NbtResourceRecord& record);
 

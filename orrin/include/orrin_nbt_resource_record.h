@@ -32,7 +32,7 @@ public:
     uint32_t getTtl() const noexcept { return ttl; }
     // Makes the record an NB record (type 32, class 1) with this data.
     void setResourceNb(const NbtNbRdata& data);
-    // The NB data; a record without it raises 0x2600A.
+    // The NB data; a record without it raises ErrorCode::NOT_FOUND.
     const NbtNbRdata& getResourceNb() const;
     // 32 for NB data, 255 for raw data.
     uint16_t getResourceKind() const noexcept { return hasNb ? TYPE_NB : KIND_RAW; }
@@ -44,7 +44,7 @@ public:
     // Writes the record at offset within room (owner name compressed); 0
     // when the name or the fixed fields do not fit or the data is over 65535
     // bytes. Data that cannot be written, for lack of room or because it is
-    // invalid, raises 0x28019 "Invalid resource data.".
+    // invalid, raises ErrorCode::MALFORMED_DATA "Invalid resource data.".
     uint32_t buildCalmly(uint8_t* message, uint32_t room, uint32_t offset) const;
     // Owner name, type, class, data kind, then the data; never the TTL.
     int compare(const NbtResourceRecord& other) const noexcept;

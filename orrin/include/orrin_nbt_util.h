@@ -18,7 +18,7 @@ public:
     static constexpr uint32_t ENCODED_LENGTH = 32;
 
     // The encoded label. The name bytes are taken as they are (no change of
-    // letter case). A name over 15 bytes raises 0x28019 "NetBIOS name is too
+    // letter case). A name over 15 bytes raises ErrorCode::MALFORMED_DATA "NetBIOS name is too
     // long: length = %u.".
     static String encodeWindowsName(uint8_t suffix, const cstring& name);
     // True when the name is at most 15 bytes long.

@@ -25,8 +25,8 @@ public:
     // thread reaches the TLS layer: initialises the library, seeds its
     // random generator from the process randomizer when OpenSSL reports too
     // little entropy, allocates the five indexes and loads the error texts.
-    // Failures raise 0x2801F ("Failed at SSL_library_init()." or "Failed at
-    // <class>_get_ex_new_index."); a missing process randomizer 0xAA025.
+    // Failures raise ErrorCode::INIT_FAILED ("Failed at SSL_library_init()." or "Failed at
+    // <class>_get_ex_new_index."); a missing process randomizer ErrorCode::ILLEGAL_STATE.
     static void initialize();
     // The counterpart called before the program exits; OpenSSL cleans up
     // after itself at exit, so there is nothing to undo.

@@ -25,12 +25,12 @@ public:
     // Ends the stream; failures of a final flush or close raise here.
     virtual void close() = 0;
     // Posts until all length bytes are accepted; returns length. A sink
-    // that accepts nothing of a non-empty rest raises 0x8C02A "Failed to
+    // that accepts nothing of a non-empty rest raises ErrorCode::WRITE_FAILED "Failed to
     // write to the stream.", since it would never take the rest.
     virtual uint32_t write(const uint8_t* data, uint32_t length);
-    // As write; a negative length raises 0xAA022.
+    // As write; a negative length raises ErrorCode::ARGUMENT_REQUIRED.
     virtual ptrdiff_t writepd(const uint8_t* data, ptrdiff_t length);
-    // The bytes up to the NUL; null raises 0xAA022.
+    // The bytes up to the NUL; null raises ErrorCode::ARGUMENT_REQUIRED.
     virtual uint32_t write(const char* text);
     virtual uint32_t write(const char* data, uint32_t length);
     virtual uint32_t write(const void* data, uint32_t length);
@@ -52,7 +52,7 @@ public:
     virtual uint32_t writeInt64(int64_t value);
     // Formats with the conversions of String::format and writes the result
     // in pieces of at most 512 bytes; returns the number of bytes written.
-    // A null format raises 0xAA022.
+    // A null format raises ErrorCode::ARGUMENT_REQUIRED.
     virtual uint32_t writef(const char* format, ...);
     virtual uint32_t writevf(const char* format, va_list args);
 

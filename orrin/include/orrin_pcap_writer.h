@@ -31,14 +31,14 @@ public:
     // The first record carries the wall-clock second at which it is written.
     explicit PcapWriter(OstreamPtr stream);
     // The first record carries startSeconds (POSIX seconds, 0 = the epoch
-    // itself). An empty stream raises 0xAA022 in both forms.
+    // itself). An empty stream raises ErrorCode::ARGUMENT_REQUIRED in both forms.
     PcapWriter(OstreamPtr stream, uint64_t startSeconds);
     ~PcapWriter() override;
 
     using EthernetMessageWriter::writeMessage;
     // Length 0 does nothing (no global header either). Null frame with a
-    // length raises 0xAA022; after close 0x2801A "Output stream has already
-    // been closed."; above the snap length 0x2600C "Frame message is too
+    // length raises ErrorCode::ARGUMENT_REQUIRED; after close ErrorCode::END_OF_STREAM "Output stream has already
+    // been closed."; above the snap length ErrorCode::TOO_MANY "Frame message is too
     // large: msglen = %u, snaplen = %u". Stream failures pass through.
     void writeMessage(const uint8_t* frame, uint32_t length) override;
     // Writes out the buffered records, closes the stream when this writer
@@ -50,7 +50,7 @@ public:
     // Moves every later timestamp forward by ms.
     void addDrift(uint32_t ms) { drift += ms; }
     // The clock of the timestamps (the system clock by default); an empty
-    // pointer raises 0xAA022.
+    // pointer raises ErrorCode::ARGUMENT_REQUIRED.
     void setClock(const MonotonicClockPtr& value);
 
 private:

@@ -41,36 +41,36 @@ public:
         HandleParams& operator=(const HandleParams&) = delete;
 
         // Joins reader and writer by a new anonymous pipe, both connected.
-        // A null argument raises 0xAA022; failure of pipe2 0x8C035 "Failed
+        // A null argument raises ErrorCode::ARGUMENT_REQUIRED; failure of pipe2 ErrorCode::SYSCALL_FAILED "Failed
         // at pipe().".
         static void create(HandleParams* reader, HandleParams* writer);
         // Prepares a named pipe for waitForConnecting: closes what was held,
         // then records path, mode (READ_END, WRITE_END or both) and options
-        // and marks it opened. A null or empty path raises 0xAA022.
+        // and marks it opened. A null or empty path raises ErrorCode::ARGUMENT_REQUIRED.
         void openNamed(const char* path, uint32_t mode, uint32_t options);
         // Connects a named pipe, retrying every 100 ms while a write end
         // finds no reader. A read end connects at once; until a writer has
         // opened the FIFO a plain read sees the end of input, so the first
         // read should wait with readEx. Returns a pointer to true when connected, to
         // false on failure when calmly, null on time-out; not calmly,
-        // failures raise 0xAA025 "Pipe is not opened.", "Pipe has already
-        // been connected.", 0x8C035 "Unable to open named pipe: %s." or
-        // 0x8C028 "Failed at fcntl( F_GETFL )" / "Failed at fcntl( F_SETFL )".
+        // failures raise ErrorCode::ILLEGAL_STATE "Pipe is not opened.", "Pipe has already
+        // been connected.", ErrorCode::SYSCALL_FAILED "Unable to open named pipe: %s." or
+        // ErrorCode::FILE_FLUSH_FAILED "Failed at fcntl( F_GETFL )" / "Failed at fcntl( F_SETFL )".
         const bool* waitForConnecting(uint32_t timeoutMs, bool calmly);
-        // The raising form: also a time-out raises 0xAA025.
+        // The raising form: also a time-out raises ErrorCode::ILLEGAL_STATE.
         bool waitForConnecting(uint32_t timeoutMs);
         // Input or the end of input is waiting; false unless connected.
-        // A failing poll raises 0x8C035 "Failed at poll().".
+        // A failing poll raises ErrorCode::SYSCALL_FAILED "Failed at poll().".
         bool readable();
         // Blocking read of at most len bytes; 0 marks the end of input.
-        // Raises 0xAA025 "Pipe has not been connected yet.", 0xAA022 for a
-        // null buf, 0x8C035 "Failed at read().".
+        // Raises ErrorCode::ILLEGAL_STATE "Pipe has not been connected yet.", ErrorCode::ARGUMENT_REQUIRED for a
+        // null buf, ErrorCode::SYSCALL_FAILED "Failed at read().".
         uint32_t read(uint8_t* buf, uint32_t len);
         // As read after waiting up to timeoutMs for input; 0 when none came.
         uint32_t readEx(uint8_t* buf, uint32_t len, uint32_t timeoutMs);
         // Writes everything; when the reader has gone, marks the peer closed
         // and returns the bytes written before. Other failures, including a
-        // write that makes no progress, raise 0x8C035 "Failed at write().".
+        // write that makes no progress, raise ErrorCode::SYSCALL_FAILED "Failed at write().".
         uint32_t write(const uint8_t* data, uint32_t len);
         // Waits up to timeoutMs for room, then one write of at most PIPE_BUF
         // bytes, so that it never blocks beyond the wait (no time-out: one
@@ -78,7 +78,7 @@ public:
         // written or the reader has gone).
         uint32_t writeEx(const uint8_t* data, uint32_t len, uint32_t timeoutMs);
         // Asks the platform to synchronise the descriptor; pipes do not
-        // support that, which is no error. Raises 0xAA025 when not connected.
+        // support that, which is no error. Raises ErrorCode::ILLEGAL_STATE when not connected.
         void flush();
         // Closes the descriptor (unless borrowed), unlinks the path (unless
         // kept) and resets the state.
@@ -111,7 +111,7 @@ public:
     // waitForConnecting opens; nothing is opened yet.
     static PipeHandle openNamedPipe(const char* path, uint32_t mode, uint32_t options);
 
-    // Raises 0xAA025 "Pipe has not been opened." without a live context.
+    // Raises ErrorCode::ILLEGAL_STATE "Pipe has not been opened." without a live context.
     HandleParams* getHandleParams() const;
     bool isConnecting() const;
     bool isConnected() const;
@@ -120,7 +120,7 @@ public:
     bool readable() const;
 
     // Raising connect; once connected the path is never unlinked by this
-    // handle. Raises 0xAA025 "Pipe has not been opened.", "Pipe has
+    // handle. Raises ErrorCode::ILLEGAL_STATE "Pipe has not been opened.", "Pipe has
     // already been connected." or (time-out) without message.
     bool waitForConnecting(uint32_t timeoutMs);
     // The calm connect of HandleParams, keeping the context's descriptor

@@ -66,7 +66,7 @@ public:
     // null) and offers data to the output until something happened. True
     // when every input has ended; false when the caller should call again.
     // A null readLen, or (without CLOSE_OUTPUT) a null writtenLen or null
-    // data with a length, raises 0xAA022.
+    // data with a length, raises ErrorCode::ARGUMENT_REQUIRED.
     bool transact(uint8_t* buf, uint32_t bufLen, uint32_t* readLen, const uint8_t* data, uint32_t dataLen,
                   uint32_t* writtenLen, uint32_t flags);
     bool transactOnce(uint8_t* buf, uint32_t bufLen, uint32_t* readLen, const uint8_t* data, uint32_t dataLen,

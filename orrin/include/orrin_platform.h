@@ -13,8 +13,8 @@ namespace orrin {
 class Platform {
 public:
     // Thread-specific keys without destructor functions. createThreadKey
-    // throws noresource_exception 0xCC03D, setThreadValue throws
-    // unrecoverable_exception 0xEC03E (both with an empty message).
+    // throws noresource_exception ErrorCode::THREAD_KEY_CREATE_FAILED, setThreadValue throws
+    // unrecoverable_exception ErrorCode::THREAD_VALUE_SET_FAILED (both with an empty message).
     static pthread_key_t createThreadKey();
     static bool setThreadValueCalmly(pthread_key_t key, const void* value);
     static void setThreadValue(pthread_key_t key, const void* value);
@@ -24,8 +24,8 @@ public:
     static bool getThreadValueCalmly(pthread_key_t key, void** value);
     static void deleteThreadKey(pthread_key_t key);
 
-    // Raw mutex calls. initMutex throws logic_exception 0xAA022 for a null
-    // pointer and noresource_exception 0xCC040 when the system refuses;
+    // Raw mutex calls. initMutex throws logic_exception ErrorCode::ARGUMENT_REQUIRED for a null
+    // pointer and noresource_exception ErrorCode::MUTEX_CREATE_FAILED when the system refuses;
     // lockMutex and unlockMutex answer false for a null pointer or a failure.
     static void initMutex(pthread_mutex_t* mutex);
     static bool lockMutex(pthread_mutex_t* mutex);
@@ -62,7 +62,7 @@ public:
     static void yield();
 
     // CLOCK_MONOTONIC_RAW in milliseconds and microseconds; a failing clock
-    // raises recoverable_system_exception 0x8C035 "Failed at clock_gettime().".
+    // raises recoverable_system_exception ErrorCode::SYSCALL_FAILED "Failed at clock_gettime().".
     static uint64_t getMonotonicMsec();
     static uint64_t getMonotonicUsec();
 

@@ -18,11 +18,11 @@ public:
     uint32_t skip(uint32_t length) override;
     // All remaining bytes, whatever length is.
     cbytes peek(uint32_t length) override;
-    // Whence 0, 1, 2; another value raises 0x28013.
+    // Whence 0, 1, 2; another value raises ErrorCode::INVALID_ARGUMENT.
     virtual uint64_t seek(int64_t offset, int whence) override;
     // Restarts at position 0 of new memory.
     virtual void replace(const cbytes& view);
-    // Null data with a non-zero length raises 0xAA022.
+    // Null data with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     virtual void replace(const uint8_t* data, uint32_t length);
 
 private:

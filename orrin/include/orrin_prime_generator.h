@@ -29,13 +29,13 @@ public:
     PrimeGenerator() noexcept : safePrime(false) {}
 
     // Extra tests every candidate must pass first, in order; an empty
-    // pointer raises "Null pointer exception." (0xAA025) when it is reached.
+    // pointer raises "Null pointer exception." (ErrorCode::ILLEGAL_STATE) when it is reached.
     void addTester(const smart_ptr<PrimeTester>& tester);
     // Asks Miller-Rabin for safe primes ((p - 1) / 2 prime as well).
     void setSafePrime(bool on) noexcept { safePrime = on; }
 
     // Searches until a probable prime of exactly `bits` bits is found.
-    // Fewer than 2 bits raise "BitLength < 2" (0xAA022).
+    // Fewer than 2 bits raise "BitLength < 2" (ErrorCode::ARGUMENT_REQUIRED).
     static void generatePrime(BigIntCore& out, uint32_t bits, uint32_t certainty, Randomizer& random);
 
     // One search: true with the prime in `out`, false when the sieve window

@@ -6,7 +6,7 @@
 namespace orrin {
 
 // The plain lock used throughout the library. The constructor raises
-// noresource_exception 0xCC040 when the system cannot create the mutex.
+// noresource_exception ErrorCode::MUTEX_CREATE_FAILED when the system cannot create the mutex.
 class PrimitiveMutex : public Mutex {
 public:
     PrimitiveMutex();

@@ -37,9 +37,9 @@ public:
     PrintingTreeNodePtr createChild();
 
     // Appends child as the parent's last child and renumbers the depths of
-    // the child's subtree. An empty parent raises 0xAA022 "Parent item is
-    // required.", an empty child 0xAA022 "Child item is required.", a child
-    // that already has a parent 0xAA022 "Child node has a parent node."; a
+    // the child's subtree. An empty parent raises ErrorCode::ARGUMENT_REQUIRED "Parent item is
+    // required.", an empty child ErrorCode::ARGUMENT_REQUIRED "Child item is required.", a child
+    // that already has a parent ErrorCode::ARGUMENT_REQUIRED "Child node has a parent node."; a
     // rejected child and the parent stay unchanged.
     static void addChild(PrintingTreeNodePtr parent, PrintingTreeNodePtr child);
     void addChild(PrintingTreeNodePtr child);

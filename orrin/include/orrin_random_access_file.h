@@ -12,7 +12,7 @@ public:
     RandomAccessFile(const char* path, const char* mode);
     ~RandomAccessFile() override;
 
-    // Whence 0, 1, 2; raises 0x8C02B on failure; returns the new position.
+    // Whence 0, 1, 2; raises ErrorCode::FILE_SEEK_FAILED on failure; returns the new position.
     uint64_t seek(int64_t offset, int whence);
 };
 

@@ -6,7 +6,7 @@
 namespace orrin {
 
 // Positioning of a stream. Whence: 0 from the start, 1 from the current
-// position, 2 from the end; every seek rejects another value with 0x28013
+// position, 2 from the end; every seek rejects another value with ErrorCode::INVALID_ARGUMENT
 // "Invalid seek mode: %d" and clamps the position to its valid range.
 class RandomAccessStream {
 public:

@@ -11,12 +11,12 @@ namespace orrin {
 // the same bytes as one longer read.
 class RandomIstream : public Istream {
 public:
-    // A null randomizer raises 0xAA022 "Randomizer is required.".
+    // A null randomizer raises ErrorCode::ARGUMENT_REQUIRED "Randomizer is required.".
     explicit RandomIstream(RandomizerPtr randomizer);
 
     // Always false.
     bool isEnd() const override;
-    // Fills all length bytes; null data with a length raises 0xAA022.
+    // Fills all length bytes; null data with a length raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t read(uint8_t* data, uint32_t length) override;
     using Istream::read;
     // Draws length bytes in pieces of at most 4096 and drops them.

@@ -11,7 +11,7 @@ namespace orrin {
 // Growing ring buffer: the stored bytes run from the read pointer to the end
 // of the storage and continue at its start. It grows in 4096-byte steps and
 // never shrinks; clear keeps the storage. A size beyond 32 bits raises
-// 0xCE045 "Round buffer is too large.".
+// ErrorCode::OUT_OF_MEMORY "Round buffer is too large.".
 class RoundBuffer : private noncopyable {
 public:
     RoundBuffer();
@@ -31,12 +31,12 @@ public:
     // Drops min(n, size) bytes from the front; returns their number.
     uint32_t skip(uint32_t n);
     // Copies out and drops min(n, size) bytes; null data with a non-zero
-    // n raises 0xAA022.
+    // n raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t read(uint8_t* data, uint32_t n);
     // Grows the storage to capacity keeping the bytes in order; a capacity
     // at or below the present one changes nothing.
     void setCapacity(uint32_t capacity);
-    // Appends, growing as needed; null data with a non-zero n raises 0xAA022.
+    // Appends, growing as needed; null data with a non-zero n raises ErrorCode::ARGUMENT_REQUIRED.
     void write(const uint8_t* data, uint32_t n);
     void write(const cbytes& data);
 

@@ -10,7 +10,7 @@ namespace orrin {
 // skip stops at the end of the storage, so wrapped bytes take two calls.
 class RoundBufferIstream : public Istream {
 public:
-    // A null buffer raises 0xAA022 "Round buffer is required.".
+    // A null buffer raises ErrorCode::ARGUMENT_REQUIRED "Round buffer is required.".
     explicit RoundBufferIstream(RoundBuffer* buffer);
 
     bool isEnd() const override;

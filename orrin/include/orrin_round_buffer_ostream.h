@@ -10,7 +10,7 @@ namespace orrin {
 // and flush do nothing.
 class RoundBufferOstream : public Ostream {
 public:
-    // A null buffer raises 0xAA022 "Round buffer is required.".
+    // A null buffer raises ErrorCode::ARGUMENT_REQUIRED "Round buffer is required.".
     explicit RoundBufferOstream(RoundBuffer* buffer);
 
     uint32_t post(const uint8_t* data, uint32_t length) override;

@@ -12,8 +12,8 @@ namespace orrin {
 class SecureRandomizer : public Randomizer {
 public:
     using Randomizer::generate;
-    // A null buffer with a non-zero length raises 0xAA022; a failure of the
-    // source raises recoverable_system_exception 0x8C035 naming getrandom().
+    // A null buffer with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED; a failure of the
+    // source raises recoverable_system_exception ErrorCode::SYSCALL_FAILED naming getrandom().
     uint32_t generate(uint8_t* buffer, uint32_t length) override;
 };
 

@@ -24,7 +24,7 @@ public:
     virtual void close();
     virtual bool isOpen();
     virtual uint32_t read(uint8_t* buf, uint32_t len);
-    // Raises 0x2801A when the file ends before len bytes.
+    // Raises ErrorCode::END_OF_STREAM when the file ends before len bytes.
     virtual uint32_t readFully(uint8_t* buf, uint32_t len);
     // The rest of the file.
     virtual Bytes readAll();

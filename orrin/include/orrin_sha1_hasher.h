@@ -24,9 +24,9 @@ public:
     using Hasher::update;
 
     void init() override;
-    // Raises 0xAA022 for null data with a non-zero length.
+    // Raises ErrorCode::ARGUMENT_REQUIRED for null data with a non-zero length.
     void update(const uint8_t* data, uint32_t length) override;
-    // Raises 0xAA023 when `length` is below 20.
+    // Raises ErrorCode::INDEX_OUT_OF_RANGE when `length` is below 20.
     uint32_t finish(uint8_t* buffer, uint32_t length) override;
     uint32_t size() const override;
 

@@ -25,7 +25,7 @@ public:
         uint32_t digestSize;  // bytes written by the finish function
     };
 
-    // `bits` is 224, 256, 384 or 512; anything else raises 0xAA022.
+    // `bits` is 224, 256, 384 or 512; anything else raises ErrorCode::ARGUMENT_REQUIRED.
     explicit Sha2Hasher(uint32_t bits);
     ~Sha2Hasher() override;
 
@@ -35,9 +35,9 @@ public:
     using Hasher::update;
 
     void init() override;
-    // Raises 0xAA022 for null data with a non-zero length.
+    // Raises ErrorCode::ARGUMENT_REQUIRED for null data with a non-zero length.
     void update(const uint8_t* data, uint32_t length) override;
-    // Raises 0xAA023 when `length` is below size().
+    // Raises ErrorCode::INDEX_OUT_OF_RANGE when `length` is below size().
     uint32_t finish(uint8_t* buffer, uint32_t length) override;
     uint32_t size() const override;
 
@@ -47,7 +47,7 @@ public:
     static void init384(MdContext& ctx);
     static void init512(MdContext& ctx);
     // Feed bytes to a context started by init224/256 or init384/512. Null
-    // data with a non-zero length raises 0xAA022.
+    // data with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     static void update256(MdContext& ctx, const uint8_t* data, uint32_t length);
     static void update512(MdContext& ctx, const uint8_t* data, uint32_t length);
     // Pad the message and write ctx.digestSize bytes of digest to `out`; the

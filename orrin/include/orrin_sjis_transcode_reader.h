@@ -15,7 +15,7 @@ class SjisTranscodeReader : public TranscodeReader, private noncopyable {
 public:
     typedef uint32_t (*Lookup)(uint32_t code);
 
-    // An empty stream raises 0xAA022.
+    // An empty stream raises ErrorCode::ARGUMENT_REQUIRED.
     explicit SjisTranscodeReader(IstreamPtr stream);
 
     CharCoding::CCS ccs() const override { return CharCoding::CCS::SHIFT_JIS; }

@@ -43,7 +43,7 @@ struct SmartPtrBlock {
 
 // Reference-counted owning pointer with a separate control block; copies in
 // different threads are safe (the count changes atomically). Dereferencing an
-// empty pointer raises logic_exception 0xAA025 "Null pointer exception.";
+// empty pointer raises logic_exception ErrorCode::ILLEGAL_STATE "Null pointer exception.";
 // testing for emptiness never raises.
 template <class T>
 class smart_ptr {
@@ -53,7 +53,7 @@ public:
     // Takes over object (flags from SmartPtrBlock::FLAG; 1 for a plain new,
     // 3 for new[]). A null object gives an empty pointer without a block.
     // When the block cannot be allocated an owned object is destroyed and
-    // 0xCE045 raised. CONSOLIDATED is only for an object made by create of
+    // ErrorCode::OUT_OF_MEMORY raised. CONSOLIDATED is only for an object made by create of
     // this same T, whose block lies in front of it.
     explicit smart_ptr(T* target, int flags = SmartPtrBlock::OWNED) : block(nullptr), object(nullptr)
     {
@@ -80,7 +80,7 @@ public:
     }
 
     // One allocation holding the control block followed by the object built
-    // from args. Allocation failure raises 0xCE045; an exception from T's
+    // from args. Allocation failure raises ErrorCode::OUT_OF_MEMORY; an exception from T's
     // constructor frees the allocation and passes on.
     template <class... Types>
     static smart_ptr create(Types&&... args)
@@ -143,7 +143,7 @@ public:
         return *this;
     }
 
-    // The object; raises 0xAA025 "Null pointer exception." when empty.
+    // The object; raises ErrorCode::ILLEGAL_STATE "Null pointer exception." when empty.
     T* get() const
     {
         if (object == nullptr)
@@ -165,7 +165,7 @@ public:
     void release() noexcept { drop(); }
 
     // Takes the object out of shared ownership and returns it; the caller
-    // owns it afterwards. Raises 0xAA025 for an object made by create and
+    // owns it afterwards. Raises ErrorCode::ILLEGAL_STATE for an object made by create and
     // when other holders exist (the count is then left as it was). The last
     // reference is taken by compare-and-swap from 1 to 0, so a holder that is
     // released at the same moment can never also destroy the object.

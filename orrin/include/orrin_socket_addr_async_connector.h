@@ -32,7 +32,7 @@ public:
     // first millisecond after the deadline, when process gives up (0 once
     // that has come); else 0xFFFFFFFF.
     uint32_t getTimeout(uint64_t nowMs);
-    // Connected: true. Failed: false. Idle raises 0xAA025. Connecting: on
+    // Connected: true. Failed: false. Idle raises ErrorCode::ILLEGAL_STATE. Connecting: on
     // writability the connect's outcome (SO_ERROR and getpeername); without
     // it false once nowMs is past the deadline, else null.
     const bool* process(uint64_t nowMs, const EventWaiter& waiter);

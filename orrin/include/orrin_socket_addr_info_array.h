@@ -11,7 +11,7 @@ namespace orrin {
 // Growable array of address records in arrival order. The first eight live
 // inside the object, so an ordinary lookup allocates nothing; more move to a
 // heap block that only grows (clear keeps the storage). Growth raises the
-// out-of-memory error 0xCE045.
+// out-of-memory error ErrorCode::OUT_OF_MEMORY.
 class SocketAddrInfoArray : private noncopyable {
 public:
     static constexpr uint32_t INNER_CAPACITY = 8;
@@ -26,7 +26,7 @@ public:
     // True while the records live in the inner storage.
     bool isInner() const noexcept { return records == inner; }
 
-    // Index out of range raises 0xAA023 "Index exceeded.".
+    // Index out of range raises ErrorCode::INDEX_OUT_OF_RANGE "Index exceeded.".
     const SocketAddrInfo& at(uint32_t index) const;
     const SocketAddrInfo* data() const noexcept { return records; }
 

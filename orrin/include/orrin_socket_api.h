@@ -14,8 +14,8 @@ namespace orrin {
 
 // The system's socket calls on bare descriptors, with one set of argument
 // checks and retry rules. Every function that takes a descriptor raises
-// 0x28013 "Invalid socket handle." for -1 unless noted; a null buffer with a
-// non-zero length or a missing address raises 0xAA022; lengths above
+// ErrorCode::INVALID_ARGUMENT "Invalid socket handle." for -1 unless noted; a null buffer with a
+// non-zero length or a missing address raises ErrorCode::ARGUMENT_REQUIRED; lengths above
 // 0x7FFFFFFF are passed as 0x7FFFFFFF. System-call failures are raised in
 // the system-call form ("%s call failed with %s(%d)").
 //
@@ -34,7 +34,7 @@ public:
 
     // socket() with close-on-exec; -1 on failure.
     static PlatformSocketHandle openCalmly(int family, int type, int protocol);
-    // socket() with close-on-exec; failure raises 0x8C02E ("socket()").
+    // socket() with close-on-exec; failure raises ErrorCode::SOCKET_OPEN_FAILED ("socket()").
     static PlatformSocketHandle open(int family, int type, int protocol);
     // 1 connected, 0 in progress (EINPROGRESS, EAGAIN), -1 otherwise or for -1.
     static int connectCalmly(PlatformSocketHandle h, const struct sockaddr* addr, uint32_t length);
@@ -43,16 +43,16 @@ public:
     // how 0 and 1 as given, anything else both directions; false for -1 or
     // a failure.
     static bool shutdownCalmly(PlatformSocketHandle h, int how);
-    // Failure raises 0x8C02D ("shutdown()").
+    // Failure raises ErrorCode::NOT_OPEN ("shutdown()").
     static void shutdown(PlatformSocketHandle h, int how);
     static bool bindCalmly(PlatformSocketHandle h, const struct sockaddr* addr, uint32_t length);
-    // Failure raises 0x8C032 ("bind()").
+    // Failure raises ErrorCode::BIND_FAILED ("bind()").
     static void bind(PlatformSocketHandle h, const struct sockaddr* addr, uint32_t length);
 
     // Waits until one of the entries is ready (poll() semantics: revents
     // filled in) or ms pass; true when something is ready, false on time-out.
     // A signal does not end the wait early. A failure, or a descriptor that
-    // is not open (POLLNVAL), raises 0x8C034 ("poll()").
+    // is not open (POLLNVAL), raises ErrorCode::WAIT_FAILED ("poll()").
     static bool select(struct pollfd* fds, uint32_t count, uint32_t ms);
     // Readiness of one descriptor for the events; ready (may be null)
     // receives the ready ones as select would report them (an error or
@@ -63,13 +63,13 @@ public:
     static uint32_t wait(PlatformSocketHandle h, uint32_t events, uint32_t ms);
     // The first handle of the list (in list order) ready for one of the
     // events, with its ready events in ready (may be null); an empty handle
-    // on time-out. An entry without a descriptor context raises 0x2600A
+    // on time-out. An entry without a descriptor context raises ErrorCode::NOT_FOUND
     // "This instance does not hold the handle.".
     static SocketHandle select(const SocketHandleL& handles, uint32_t* ready, uint32_t events, uint32_t ms);
     static SocketHandle select(const SocketHandleL& handles, uint32_t events, uint32_t ms);
 
     // Length 0 returns 0 at once; EINTR and ECONNRESET are retried; 0 means
-    // the peer closed. Failures raise 0x8C02F ("recv()").
+    // the peer closed. Failures raise ErrorCode::RECEIVE_FAILED ("recv()").
     static uint32_t recv(PlatformSocketHandle h, uint8_t* buffer, uint32_t length);
     // As recv with MSG_PEEK ("recv( MSG_PEEK )").
     static uint32_t peek(PlatformSocketHandle h, uint8_t* buffer, uint32_t length);
@@ -78,11 +78,11 @@ public:
     static int peekCalmly(PlatformSocketHandle h, uint8_t* buffer, uint32_t length, uint32_t* count);
     // Sends with MSG_NOSIGNAL until at least one byte went (EINTR retried)
     // and returns the count, which may be below length. Failures raise
-    // 0x8C030 ("send()").
+    // ErrorCode::SEND_FAILED ("send()").
     static uint32_t send(PlatformSocketHandle h, const uint8_t* data, uint32_t length);
     // One datagram; *addrLength in: the room at from, out: the sender's
     // length. EINTR and ECONNRESET give 0 bytes and length 0. Failures raise
-    // 0x8C02F ("recvfrom()").
+    // ErrorCode::RECEIVE_FAILED ("recvfrom()").
     static uint32_t recvfrom(PlatformSocketHandle h, uint8_t* buffer, uint32_t length, struct sockaddr* from,
                              uint32_t* addrLength);
     static uint32_t peekfrom(PlatformSocketHandle h, uint8_t* buffer, uint32_t length, struct sockaddr* from,
@@ -91,7 +91,7 @@ public:
     // sent; -1 for -1, a null address, null data with a length or a failure.
     static int sendtoCalmly(PlatformSocketHandle h, const uint8_t* data, uint32_t length, const struct sockaddr* to,
                             uint32_t toLength, uint32_t* sent);
-    // MSG_NOSIGNAL; EINTR and ENETUNREACH return 0; failures raise 0x8C030
+    // MSG_NOSIGNAL; EINTR and ENETUNREACH return 0; failures raise ErrorCode::SEND_FAILED
     // ("sendto()").
     static uint32_t sendto(PlatformSocketHandle h, const uint8_t* data, uint32_t length, const struct sockaddr* to,
                            uint32_t toLength);
@@ -100,8 +100,8 @@ public:
     // information (IP_PKTINFO: interface and ipi_spec_dst; IPV6_PKTINFO:
     // interface and destination). EINTR and ECONNRESET give 0 bytes, address
     // length 0 and info unchanged. A datagram without packet information
-    // raises 0x2600A "No pktinfo received." (with a note when the system cut
-    // the control data short); failures raise 0x8C02F ("recvmsg()"). The
+    // raises ErrorCode::NOT_FOUND "No pktinfo received." (with a note when the system cut
+    // the control data short); failures raise ErrorCode::RECEIVE_FAILED ("recvmsg()"). The
     // owner enables IP_PKTINFO / IPV6_RECVPKTINFO beforehand.
     static uint32_t recvmsgpktx(PlatformSocketHandle h, uint8_t* buffer, uint32_t length, struct sockaddr* from,
                                 uint32_t* addrLength, SocketMsgPktInfo* info, bool peek);
@@ -116,17 +116,17 @@ public:
         return recvmsgpktx(h, buffer, length, from, addrLength, info, true);
     }
     // Sends one datagram whose source address and interface the packet
-    // information chooses. An address of the wrong length raises 0x28013
+    // information chooses. An address of the wrong length raises ErrorCode::INVALID_ARGUMENT
     // "Invalid IPv4 address length: %u." / "Invalid IPv6 address length:
-    // %u.", another family 0x2C038 "Unknown protocol family: %u". EINTR and
-    // ENETUNREACH return 0; failures raise 0x8C030 ("sendto()").
+    // %u.", another family ErrorCode::UNSUPPORTED_METHOD "Unknown protocol family: %u". EINTR and
+    // ENETUNREACH return 0; failures raise ErrorCode::SEND_FAILED ("sendto()").
     static uint32_t sendmsgpkt(PlatformSocketHandle h, const uint8_t* data, uint32_t length, const struct sockaddr* to,
                                uint32_t toLength, const SocketMsgPktInfo& info);
 
-    // setsockopt with an int; failure raises 0x8C02D "Failed at setsockopt(
+    // setsockopt with an int; failure raises ErrorCode::NOT_OPEN "Failed at setsockopt(
     // %d, %d ). errno = %d.".
     static void setoptInt(PlatformSocketHandle h, int level, int name, int value);
-    // Clears (true) or sets (false) O_NONBLOCK; failures raise 0x8C02D
+    // Clears (true) or sets (false) O_NONBLOCK; failures raise ErrorCode::NOT_OPEN
     // "Failed at fcntl( F_GETFL )" / "Failed at fcntl( F_SETFL )".
     static void ctrlBlocking(PlatformSocketHandle h, bool blocking);
     // As ctrlBlocking; false on any failure or for -1.
@@ -137,12 +137,12 @@ public:
     // Both AF_INET or both AF_INET6 with equal port and address.
     static bool equalsSockAddr(const struct sockaddr* a, const struct sockaddr* b);
     // sockaddr_in (16) or sockaddr_in6 (28) of a 4- or 16-byte address, all
-    // other bytes zero; another length raises 0x28013 "Invalid IP address.
+    // other bytes zero; another length raises ErrorCode::INVALID_ARGUMENT "Invalid IP address.
     // (length=%d)".
     static void makeSockAddr(SocketAddress& out, const InetAddrPort& addrPort);
     static SocketAddress makeSockAddr(const InetAddrPort& addrPort);
     // Address and port of an AF_INET or AF_INET6 address; another family
-    // raises 0x2C038 "Unknown protocol family: %u".
+    // raises ErrorCode::UNSUPPORTED_METHOD "Unknown protocol family: %u".
     static InetAddrPort makeAddrPort(const struct sockaddr& addr);
 
     // A socket of the type bound to 0.0.0.0:port (flags bit 0:

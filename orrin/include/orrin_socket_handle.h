@@ -18,7 +18,7 @@ typedef int PlatformSocketHandle;
 // opened close-on-exec. A default SocketHandle holds nothing.
 //
 // Every operation below except openCalmly, open, close, sendtoCalmly and the
-// calm name getters raises 0x8C02D "Socket not opened." on an empty handle;
+// calm name getters raises ErrorCode::NOT_OPEN "Socket not opened." on an empty handle;
 // the rest raise as the SocketApi functions they call.
 class SocketHandle : public HandleHolder<int> {
 public:
@@ -33,10 +33,10 @@ public:
     PlatformSocketHandle getDescriptor() const;
 
     // socket(); false when it fails. A handle that already holds a
-    // descriptor raises 0x8C02D "Socket already opened." (also here). The
+    // descriptor raises ErrorCode::NOT_OPEN "Socket already opened." (also here). The
     // new descriptor gets a context of this holder's own.
     bool openCalmly(int family, int type, int protocol);
-    // As openCalmly, raising 0x8C02E in the system-call form for socket().
+    // As openCalmly, raising ErrorCode::SOCKET_OPEN_FAILED in the system-call form for socket().
     void open(int family, int type, int protocol);
     // Shuts the connection down for every holder at once, then drops this
     // holder's reference; the last holder closes the descriptor.
@@ -48,7 +48,7 @@ public:
     uint32_t peek(uint8_t* buffer, uint32_t length) const;
     uint32_t send(const uint8_t* data, uint32_t length) const;
     uint32_t sendto(const uint8_t* data, uint32_t length, const struct sockaddr* to, uint32_t toLength) const;
-    // Null data with a length raises 0xAA022; a bad address raises as
+    // Null data with a length raises ErrorCode::ARGUMENT_REQUIRED; a bad address raises as
     // SocketApi::makeSockAddr.
     uint32_t sendto(const uint8_t* data, uint32_t length, const InetAddrPort& to) const;
     // The count sent (0 for an interrupted send or an unreachable network),
@@ -73,7 +73,7 @@ public:
     void shutdown(int how) const;
     void setOptionOfInt(int level, int name, int value) const;
 
-    // getsockname; failure raises 0x8C02D in the system-call form.
+    // getsockname; failure raises ErrorCode::NOT_OPEN in the system-call form.
     InetAddrPort getSockName() const;
     // getsockname / getpeername; an empty handle or a failed call gives an
     // empty InetAddrPort.

@@ -14,7 +14,7 @@ namespace orrin {
 class StdCcsConverter : public CcsConverter {
 public:
     // Code-for-code conversion of count codes from in to out (out may be in);
-    // returns count. A null out or in with a non-zero count raises 0xAA022.
+    // returns count. A null out or in with a non-zero count raises ErrorCode::ARGUMENT_REQUIRED.
     using ReplaceFunction = uint32_t (*)(uint32_t* out, const uint32_t* in, uint32_t count);
     // One code per UTF-16 unit into caller memory of count codes.
     using FromUcs2Function = uint32_t (*)(uint32_t* out, const wchar_t* in, uint32_t count);
@@ -22,7 +22,7 @@ public:
     using ToUcs2Function = uint32_t (*)(wchar_t* out, const uint32_t* in, uint32_t count);
 
     // Chooses the functions of the pair; a pair outside the five sets, or a
-    // set paired with itself, raises 0xAA022.
+    // set paired with itself, raises ErrorCode::ARGUMENT_REQUIRED.
     StdCcsConverter(CharCoding::CCS source, CharCoding::CCS target);
 
     // The replace function of the pair.
@@ -63,7 +63,7 @@ public:
 
     // From UTF-16 units through the lookup of the set (convUcs2ToX copies),
     // appended to out or written to caller memory of count codes. A null out
-    // pointer or in with a non-zero count raises 0xAA022; returns count.
+    // pointer or in with a non-zero count raises ErrorCode::ARGUMENT_REQUIRED; returns count.
     static uint32_t convUcs2ToSjis(Xstring& out, const wchar_t* in, uint32_t count);
     static uint32_t convUcs2ToMs932(Xstring& out, const wchar_t* in, uint32_t count);
     static uint32_t convUcs2ToJis(Xstring& out, const wchar_t* in, uint32_t count);
@@ -77,7 +77,7 @@ public:
 
     // To UTF-16 units through the lookup of the set (convUcs2ToW copies),
     // appended to out or written to caller memory of count units. A null out
-    // pointer or in with a non-zero count raises 0xAA022; returns count.
+    // pointer or in with a non-zero count raises ErrorCode::ARGUMENT_REQUIRED; returns count.
     static uint32_t convSjisToUcs2(Wstring& out, const xchar_t* in, uint32_t count);
     static uint32_t convMs932ToUcs2(Wstring& out, const xchar_t* in, uint32_t count);
     static uint32_t convJisToUcs2(Wstring& out, const xchar_t* in, uint32_t count);

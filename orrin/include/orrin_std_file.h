@@ -11,7 +11,7 @@ class StdFile : public SerialAccessFile {
 public:
     enum TYPE { STDIN = 0, STDOUT = 1, STDERR = 2 };
 
-    // Another type raises 0xAA022 "Unsupported std file handle.".
+    // Another type raises ErrorCode::ARGUMENT_REQUIRED "Unsupported std file handle.".
     explicit StdFile(TYPE type);
     ~StdFile() override;
 };

@@ -16,7 +16,7 @@ public:
     StdRandomizer();
 
     using Randomizer::generate;
-    // A null buffer with a non-zero length raises 0xAA022.
+    // A null buffer with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t generate(uint8_t* buffer, uint32_t length) override;
 
 private:

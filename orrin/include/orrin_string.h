@@ -25,13 +25,13 @@ class Bytes;
 // clears the mark; clear() keeps it. A secure String wipes its storage when
 // it releases it. Not thread-safe per object.
 //
-// Argument errors are raised through the reporting function: 0xAA022 for a
-// missing text, 0xAA023 for a position or size out of range. Running out of
-// memory throws 0xCE045.
+// Argument errors are raised through the reporting function: ErrorCode::ARGUMENT_REQUIRED for a
+// missing text, ErrorCode::INDEX_OUT_OF_RANGE for a position or size out of range. Running out of
+// memory throws ErrorCode::OUT_OF_MEMORY.
 class String {
 public:
     String() noexcept = default;
-    // Null p with n > 0 raises 0xAA022.
+    // Null p with n > 0 raises ErrorCode::ARGUMENT_REQUIRED.
     String(const char* p, uint32_t n);
     // Null s: empty and null.
     String(const char* s);
@@ -48,9 +48,9 @@ public:
     String& operator=(String&& o) noexcept;
     String& operator=(const Bytes& o) noexcept;
 
-    // Copies n bytes (null p with n > 0 raises 0xAA022); n = 0 empties.
+    // Copies n bytes (null p with n > 0 raises ErrorCode::ARGUMENT_REQUIRED); n = 0 empties.
     void assign(const char* p, uint32_t n);
-    // Null s raises 0xAA022.
+    // Null s raises ErrorCode::ARGUMENT_REQUIRED.
     void assign(const char* s);
     void assign(char ch);
     void assign(const cstring& v);
@@ -74,7 +74,7 @@ public:
     // Room for n bytes keeping the text; the span of n bytes from the start.
     chars getWritable(uint32_t n);
     // The length grows by n written bytes; n above capacity minus length
-    // raises 0xAA023 and leaves the text unchanged.
+    // raises ErrorCode::INDEX_OUT_OF_RANGE and leaves the text unchanged.
     void fix(uint32_t n);
 
     const char* c_str() const noexcept { return reinterpret_cast<const char*>(m.data); }
@@ -93,29 +93,29 @@ public:
     bool isNull() const noexcept { return (m.flags & BlockStorage::FLAG_NULL) != 0; }
     // No NUL byte inside the text, so c_str() holds all of it.
     bool isCstring() const noexcept;
-    // Length up to the first NUL; null raises 0xAA022.
+    // Length up to the first NUL; null raises ErrorCode::ARGUMENT_REQUIRED.
     static uint32_t strlen(const char* s);
 
-    // n = 0: nothing; null p raises 0xAA022.
+    // n = 0: nothing; null p raises ErrorCode::ARGUMENT_REQUIRED.
     void append(const char* p, uint32_t n);
-    // Null s raises 0xAA022.
+    // Null s raises ErrorCode::ARGUMENT_REQUIRED.
     void append(const char* s);
     void append(char ch);
     void append(const cstring& v);
     // An empty target shares o's block.
     void append(const String& o);
     // Uses the headroom when it suffices, else moves the text; null p with
-    // n > 0 raises 0xAA022.
+    // n > 0 raises ErrorCode::ARGUMENT_REQUIRED.
     void prepend(const char* p, uint32_t n);
     void prepend(char ch);
-    // Null p with n > 0 raises 0xAA022; pos above the length raises 0xAA023.
+    // Null p with n > 0 raises ErrorCode::ARGUMENT_REQUIRED; pos above the length raises ErrorCode::INDEX_OUT_OF_RANGE.
     void insert(uint32_t pos, const char* p, uint32_t n);
-    // Null s raises 0xAA022.
+    // Null s raises ErrorCode::ARGUMENT_REQUIRED.
     void insert(uint32_t pos, const char* s);
 
     // Replaces the text with the output of the library's string printf
     // engine (the conversions of Sxprintf); returns the String. A null fmt
-    // raises 0xAA022.
+    // raises ErrorCode::ARGUMENT_REQUIRED.
     String& format(const char* fmt, ...);
     String& vformat(const char* fmt, va_list args);
     // Appends the engine's output; returns the number of bytes appended.
@@ -135,7 +135,7 @@ public:
     bool operator==(const String& o) const noexcept { return equals(o); }
     bool operator!=(const String& o) const noexcept { return !equals(o); }
     // ASCII case-insensitive order of the text against s: -1, 0 or 1; null
-    // s raises 0xAA022.
+    // s raises ErrorCode::ARGUMENT_REQUIRED.
     int casecmp(const char* s) const;
     int casecmp(const String& o) const noexcept;
 
@@ -150,14 +150,14 @@ public:
     // process-wide converter registry (System::getIconv): from = to copies,
     // otherwise every character goes through its code point and one the
     // target lacks takes that scheme's replacement. A scheme without a
-    // translator raises 0x28011; an empty registry reports "Null pointer
-    // exception." (0xAA025). The result is secure when this text is.
+    // translator raises ErrorCode::UNSUPPORTED; an empty registry reports "Null pointer
+    // exception." (ErrorCode::ILLEGAL_STATE). The result is secure when this text is.
     String transcode(CharCoding::CES from, CharCoding::CES to) const;
 
     // True when the bytes from min(begin, end) to end match the pattern of
     // the library's small regular-expression language in full. end above
-    // the length raises 0xAA023, a null pattern with a length 0xAA022, an
-    // invalid or too complex pattern (or value) 0x28019.
+    // the length raises ErrorCode::INDEX_OUT_OF_RANGE, a null pattern with a length ErrorCode::ARGUMENT_REQUIRED, an
+    // invalid or too complex pattern (or value) ErrorCode::MALFORMED_DATA.
     bool xmatch(uint32_t begin, uint32_t end, const char* pattern, uint32_t patternLength) const;
     // The whole text.
     bool xmatch(const cstring& pattern) const;

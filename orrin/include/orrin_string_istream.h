@@ -18,7 +18,7 @@ public:
     uint32_t skip(uint32_t length) override;
     // All remaining bytes, whatever length is.
     cbytes peek(uint32_t length) override;
-    // Whence 0, 1, 2; another value raises 0x28013.
+    // Whence 0, 1, 2; another value raises ErrorCode::INVALID_ARGUMENT.
     virtual uint64_t seek(int64_t offset, int whence) override;
     // Replaces the copy and restarts at its first byte.
     virtual void replace(const String& text);

@@ -14,7 +14,7 @@ public:
     uint32_t post(const uint8_t* data, uint32_t length) override;
     void close() override;
     void flush() override;
-    // Whence 0, 1, 2; another value raises 0x28013; clamped to [0, length].
+    // Whence 0, 1, 2; another value raises ErrorCode::INVALID_ARGUMENT; clamped to [0, length].
     virtual uint64_t seek(int64_t offset, int whence) override;
     // Empties the target; the position stays, so writing at or beyond the
     // new end appends until a seek brings it back into range.

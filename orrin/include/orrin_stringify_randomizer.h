@@ -11,12 +11,12 @@ namespace orrin {
 // source each of its draws from the source is one call of the source.
 class StringifyRandomizer : public Randomizer {
 public:
-    // An empty source or a mask without any of the bits 0x1FF raises 0xAA022.
+    // An empty source or a mask without any of the bits 0x1FF raises ErrorCode::ARGUMENT_REQUIRED.
     StringifyRandomizer(RandomizerPtr source, uint32_t classMask);
 
     using Randomizer::generate;
     // Fills the buffer with alphabet characters; a null buffer with a
-    // non-zero length raises 0xAA022.
+    // non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     uint32_t generate(uint8_t* buffer, uint32_t length) override;
 
     // The alphabet's size (1 to 256) and characters.

@@ -10,7 +10,7 @@ namespace orrin {
 // and flush do nothing: the second stream is the caller's.
 class SwitchingOstream : public Ostream {
 public:
-    // A null second raises 0xAA022 "Second output stream is required.";
+    // A null second raises ErrorCode::ARGUMENT_REQUIRED "Second output stream is required.";
     // switched may be null.
     SwitchingOstream(const bytes& area, Ostream* second, bool* switched);
 

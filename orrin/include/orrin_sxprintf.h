@@ -40,7 +40,7 @@ public:
 
     // Appends the output to s (never clears it) and returns the number of
     // bytes appended. The engine writes straight into the string's spare room
-    // in 512-byte reservations. A null fmt raises 0xAA022; an empty fmt
+    // in 512-byte reservations. A null fmt raises ErrorCode::ARGUMENT_REQUIRED; an empty fmt
     // appends nothing. printx takes its arguments from a cursor the caller
     // owns and advances it.
     static uint32_t printv(String& s, const char* fmt, va_list args);

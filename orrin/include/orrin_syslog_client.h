@@ -56,7 +56,7 @@ public:
     const String& getHostName() const { return hostName; }
 
 protected:
-    // Takes the local host name; a failing gethostname raises 0x8C035.
+    // Takes the local host name; a failing gethostname raises ErrorCode::SYSCALL_FAILED.
     SyslogClient();
 
 private:

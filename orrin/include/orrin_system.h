@@ -2,6 +2,7 @@
 #define ORRIN_SYSTEM_H
 
 #include "orrin_critical_section.h"
+#include "orrin_error_codes.h"
 #include "orrin_randomizer.h"
 #include "orrin_smart_ptr.h"
 
@@ -121,11 +122,11 @@ private:
 } // namespace orrin
 
 // Raising sites name their own file, line and function; the secondary code of
-// every raise is 0xE406. The RAISE forms throw and tell the compiler so.
+// every raise is ErrorCode::ALT_CODE. The RAISE forms throw and tell the compiler so.
 #define ORRIN_REPORT(flags, code, message)                                                                        \
-    ::orrin::System::report(nullptr, (flags), (code), 0xE406, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, (message))
+    ::orrin::System::report(nullptr, (flags), (code), ::orrin::ErrorCode::ALT_CODE, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, (message))
 #define ORRIN_REPORTF(flags, code, ...)                                                                           \
-    ::orrin::System::reportf(nullptr, (flags), (code), 0xE406, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, __VA_ARGS__)
+    ::orrin::System::reportf(nullptr, (flags), (code), ::orrin::ErrorCode::ALT_CODE, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, __VA_ARGS__)
 #define ORRIN_RAISE(code, message)                                                                                \
     do {                                                                                                          \
         ORRIN_REPORT(9, (code), (message));                                                                       \
@@ -138,7 +139,7 @@ private:
     } while (0)
 #define ORRIN_RAISE_SYSCALL(errnum, callName, code, text)                                                         \
     do {                                                                                                          \
-        ::orrin::System::reportSyscallError(nullptr, 9, (errnum), (callName), (code), 0xE406, __FILE_NAME__,     \
+        ::orrin::System::reportSyscallError(nullptr, 9, (errnum), (callName), (code), ::orrin::ErrorCode::ALT_CODE, __FILE_NAME__,     \
                                             __LINE__, __PRETTY_FUNCTION__, (text));                               \
         __builtin_unreachable();                                                                                  \
     } while (0)

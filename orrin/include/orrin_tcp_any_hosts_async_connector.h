@@ -15,7 +15,7 @@ namespace orrin {
 // and its socket is closed. One thread uses an object.
 class TcpAnyHostsAsyncConnector : public TwoWaySessionAsyncConnector {
 public:
-    // Equal host and port entries merge; an empty list raises 0xAA022.
+    // Equal host and port entries merge; an empty list raises ErrorCode::ARGUMENT_REQUIRED.
     TcpAnyHostsAsyncConnector(const InetNamePortL& hosts, int family, uint32_t timeoutMs);
     ~TcpAnyHostsAsyncConnector() override = default;
 
@@ -25,14 +25,14 @@ public:
     uint32_t getTimeout(uint64_t nowMs) override { return inner.getTimeout(nowMs); }
     int getPhase() override { return session.isNull() ? inner.getPhase() : 0; }
     // The session, socket and peer host of the winner; before a connection
-    // each raises 0xAA025.
+    // each raises ErrorCode::ILLEGAL_STATE.
     TwoWaySessionPtr getSession() override;
     const SocketHandle& getSocket() const;
     const InetNamePort& getPeerHost() const;
-    // After a failed connect: 0x26006 "Unable to resolve hosts: %a." when
-    // no address was found, 0x8801D "Unable to connect hosts: %a." when none
-    // connected (the hosts as "name:port, ..."); 0x2002 "No error" after a
-    // success; 0xAA025 otherwise.
+    // After a failed connect: ErrorCode::HOST_UNRESOLVED "Unable to resolve hosts: %a." when
+    // no address was found, ErrorCode::CONNECT_FAILED "Unable to connect hosts: %a." when none
+    // connected (the hosts as "name:port, ..."); ErrorCode::NO_FAILURE "No error" after a
+    // success; ErrorCode::ILLEGAL_STATE otherwise.
     void throwException() override;
 
     const InetNamePortS& getHosts() const { return hosts; }

@@ -40,14 +40,14 @@ public:
     // 0 connected or idle, 2 an address was found, 1 resolving.
     int getPhase() override;
     // The connected session (a TcpConnection that answers the peer-host
-    // questions with the target's name); 0xAA025 before a connect.
+    // questions with the target's name); ErrorCode::ILLEGAL_STATE before a connect.
     TwoWaySessionPtr getSession() override;
-    // With a session: 0xAA025. An address was found: 0x8801D "Unable to
-    // connect a host: %a:%u.". Never started: 0xAA025. Otherwise 0x26006
+    // With a session: ErrorCode::ILLEGAL_STATE. An address was found: ErrorCode::CONNECT_FAILED "Unable to
+    // connect a host: %a:%u.". Never started: ErrorCode::ILLEGAL_STATE. Otherwise ErrorCode::HOST_UNRESOLVED
     // "Unable to resolve a host: %a:%u.".
     void throwException() override;
 
-    // The connected socket (blocking mode); 0xAA025 without one.
+    // The connected socket (blocking mode); ErrorCode::ILLEGAL_STATE without one.
     const SocketHandle& getSocket() const;
     const InetNamePort& getPeerHost() const { return target; }
     uint32_t getState() const { return state; }

@@ -15,10 +15,10 @@ namespace orrin {
 // and port it was asked to connect to and answers INFO_PEER_HOST and
 // INFO_PEER_NAME_PORT with them.
 //
-// Connecting an open connection raises 0xAA025 "Socket is already
+// Connecting an open connection raises ErrorCode::ILLEGAL_STATE "Socket is already
 // created." (the calm forms return false). Connection failures raise the
-// connector's errors ("Unable to resolve a host: %a:%u." 0x26006, "Unable
-// to connect a host: %a:%u." 0x8801D); the calm forms return false and
+// connector's errors ("Unable to resolve a host: %a:%u." ErrorCode::HOST_UNRESOLVED, "Unable
+// to connect a host: %a:%u." ErrorCode::CONNECT_FAILED); the calm forms return false and
 // leave the connection closed.
 class TcpClientConnection : public TcpConnection {
 public:
@@ -37,7 +37,7 @@ public:
     virtual bool connectExCalmly(const InetNamePortL& servers, uint32_t timeoutMs);
 
     // Keys 4 and 5 from the peer name (false while none is stored); the
-    // others as TcpConnection. A null out raises 0xAA022.
+    // others as TcpConnection. A null out raises ErrorCode::ARGUMENT_REQUIRED.
     bool pryInfo(INFO key, void* out) const override;
 
     // The host and port connected to; empty until a connect succeeded.

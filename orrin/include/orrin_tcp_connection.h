@@ -20,8 +20,8 @@ namespace orrin {
 // reported as 0 with STATUS_CLOSED_BY_PEER. The blocking read and write use
 // SocketHandle::recv and SocketHandle::send.
 //
-// Every operation that needs a descriptor raises 0xAA025 "Socket is not yet
-// created." when none is held; argument errors raise 0xAA022; socket errors
+// Every operation that needs a descriptor raises ErrorCode::ILLEGAL_STATE "Socket is not yet
+// created." when none is held; argument errors raise ErrorCode::ARGUMENT_REQUIRED; socket errors
 // raise as SocketHandle and SocketApi raise them.
 class TcpConnection : public TwoWaySession, private noncopyable {
 public:
@@ -45,7 +45,7 @@ public:
     void flush() override {}
     // Keys 0 to 8 from the descriptor, getpeername and getsockname (key 4:
     // the numeric peer address); false when the lookup fails. Never raises
-    // but for a null out (0xAA022).
+    // but for a null out (ErrorCode::ARGUMENT_REQUIRED).
     bool pryInfo(INFO key, void* out) const override;
     // Waits for the requested bits (events & 3); on readiness stores the
     // ready bits and returns true; on time-out returns false with events
@@ -62,7 +62,7 @@ public:
     virtual const SocketHandle& getSocket() const;
 
 protected:
-    // The held descriptor, or 0xAA025 "Socket is not yet created.".
+    // The held descriptor, or ErrorCode::ILLEGAL_STATE "Socket is not yet created.".
     int requireDescriptor() const;
 
 private:

@@ -32,7 +32,7 @@ public:
     TcpHostsAsyncConnector& operator=(const TcpHostsAsyncConnector&) = delete;
 
     // Starts a connect; true while a lookup or an attempt is in progress.
-    // An empty set raises 0xAA022.
+    // An empty set raises ErrorCode::ARGUMENT_REQUIRED.
     bool init(const InetNamePortS& hosts, int family, uint32_t timeoutMs, uint64_t nowMs);
     // True when an attempt connected in this call.
     bool process(uint64_t nowMs, const EventWaiter& waiter);
@@ -46,7 +46,7 @@ public:
     uint32_t getAttemptCount() const { return static_cast<uint32_t>(attempts.size()); }
 
     // The winner's session, socket, host and address; before a connection
-    // each raises 0xAA025.
+    // each raises ErrorCode::ILLEGAL_STATE.
     TwoWaySessionPtr getSession() const;
     const SocketHandle& getSocket() const;
     const InetNamePort& getPeerHost() const;

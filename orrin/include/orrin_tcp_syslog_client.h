@@ -28,15 +28,15 @@ public:
     // writability. reconnectIntervalMs: -1 never reconnect, 0 reconnect for
     // every line after a failure, > 0 only once that many milliseconds have
     // passed since the failure. Resolution and connection errors raise here:
-    // "Unable to resolve a host: %a:%u." (0x26006), "Unable to connect a
-    // host: %a:%u." (0x8801D).
+    // "Unable to resolve a host: %a:%u." (ErrorCode::HOST_UNRESOLVED), "Unable to connect a
+    // host: %a:%u." (ErrorCode::CONNECT_FAILED).
     TcpSyslogClient(const InetNamePort& server, uint32_t timeoutMs, int32_t reconnectIntervalMs = NEVER_RECONNECT);
     ~TcpSyslogClient() override;
 
     // Writes one frame. Without a connection the line is dropped silently
     // unless the interval allows a reconnect, whose failure raises. A failed
-    // write ("Session timeout occured." 0x8800F, "Outgoing stream is already
-    // shutdown." 0x8C037, socket errors) drops the connection, records the
+    // write ("Session timeout occured." ErrorCode::IO_TIMEOUT, "Outgoing stream is already
+    // shutdown." ErrorCode::ALREADY_CLOSED, socket errors) drops the connection, records the
     // time and raises that error again.
     void send(const cstring& line) override;
 

@@ -21,8 +21,8 @@ public:
     static constexpr uint32_t INFINITE = 0xFFFFFFFF;
 
     // Starts the worker and returns once it runs. The caller holds sync's
-    // mutex. A null sync raises 0xAA022 "Thread synchronizer is required.";
-    // a failure to start raises 0x8C035 (attributes) or 0xCC043.
+    // mutex. A null sync raises ErrorCode::ARGUMENT_REQUIRED "Thread synchronizer is required.";
+    // a failure to start raises ErrorCode::SYSCALL_FAILED (attributes) or ErrorCode::THREAD_CREATE_FAILED.
     explicit Thread(ThreadSynchronizerPtr sync);
     // When only this handle and the worker hold the context, the worker is
     // told to end: a running job is not waited for, otherwise the worker's
@@ -30,8 +30,8 @@ public:
     ~Thread();
 
     // Hands r to the worker and returns once the worker took it. A null r
-    // raises 0xAA022 "Thread main is required."; a worker that is running a
-    // job or has ended raises 0x28012 "Thread is still running.".
+    // raises ErrorCode::ARGUMENT_REQUIRED "Thread main is required."; a worker that is running a
+    // job or has ended raises ErrorCode::STILL_RUNNING "Thread is still running.".
     void run(RunnablePtr r);
     // The same without waiting for the worker to take the job.
     void runAsync(RunnablePtr r);

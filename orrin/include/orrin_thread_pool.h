@@ -19,7 +19,7 @@ namespace orrin {
 // from one thread at a time.
 class ThreadPool : public noncopyable {
 public:
-    // A maximum below the minimum raises 0xAA022; a null sync raises 0xAA022
+    // A maximum below the minimum raises ErrorCode::ARGUMENT_REQUIRED; a null sync raises ErrorCode::ARGUMENT_REQUIRED
     // "Thread synchronizer is required.". No thread is created in advance.
     ThreadPool(ThreadSynchronizerPtr sync, uint32_t minimum, uint32_t maximum);
     // Tells every thread to end at once, then waits until each accepted
@@ -34,7 +34,7 @@ public:
     // limit; all retries share one deadline on the monotonic clock) for a
     // job to end. Returns the thread, or null when none became available.
     // async: return without waiting for the worker to take r. A null r
-    // raises 0xAA022.
+    // raises ErrorCode::ARGUMENT_REQUIRED.
     ThreadPtr assignAndWaitExCalmly(RunnablePtr r, uint32_t timeout, bool async);
     ThreadPtr assignCalmly(RunnablePtr r) { return assignAndWaitExCalmly(r, 0, false); }
     ThreadPtr assignAndWaitCalmly(RunnablePtr r, uint32_t timeout) { return assignAndWaitExCalmly(r, timeout, false); }

@@ -16,9 +16,9 @@ namespace orrin {
 // outside 0..MAX_JULIAN_SECOND nor a fraction outside 0..MAX_FRACTION;
 // a failed operation leaves the time unchanged.
 //
-// Errors: 0x26009 for a result below the range, 0x26008 above it (the add
-// operations with a message naming the quantity), 0x28013 "Invalid date."
-// for invalid elements, 0xAA022 for a bad fraction, 0x8C035 "Failed to get
+// Errors: ErrorCode::BELOW_LIMIT for a result below the range, ErrorCode::ABOVE_LIMIT above it (the add
+// operations with a message naming the quantity), ErrorCode::INVALID_ARGUMENT "Invalid date."
+// for invalid elements, ErrorCode::ARGUMENT_REQUIRED for a bad fraction, ErrorCode::SYSCALL_FAILED "Failed to get
 // current time." when the clock cannot be read.
 class Time {
 public:
@@ -39,30 +39,30 @@ public:
 
     // The instant serial + offset seconds, fraction 0 (a serial second counts
     // from an epoch that lies offset julian seconds after Julian Day 0).
-    // Raises 0x26009 when the sum is negative or overflows downwards, 0x26008
+    // Raises ErrorCode::BELOW_LIMIT when the sum is negative or overflows downwards, ErrorCode::ABOVE_LIMIT
     // when it exceeds the range or overflows upwards.
     Time& fromSerialSecond(int64_t serial, int64_t offset);
-    // The instant the elements describe, with their fraction. Raises 0x28013
-    // "Invalid date." for invalid elements, 0x26009 / 0x26008 for an instant
+    // The instant the elements describe, with their fraction. Raises ErrorCode::INVALID_ARGUMENT
+    // "Invalid date." for invalid elements, ErrorCode::BELOW_LIMIT / ErrorCode::ABOVE_LIMIT for an instant
     // below / above the range.
     Time& fromTimeElems(const TimeElems& elems);
     // The UTC instant of the six fields, fraction 0, as fromTimeElems.
     Time& fromDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
 
-    // The wall-clock time, to the microsecond; raises 0x8C035 "Failed to get
+    // The wall-clock time, to the microsecond; raises ErrorCode::SYSCALL_FAILED "Failed to get
     // current time." when the clock fails or lies beyond the range.
     Time& setCurrentTime();
     static Time now();
 
-    // Raises 0xAA022 for a value outside 0..MAX_FRACTION.
+    // Raises ErrorCode::ARGUMENT_REQUIRED for a value outside 0..MAX_FRACTION.
     Time& setFractionSecond(int64_t picoseconds);
     int64_t getFractionSecond() const;
     int64_t getJulianSecond() const;
-    // Julian second - offset; raises 0x26009 when negative, 0x26008 when
+    // Julian second - offset; raises ErrorCode::BELOW_LIMIT when negative, ErrorCode::ABOVE_LIMIT when
     // above MAX_JULIAN_SECOND.
     int64_t getSerialSecond(int64_t offset) const;
     // Whole seconds since 1970-01-01 00:00:00 UTC; a time before 1970 raises
-    // 0x26009.
+    // ErrorCode::BELOW_LIMIT.
     int64_t getPosixTime() const;
 
     // The local date and time at the zone offset (seconds east of UTC), with
@@ -70,8 +70,8 @@ public:
     TimeElems toTimeElems(int32_t zone) const;
 
     // Moves the time by n seconds. A result outside the range raises
-    // "Exceeded the expression capability of 'julian second'." with 0x26008
-    // above and 0x26009 below. The fraction does not change.
+    // "Exceeded the expression capability of 'julian second'." with ErrorCode::ABOVE_LIMIT
+    // above and ErrorCode::BELOW_LIMIT below. The fraction does not change.
     Time& addSeconds(int64_t n);
     // Moves the time by n days of 86400 seconds; errors as addSeconds.
     Time& addDays(int64_t n);
@@ -80,7 +80,7 @@ public:
     // the ten days the calendar reform skipped (1582-10-05..14) is read in
     // the Julian calendar, landing on 1582-10-15..24. A year or an
     // instant outside the range raises "Exceeded the expression capability."
-    // with 0x26008 when n >= 0 and 0x26009 when n < 0.
+    // with ErrorCode::ABOVE_LIMIT when n >= 0 and ErrorCode::BELOW_LIMIT when n < 0.
     Time& addMonths(int64_t n);
     // Moves the UTC date by n calendar years, keeping the time of day;
     // February 29 becomes February 28 in a common year. Errors as addMonths.
@@ -89,9 +89,9 @@ public:
     // Parses the text (up to its NUL when end is null) with each pattern in
     // turn (TimeFormat letters), starting from a copy of the defaults when
     // given and with the zone when given. Date and time fields the text left
-    // out are filled: with defaults given that raises 0x2600A "Insufficient
+    // out are filled: with defaults given that raises ErrorCode::NOT_FOUND "Insufficient
     // date/time parameters."; otherwise fields coarser than the finest one
-    // given take the current UTC value (0x8C035 when the clock fails) and
+    // given take the current UTC value (ErrorCode::SYSCALL_FAILED when the clock fails) and
     // finer ones their lowest value. The first pattern giving valid elements
     // sets the time; returns the position after the parsed text, or null
     // when no pattern did (or for a null pattern list or an end before the
@@ -101,25 +101,25 @@ public:
     // parsemEx over the span without defaults or zone; null patterns give
     // null.
     const char* decodemCalmly(const cstring& text, const char** patterns, uint32_t count);
-    // As decodemCalmly, but null patterns raise 0xAA022 and a text no
-    // pattern matches raises 0x28019 "Invalid date: '<text>'.".
+    // As decodemCalmly, but null patterns raise ErrorCode::ARGUMENT_REQUIRED and a text no
+    // pattern matches raises ErrorCode::MALFORMED_DATA "Invalid date: '<text>'.".
     Time& decodem(const cstring& text, const char** patterns, uint32_t count);
-    // decodem with one pattern; a null pattern raises 0xAA022.
+    // decodem with one pattern; a null pattern raises ErrorCode::ARGUMENT_REQUIRED.
     Time& decode(const cstring& text, const char* pattern);
 
     // The time as text by the pattern (TimeFormat letters) at the zone
-    // offset, fraction included; a null pattern raises 0xAA022.
+    // offset, fraction included; a null pattern raises ErrorCode::ARGUMENT_REQUIRED.
     String format(const char* pattern, int32_t zone) const;
     // The same at the process's local zone offset.
     String format(const char* pattern) const;
     // GeneralizedTime and RFC 1123 text of the time at the zone offset (the
-    // fraction is not written); a year outside 1..9999 raises 0x28013.
+    // fraction is not written); a year outside 1..9999 raises ErrorCode::INVALID_ARGUMENT.
     String encodeGeneralizedTime(int32_t zone) const;
     String encodeRfc1123Time(int32_t zone) const;
 
 private:
-    // Stores the second when it lies in the range, else raises 0x26009 below
-    // or 0x26008 above it with the message (none when null).
+    // Stores the second when it lies in the range, else raises ErrorCode::BELOW_LIMIT below
+    // or ErrorCode::ABOVE_LIMIT above it with the message (none when null).
     void storeJulianSecond(int64_t second, const char* message);
     // Moves the UTC date by whole years or months, clamping the day to the
     // length of the new month; the common work of addMonths and addYears.

@@ -41,15 +41,15 @@ public:
     // that match any text without using it.
     static const Name TZ_NAMES[37];
 
-    // The elements as text by the pattern; a null pattern raises 0xAA022.
+    // The elements as text by the pattern; a null pattern raises ErrorCode::ARGUMENT_REQUIRED.
     static String format(const char* pattern, const TimeElems& elems);
     // "Thu, 01 Jan 1970 00:00:00 GMT". Year, month, day, hour and minute
-    // must be present, else 0x28013 "No enough time parameters."; a year
-    // outside 1..9999 raises 0x28013 "Unsupported year for RFC1123 time: %d.".
+    // must be present, else ErrorCode::INVALID_ARGUMENT "No enough time parameters."; a year
+    // outside 1..9999 raises ErrorCode::INVALID_ARGUMENT "Unsupported year for RFC1123 time: %d.".
     static String encodeRfc1123Time(const TimeElems& elems);
     // "19700101000000Z", with ".digits" of a non-zero fraction before the
-    // zone. The six date and time fields must be present (0x28013 "No enough
-    // time parameters."); a year outside 1..9999 raises 0x28013 "Unsupported
+    // zone. The six date and time fields must be present (ErrorCode::INVALID_ARGUMENT "No enough
+    // time parameters."); a year outside 1..9999 raises ErrorCode::INVALID_ARGUMENT "Unsupported
     // year for GeneralizedTime: %d.".
     static String encodeGeneralizedTime(const TimeElems& elems);
 

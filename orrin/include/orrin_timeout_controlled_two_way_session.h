@@ -15,9 +15,9 @@ namespace orrin {
 // block (TcpConnection), a stalled peer makes a write raise after the
 // time-out instead of holding the caller.
 //
-// Errors: 0xAA022 for null arguments; 0x8800F "Session timeout occured."
-// when no readiness comes within the time-out; 0x8C037 "Session has already
-// been closed." after shutdown or close; 0x8C037 "Outgoing stream is already
+// Errors: ErrorCode::ARGUMENT_REQUIRED for null arguments; ErrorCode::IO_TIMEOUT "Session timeout occured."
+// when no readiness comes within the time-out; ErrorCode::ALREADY_CLOSED "Session has already
+// been closed." after shutdown or close; ErrorCode::ALREADY_CLOSED "Outgoing stream is already
 // shutdown." for output after the peer went away. Errors of the wrapped
 // session pass through. One thread uses it at a time.
 class TimeoutControlledTwoWaySession : public TwoWaySession, private noncopyable {
@@ -27,7 +27,7 @@ public:
     static constexpr uint32_t STATE_OUTPUT_ENDED = 2;
     static constexpr uint32_t STATE_CLOSED = 4;
 
-    // A null session raises 0xAA022 "Session is required.". The time-out
+    // A null session raises ErrorCode::ARGUMENT_REQUIRED "Session is required.". The time-out
     // (0xFFFFFFFF: none) bounds every blocking read and write.
     TimeoutControlledTwoWaySession(TwoWaySessionPtr session, uint32_t timeoutMs);
     ~TimeoutControlledTwoWaySession() override = default;

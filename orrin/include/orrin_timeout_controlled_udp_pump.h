@@ -9,12 +9,12 @@
 namespace orrin {
 
 // Wraps a pump so that every plain send or receive first waits for
-// readiness, raising 0x8800F "I/O timeout occured." when none comes within
+// readiness, raising ErrorCode::IO_TIMEOUT "I/O timeout occured." when none comes within
 // the time-out. The wait and waitAnd operations carry their own time-out
 // and are forwarded unchanged.
 class TimeoutControlledUdpPump : public UdpPump, private noncopyable {
 public:
-    // A null pump raises 0xAA022 "UDP pump is required.".
+    // A null pump raises ErrorCode::ARGUMENT_REQUIRED "UDP pump is required.".
     TimeoutControlledUdpPump(UdpPumpPtr pump, uint32_t timeoutMs);
     ~TimeoutControlledUdpPump() override = default;
 

@@ -16,7 +16,7 @@ public:
     // UTF_32BE, UTF_32LE: a Unicode reader that decodes data without a
     // byte-order mark in the requested scheme (UTF-8 for both UTF-8 forms)
     // and lets a mark in the data override it. An empty stream raises
-    // 0xAA022; any other scheme raises 0x28011 "Unsupported encoding
+    // ErrorCode::ARGUMENT_REQUIRED; any other scheme raises ErrorCode::UNSUPPORTED "Unsupported encoding
     // scheme: CharCoding::CES[%d].".
     static TranscodeReaderPtr createReader(IstreamPtr stream, CharCoding::CES ces);
     // US_ASCII: a US-ASCII writer; SHIFT_JIS, MS932, EUC_JP: the Japanese

@@ -51,7 +51,7 @@ public:
     // With EVENT_READ set in *events: one read, the bit cleared, the count
     // returned (0 sets STATUS_CLOSED_BY_PEER); otherwise 0 with
     // STATUS_NOT_READABLE. Null events or status, or null buf with a
-    // length, raise 0xAA022.
+    // length, raise ErrorCode::ARGUMENT_REQUIRED.
     virtual uint32_t readOnce(uint8_t* buf, uint32_t len, uint32_t* events, STATUS* status) = 0;
     // The same for writing with EVENT_WRITE and STATUS_NOT_WRITABLE.
     virtual uint32_t writeOnce(const uint8_t* buf, uint32_t len, uint32_t* events, STATUS* status) = 0;
@@ -59,26 +59,26 @@ public:
     // Blocks until at least one byte arrives; 0 means the peer ended.
     virtual uint32_t read(uint8_t* buf, uint32_t len) = 0;
     // Repeats read until len bytes arrived; a read of 0 first raises
-    // 0x2801A (the bytes read so far stay in buf). Returns len.
+    // ErrorCode::END_OF_STREAM (the bytes read so far stay in buf). Returns len.
     virtual uint32_t readFully(uint8_t* buf, uint32_t len);
     // The count taken, at least 1 for a non-empty buffer, or raises; 0 when
     // the peer has closed the connection.
     virtual uint32_t write(const uint8_t* buf, uint32_t len) = 0;
     // Repeats write until len bytes are taken; a write that takes nothing
-    // raises 0x8C02A "Failed to write to the session.". Returns len.
+    // raises ErrorCode::WRITE_FAILED "Failed to write to the session.". Returns len.
     virtual uint32_t writeFully(const uint8_t* buf, uint32_t len);
     // writeFully of the span.
     virtual uint32_t write(const cbytes& data);
     virtual void flush() = 0;
     // Writes *out and answers true when the session knows; a null out
-    // raises 0xAA022; an unknown key answers false.
+    // raises ErrorCode::ARGUMENT_REQUIRED; an unknown key answers false.
     virtual bool pryInfo(INFO key, void* out) const = 0;
-    // pryInfo, raising 0x2600A "Unable to find the session info: %u." when
+    // pryInfo, raising ErrorCode::NOT_FOUND "Unable to find the session info: %u." when
     // it answers false.
     virtual void getInfo(INFO key, void* out) const;
     // *events holds the requested bits on entry and the ready bits on
     // return; false when the time-out passed first. Null events raises
-    // 0xAA022.
+    // ErrorCode::ARGUMENT_REQUIRED.
     virtual bool wait(uint32_t* events, uint32_t timeoutMs) const = 0;
     virtual bool waitReadable(uint32_t timeoutMs) const;
     virtual bool waitWritable(uint32_t timeoutMs) const;

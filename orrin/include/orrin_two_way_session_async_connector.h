@@ -43,7 +43,7 @@ public:
     // process; with nothing registered it sleeps that time-out (or waits for
     // the interruptor), so it never spins. A connector that has neither a
     // descriptor nor a deadline while pending could never progress and
-    // raises 0xAA025 "Connector is waiting for nothing.". Returns AsyncResult
+    // raises ErrorCode::ILLEGAL_STATE "Connector is waiting for nothing.". Returns AsyncResult
     // true on success; failure gives false (calmly) or throwException; an
     // interruption gives null (calmly) or throwException.
     const bool* connectInternal(EventInterruptor* interruptor, bool calmly);

@@ -32,18 +32,18 @@ public:
     // given) receives the sender.
     virtual uint32_t read(uint8_t* buf, uint32_t len, InetAddrPort* from) = 0;
     virtual uint32_t peek(uint8_t* buf, uint32_t len, InetAddrPort* from) = 0;
-    // Null buf with a length raises 0xAA022; else writeEx.
+    // Null buf with a length raises ErrorCode::ARGUMENT_REQUIRED; else writeEx.
     virtual uint32_t write(const uint8_t* buf, uint32_t len, const InetAddrPort& to);
     virtual uint32_t write(const cbytes& data, const InetAddrPort& to);
     virtual uint32_t readMsg(uint8_t* buf, uint32_t len, InetAddrPort* from, SocketMsgPktInfo* info) = 0;
     virtual uint32_t peekMsg(uint8_t* buf, uint32_t len, InetAddrPort* from, SocketMsgPktInfo* info) = 0;
-    // Null buf with a length raises 0xAA022; else writeMsgEx.
+    // Null buf with a length raises ErrorCode::ARGUMENT_REQUIRED; else writeMsgEx.
     virtual uint32_t writeMsg(const uint8_t* buf, uint32_t len, const InetAddrPort& to,
                               const SocketMsgPktInfo& info);
     virtual uint32_t writeMsg(const cbytes& data, const InetAddrPort& to, const SocketMsgPktInfo& info);
     // *events holds the requested bits on entry and the ready bits on
     // return; false when the time-out passed first. Null events raises
-    // 0xAA022.
+    // ErrorCode::ARGUMENT_REQUIRED.
     virtual bool wait(uint32_t* events, uint32_t timeoutMs) const = 0;
     virtual bool waitReadable(uint32_t timeoutMs) const;
     virtual bool waitWritable(uint32_t timeoutMs) const;

@@ -15,8 +15,8 @@ namespace orrin {
 // bytes exactly, through a time-out pump over a dual-stack transaction.
 // When the server's host name is resolved is chosen at construction; a line
 // for which no address is known is dropped silently. Send errors raise:
-// 0x8800F "I/O timeout occured." when no socket becomes writable in time,
-// 0x2C038 "IPv4 stack is unavailable." / "IPv6 stack is unavailable." when
+// ErrorCode::IO_TIMEOUT "I/O timeout occured." when no socket becomes writable in time,
+// ErrorCode::UNSUPPORTED_METHOD "IPv4 stack is unavailable." / "IPv6 stack is unavailable." when
 // the address's family has no socket, and the socket's own errors.
 class UdpSyslogClient : public SyslogClient, private noncopyable {
 public:
@@ -27,10 +27,10 @@ public:
         RESOLVE_AT_EVERY_SEND = 3,   // at every send, nothing remembered
     };
 
-    // Mode 0 resolves now (an unknown name raises 0x2600A "Hostname not
+    // Mode 0 resolves now (an unknown name raises ErrorCode::NOT_FOUND "Hostname not
     // found: '%s'"). The pump's sockets get SO_BROADCAST when broadcast is
     // set; socket creation failures raise. A host name holding a NUL byte
-    // raises 0x28013 at every resolution.
+    // raises ErrorCode::INVALID_ARGUMENT at every resolution.
     UdpSyslogClient(const InetNamePort& server, bool broadcast, uint32_t timeoutMs, NAME_RESOLUTION mode);
     ~UdpSyslogClient() override = default;
 

@@ -30,11 +30,11 @@ namespace orrin {
 class UnicodeTranscodeReader : public TranscodeReader, private noncopyable {
 public:
     // UTF-8 without mark unless the data starts with a mark. An empty
-    // stream raises 0xAA022. Decodes the first character.
+    // stream raises ErrorCode::ARGUMENT_REQUIRED. Decodes the first character.
     explicit UnicodeTranscodeReader(IstreamPtr stream);
     // As above with the scheme used when the data has no mark: UTF_8,
     // UTF_8N, UTF_16BE, UTF_16LE, UTF_32BE or UTF_32LE; another scheme
-    // raises 0x28011 "Invalid encoding scheme. CES = %u".
+    // raises ErrorCode::UNSUPPORTED "Invalid encoding scheme. CES = %u".
     UnicodeTranscodeReader(IstreamPtr stream, CharCoding::CES defaultCes);
 
     // UCS4.

@@ -21,8 +21,8 @@ namespace orrin {
 class UnicodeTranscodeWriter : public TranscodeWriter, private noncopyable {
 public:
     // ces: UTF_8, UTF_8N, UTF_16BE, UTF_16LE, UTF_32BE or UTF_32LE; another
-    // raises 0x28011 "Invalid encoding scheme. CES = %u". An empty stream
-    // raises 0xAA022. Nothing is written yet, not even a byte-order mark.
+    // raises ErrorCode::UNSUPPORTED "Invalid encoding scheme. CES = %u". An empty stream
+    // raises ErrorCode::ARGUMENT_REQUIRED. Nothing is written yet, not even a byte-order mark.
     UnicodeTranscodeWriter(OstreamPtr stream, CharCoding::CES ces);
     // Flushes; a failure is logged ("Failed to flush buffer."), never raised.
     ~UnicodeTranscodeWriter() override;

@@ -31,7 +31,7 @@ public:
     // fork(); in the child, or when untracked, returns its result unchanged
     // (the caller then waits for an untracked child itself). In the parent
     // the child is registered. A failing fork, or a registration that fails
-    // (the child then gets SIGTERM), raises 0x8C035 "Failed at fork().".
+    // (the child then gets SIGTERM), raises ErrorCode::SYSCALL_FAILED "Failed at fork().".
     int fork(bool untracked);
     // Starts tracking pid with an unknown status, then collects finished
     // children.

@@ -16,11 +16,11 @@ public:
     // Maximum interface name length, without the terminating NUL.
     static constexpr uint32_t MAX_INTERFACE_NAME = 15;
 
-    // Checks the name (null raises 0xAA022, longer than 15 bytes 0x28013
+    // Checks the name (null raises ErrorCode::ARGUMENT_REQUIRED, longer than 15 bytes ErrorCode::INVALID_ARGUMENT
     // "Interface name is too long: %s."), opens the packet socket (a failing
     // socket() raises the system-call error) and looks the interface index up
-    // (0x2600A "No interface found: %s." for an unknown name or index 0,
-    // 0x8C035 "Failed at ioctl( SIOCGIFINDEX )." otherwise). On failure the
+    // (ErrorCode::NOT_FOUND "No interface found: %s." for an unknown name or index 0,
+    // ErrorCode::SYSCALL_FAILED "Failed at ioctl( SIOCGIFINDEX )." otherwise). On failure the
     // socket is closed again.
     explicit UnixSocketEthernetMessageWriter(const char* interfaceName);
     ~UnixSocketEthernetMessageWriter() override;
@@ -29,8 +29,8 @@ public:
     // Sends the frame as one datagram on the interface. An interrupted send
     // or an unreachable network drops the frame without an error; other
     // failures (a frame above the interface's MTU, say) raise the "sendto()"
-    // system-call error; after close 0x8C02D "Socket not opened."; null frame
-    // with a length 0xAA022.
+    // system-call error; after close ErrorCode::NOT_OPEN "Socket not opened."; null frame
+    // with a length ErrorCode::ARGUMENT_REQUIRED.
     void writeMessage(const uint8_t* frame, uint32_t length) override;
     // Releases the socket.
     void close() override;

@@ -23,13 +23,13 @@ public:
     UrlEncodingEngine();
     virtual ~UrlEncodingEngine();
 
-    // Modes 0, 1 and 2; any other raises 0xAA022 "Invalid URL encoding mode: %u.".
+    // Modes 0, 1 and 2; any other raises ErrorCode::ARGUMENT_REQUIRED "Invalid URL encoding mode: %u.".
     void setMode(MODE mode);
     MODE getMode() const { return mode; }
 
     // "%hh" (either case) becomes the byte hh; every other byte is copied.
-    // A '%' without two following bytes raises 0x28019 "Invalid url encode
-    // format."; two bytes that are not hex digits raise 0x28019 "Invalid url
+    // A '%' without two following bytes raises ErrorCode::MALFORMED_DATA "Invalid url encode
+    // format."; two bytes that are not hex digits raise ErrorCode::MALFORMED_DATA "Invalid url
     // encode format: %%%s." with them.
     Bytes decode(const cbytes& text) const;
     Bytes decode(const cstring& text) const;

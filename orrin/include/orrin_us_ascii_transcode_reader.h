@@ -11,7 +11,7 @@ namespace orrin {
 // handed out unchanged as their value, so nothing of the data is lost.
 class UsAsciiTranscodeReader : public TranscodeReader, private noncopyable {
 public:
-    // An empty stream raises 0xAA022; reads the first byte.
+    // An empty stream raises ErrorCode::ARGUMENT_REQUIRED; reads the first byte.
     explicit UsAsciiTranscodeReader(IstreamPtr stream);
 
     // US_ASCII.

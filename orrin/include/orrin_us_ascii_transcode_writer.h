@@ -26,7 +26,7 @@ public:
     void writeCode(uint32_t codePoint) override;
     using CharWriter::writeCode;
     // Writes the waiting bytes with one stream write; an empty stream
-    // raises 0xAA025 "Null pointer exception.".
+    // raises ErrorCode::ILLEGAL_STATE "Null pointer exception.".
     void flush() override;
     // US_ASCII.
     CharCoding::CES ces() const override;

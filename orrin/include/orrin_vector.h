@@ -38,11 +38,11 @@ public:
 
     const T& operator[](size_t index) const { return cow.read()[index]; }
     T& operator[](size_t index) { return cow.write()[index]; }
-    // Checked access; raises 0xAA023 "Index exceeded." out of range.
+    // Checked access; raises ErrorCode::INDEX_OUT_OF_RANGE "Index exceeded." out of range.
     const T& at(size_t index) const
     {
         if (index >= cow.read().size())
-            ORRIN_RAISE(0xAA023, "Index exceeded.");
+            ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, "Index exceeded.");
         return cow.read()[index];
     }
     const T& front() const { return cow.read().front(); }

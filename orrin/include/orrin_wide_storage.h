@@ -35,7 +35,7 @@ public:
     bool isShared() const noexcept;
 
     // Room for `required` units from `data` on, keeping the first `keep`
-    // content units; clears the null flag. Raises 0xCE045 when memory runs
+    // content units; clears the null flag. Raises ErrorCode::OUT_OF_MEMORY when memory runs
     // out (the storage is unchanged then).
     void prepare(uint32_t required, uint32_t keep);
     // Releases the block (the last holder wipes a flagged one), wipes the

@@ -18,9 +18,9 @@ namespace orrin {
 // operation that prepares storage clears the mark. A secure Wstring wipes
 // its storage when it lets it go. Not thread-safe per object.
 //
-// Argument errors are raised through the reporting function: 0xAA022 for a
-// missing text, 0xAA023 for a size out of range. Running out of memory
-// throws 0xCE045.
+// Argument errors are raised through the reporting function: ErrorCode::ARGUMENT_REQUIRED for a
+// missing text, ErrorCode::INDEX_OUT_OF_RANGE for a size out of range. Running out of memory
+// throws ErrorCode::OUT_OF_MEMORY.
 class Wstring {
 public:
     Wstring() noexcept = default;
@@ -35,7 +35,7 @@ public:
     Wstring& operator=(const Wstring& o) noexcept;
     Wstring& operator=(Wstring&& o) noexcept;
     void assign(const Wstring& o) noexcept;
-    // Copies n units (null p with n > 0 raises 0xAA022); n = 0 empties.
+    // Copies n units (null p with n > 0 raises ErrorCode::ARGUMENT_REQUIRED); n = 0 empties.
     void assign(const wchar_t* p, uint32_t n);
     // Length 0; a shared block is released, an own block stays.
     void clear() noexcept;
@@ -56,21 +56,21 @@ public:
     // Room for n more units; the span after the content, committed with fix.
     wchars prepareAppend(uint32_t n);
     // The length grows by n written units; n above the room left raises
-    // 0xAA023 and leaves the text unchanged.
+    // ErrorCode::INDEX_OUT_OF_RANGE and leaves the text unchanged.
     void fix(uint32_t n);
-    // n = 0: nothing; null p raises 0xAA022.
+    // n = 0: nothing; null p raises ErrorCode::ARGUMENT_REQUIRED.
     void append(const wchar_t* p, uint32_t n);
     void append(wchar_t unit);
 
     // Replaces the content by the UTF-16 form of n bytes of UTF-8 (null p
-    // with n > 0 raises 0xAA022). Malformed UTF-8 never raises and never
+    // with n > 0 raises ErrorCode::ARGUMENT_REQUIRED). Malformed UTF-8 never raises and never
     // costs a well-formed character: each malformed piece (a stray
     // continuation byte, a sequence cut by the end or by a byte that does
     // not continue it, an overlong form, a surrogate or a value above
     // U+10FFFF) becomes U+FFFD and decoding goes on at the first byte the
     // piece did not need. Code points above U+FFFF become surrogate pairs.
     void fromUtf8n(const char* p, uint32_t n);
-    // The same up to the first NUL; null raises 0xAA022.
+    // The same up to the first NUL; null raises ErrorCode::ARGUMENT_REQUIRED.
     void fromUtf8n(const char* s);
     // The content as UTF-8 without byte-order mark. Surrogate pairs become
     // their character; an unpaired surrogate becomes U+FFFD and the unit
@@ -84,7 +84,7 @@ public:
     bool operator==(const Wstring& o) const noexcept { return compare(o) == 0; }
     bool operator!=(const Wstring& o) const noexcept { return compare(o) != 0; }
 
-    // The units before the first 0 unit; null raises 0xAA022.
+    // The units before the first 0 unit; null raises ErrorCode::ARGUMENT_REQUIRED.
     static uint32_t strlen(const wchar_t* s);
 
 private:

@@ -25,7 +25,7 @@ public:
     Xstring& operator=(const Xstring& o) noexcept;
     Xstring& operator=(Xstring&& o) noexcept;
 
-    // Copies n codes (null p with n > 0 raises 0xAA022); n = 0 empties.
+    // Copies n codes (null p with n > 0 raises ErrorCode::ARGUMENT_REQUIRED); n = 0 empties.
     void assign(const xchar_t* p, uint32_t n);
     // Length 0; a shared block is released, an own block stays.
     void clear() noexcept;
@@ -47,9 +47,9 @@ public:
     // Room for n more codes; the span after the content, committed with fix.
     xchars prepareAppend(uint32_t n);
     // The length grows by n written codes; n above the room left raises
-    // 0xAA023 and leaves the content unchanged.
+    // ErrorCode::INDEX_OUT_OF_RANGE and leaves the content unchanged.
     void fix(uint32_t n);
-    // n = 0: nothing; null p raises 0xAA022.
+    // n = 0: nothing; null p raises ErrorCode::ARGUMENT_REQUIRED.
     void append(const xchar_t* p, uint32_t n);
     void append(xchar_t code);
 
@@ -59,12 +59,12 @@ public:
     // unpaired surrogate becomes U+FFFD), characters the scheme lacks take
     // its replacement ('?' for US_ASCII, the full-width question mark for
     // the Japanese schemes), UTF_8 starts with the byte-order mark. A
-    // pairing without a route raises 0x28011 "Character code set convertion
+    // pairing without a route raises ErrorCode::UNSUPPORTED "Character code set convertion
     // is unavailable. CCS[%u(%s)] -> CES[%u(%s)].". The result is secure
     // when this string is.
     String encode(CharCoding::CES ces) const;
 
-    // The codes before the first 0; null raises 0xAA022.
+    // The codes before the first 0; null raises ErrorCode::ARGUMENT_REQUIRED.
     static uint32_t strlen(const xchar_t* s);
 
 private:

@@ -17,7 +17,7 @@ AccumulatorFilter::AccumulatorFilter(AccumulatorPtr accumulatorObject)
 void AccumulatorFilter::init()
 {
     if (!accumulator) {
-        ORRIN_RAISE(0x2600A, "Accumulator is unavailable.");
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, "Accumulator is unavailable.");
     }
     accumulator->init();
     result.clear();

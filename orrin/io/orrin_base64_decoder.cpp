@@ -68,7 +68,7 @@ uint32_t Base64Decoder::fillGroup(const uint8_t* in, uint32_t inLen)
             continue;
         }
         if (Base64Util::DECODE_MAP[ch] == 0xFF) {
-            ORRIN_RAISEF(0x28019, "Invalid BASE64 charactor = %c(0x%x).", ch, uint32_t(ch));
+            ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Invalid BASE64 charactor = %c(0x%x).", ch, uint32_t(ch));
         }
         group[groupLength++] = ch;
     }
@@ -143,7 +143,7 @@ void Base64Decoder::update(Ostream& out, const uint8_t* in, uint32_t inLen, uint
         consumed += used;
         *inUsed = consumed;
         if (produced == 0 && used == 0 && consumed < inLen) {
-            ORRIN_RAISE(0xAA025, "Base64 decoder made no progress.");
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Base64 decoder made no progress.");
         }
     } while (inLen - consumed > 3);
 }
@@ -182,7 +182,7 @@ void Base64Decoder::update(uint8_t* out, uint32_t outLen, uint32_t* outUsed, Ist
             update(out + placed, outLen - placed, &produced, lease.data + consumed, n - consumed, &used);
             if (produced == 0 && used == 0) {
                 // Characters already taken from the stream must not be lost.
-                ORRIN_RAISE(0xAA025, "Base64 decoder made no progress.");
+                ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Base64 decoder made no progress.");
             }
             consumed += used;
             placed += produced;

@@ -38,7 +38,7 @@ Base64Util::RESULT Base64Util::decodeBlock(uint8_t* out, uint32_t outLen, uint32
 {
     if (outUsed == nullptr || inUsed == nullptr || (out == nullptr && outLen != 0) ||
         (in == nullptr && inLen != 0)) {
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
     *outUsed = 0;
     *inUsed = 0;
@@ -56,7 +56,7 @@ Base64Util::RESULT Base64Util::decodeBlock(uint8_t* out, uint32_t outLen, uint32
             uint8_t value = DECODE_MAP[ch];
             if (value == 0xFF) {
                 *outUsed = written;
-                ORRIN_RAISEF(0x28019, "Invalid BASE64 charactor = %c(0x%x).", ch, uint32_t(ch));
+                ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Invalid BASE64 charactor = %c(0x%x).", ch, uint32_t(ch));
             }
             if (ch == '=') {
                 // Padding: the '=' directly following belong to this group,

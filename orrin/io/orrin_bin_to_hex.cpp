@@ -22,7 +22,7 @@ BinToHex::BinToHex() : partialPosition(0), partialByte(0)
 BinToHex& BinToHex::setCharFormat(const char* format)
 {
     if (format == nullptr) {
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
     std::vector<Cell> parsed;
     bool hasSlot = false;
@@ -39,11 +39,11 @@ BinToHex& BinToHex::setCharFormat(const char* format)
             hasSlot = true;
             p++;
         } else {
-            ORRIN_RAISEF(0x28013, "Invalid format: '%s'", format);
+            ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid format: '%s'", format);
         }
     }
     if (!hasSlot) {
-        ORRIN_RAISE(0x28013, "Hex format required.");
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "Hex format required.");
     }
     cells.swap(parsed);
     partialPosition = 0;

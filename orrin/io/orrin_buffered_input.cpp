@@ -16,7 +16,7 @@ BufferedInput::BufferedInput(void* readContext, T_Read function, uint32_t block,
     : context(readContext), readFunction(function), unread(0), offset(0), blockSize(block), directThreshold(threshold)
 {
     if (readFunction == nullptr)
-        ORRIN_RAISE(0xAA022, "Function for data reading is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Function for data reading is required.");
     if (blockSize != 0)
         buffer.reserve(blockSize);
 }
@@ -28,7 +28,7 @@ void BufferedInput::grow(uint32_t size)
     if (size <= buffer.getCapacity())
         return;
     if (size > UINT32_MAX - (GROWTH_STEP - 1))
-        ORRIN_RAISE(0xCE045, nullptr);
+        ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
     buffer.setLength(offset + unread);
     buffer.reserve((size + GROWTH_STEP - 1) / GROWTH_STEP * GROWTH_STEP);
 }
@@ -38,7 +38,7 @@ uint32_t BufferedInput::read(uint8_t* data, uint32_t length)
     if (length == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (unread > 0) {
         uint32_t n = length < unread ? length : unread;
         std::memcpy(data, buffer.getData() + offset, n);

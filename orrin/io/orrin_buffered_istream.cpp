@@ -7,7 +7,7 @@ namespace orrin {
 Istream* BufferedIstream::requireInner(const IstreamPtr& inner)
 {
     if (inner.isNull())
-        ORRIN_RAISE(0xAA025, "Null pointer exception.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Null pointer exception.");
     return inner.peek();
 }
 
@@ -19,7 +19,7 @@ BufferedIstream::BufferedIstream(IstreamPtr innerStream, uint32_t blockSize, uin
 uint32_t BufferedIstream::readx(void* context, uint8_t* data, uint32_t length)
 {
     if (context == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     auto* stream = static_cast<Istream*>(context);
     return data != nullptr ? stream->read(data, length) : stream->skip(length);
 }

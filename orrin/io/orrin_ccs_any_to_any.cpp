@@ -11,7 +11,7 @@ uint32_t CcsAnyToAny::replaceEx(xchar_t* out, const xchar_t* in, uint32_t count)
     if (count == 0)
         return 0;
     if (out == nullptr || in == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (out != in)
         std::memmove(out, in, static_cast<size_t>(count) * sizeof(uint32_t));
     return count;

@@ -11,7 +11,7 @@ uint32_t CcsConverter::convertEx(Xstring& out, const xchar_t* in, uint32_t count
     if (count == 0)
         return 0;
     if (in == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     xchars room = out.prepareAppend(count);
     uint32_t written = replaceEx(room.data, in, count);
     out.fix(written);
@@ -20,17 +20,17 @@ uint32_t CcsConverter::convertEx(Xstring& out, const xchar_t* in, uint32_t count
 
 uint32_t CcsConverter::replaceEx(xchar_t*, const xchar_t*, uint32_t) const
 {
-    ORRIN_RAISE(0x2C038, "replace() is not available.");
+    ORRIN_RAISE(ErrorCode::UNSUPPORTED_METHOD, "replace() is not available.");
 }
 
 uint32_t CcsConverter::fromUcs2Ex(Xstring&, const wchar_t*, uint32_t) const
 {
-    ORRIN_RAISE(0x2C038, "fromUcs2() is not available.");
+    ORRIN_RAISE(ErrorCode::UNSUPPORTED_METHOD, "fromUcs2() is not available.");
 }
 
 uint32_t CcsConverter::toUcs2Ex(Wstring&, const xchar_t*, uint32_t) const
 {
-    ORRIN_RAISE(0x2C038, "toUcs2() is not available.");
+    ORRIN_RAISE(ErrorCode::UNSUPPORTED_METHOD, "toUcs2() is not available.");
 }
 
 CcsConverter::~CcsConverter() = default;
@@ -38,7 +38,7 @@ CcsConverter::~CcsConverter() = default;
 Xstring CcsConverter::convert(const xchar_t* in, uint32_t count) const
 {
     if (in == nullptr && count > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     Xstring out(targetCcs());
     convertEx(out, in, count);
     return out;

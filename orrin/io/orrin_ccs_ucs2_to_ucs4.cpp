@@ -39,14 +39,14 @@ uint32_t join(uint32_t* out, const Unit* in, uint32_t count)
 uint32_t CcsUcs2ToUcs4::joinSurrogates(uint32_t* out, const uint32_t* in, uint32_t count)
 {
     if (count != 0 && (out == nullptr || in == nullptr))
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return join(out, in, count);
 }
 
 uint32_t CcsUcs2ToUcs4::joinSurrogates(uint32_t* out, const wchar_t* in, uint32_t count)
 {
     if (count != 0 && (out == nullptr || in == nullptr))
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return join(out, in, count);
 }
 
@@ -60,7 +60,7 @@ uint32_t CcsUcs2ToUcs4::fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t cou
     if (count == 0)
         return 0;
     if (in == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     // Joining never makes more codes than there are units.
     xchars room = out.prepareAppend(count);
     uint32_t written = join(room.data, in, count);
@@ -73,7 +73,7 @@ uint32_t CcsUcs2ToUcs4::toUcs2Ex(Wstring& out, const xchar_t* in, uint32_t count
     if (count == 0)
         return 0;
     if (in == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     wchars room = out.prepareAppend(count);
     for (uint32_t i = 0; i < count; ++i)
         room.data[i] = static_cast<wchar_t>(in[i]);

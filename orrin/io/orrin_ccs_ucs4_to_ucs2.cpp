@@ -31,26 +31,26 @@ uint32_t split(Unit* out, const uint32_t* in, uint32_t count)
 uint32_t CcsUcs4ToUcs2::countUtf16Units(const uint32_t* in, uint32_t count)
 {
     if (count != 0 && in == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint64_t units = count;
     for (uint32_t i = 0; i < count; ++i)
         units += (in[i] >= 0x10000 && in[i] <= 0x10FFFF) ? 1 : 0;
     if (units > UINT32_MAX)
-        ORRIN_RAISE(0xAA023, nullptr);
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, NO_MESSAGE);
     return static_cast<uint32_t>(units);
 }
 
 uint32_t CcsUcs4ToUcs2::splitToUtf16(uint32_t* out, const uint32_t* in, uint32_t count)
 {
     if (count != 0 && (out == nullptr || in == nullptr))
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return split(out, in, count);
 }
 
 uint32_t CcsUcs4ToUcs2::splitToUtf16(wchar_t* out, const uint32_t* in, uint32_t count)
 {
     if (count != 0 && (out == nullptr || in == nullptr))
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return split(out, in, count);
 }
 
@@ -70,7 +70,7 @@ uint32_t CcsUcs4ToUcs2::fromUcs2Ex(Xstring& out, const wchar_t* in, uint32_t cou
     if (count == 0)
         return 0;
     if (in == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     xchars room = out.prepareAppend(count);
     for (uint32_t i = 0; i < count; ++i)
         room.data[i] = static_cast<xchar_t>(in[i]);

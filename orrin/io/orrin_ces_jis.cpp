@@ -31,7 +31,7 @@ constexpr uint8_t SI = 0x0F;
 void checkInput(const void* p, uint32_t count)
 {
     if (p == nullptr && count != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
 }
 
 // Lays JIS codes down with the shifts they need.

@@ -65,13 +65,13 @@ bool isValidType(uint32_t type)
 void checkType(uint32_t type)
 {
     if (!isValidType(type))
-        ORRIN_RAISEF(0x28011, "Unknown type: %u.", type);
+        ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unknown type: %u.", type);
 }
 
 void checkInput(const void* p, uint32_t count)
 {
     if (p == nullptr && count != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
 }
 
 // The codes of one encoding call: UTF-16 units or code points.
@@ -422,7 +422,7 @@ CharCoding::CCS CesUcsUtf::ccs() const
     case WIDTH_UCS4:
         return CharCoding::CCS::UCS4;
     default:
-        ORRIN_RAISEF(0x28011, "Unknown type: %u", static_cast<uint32_t>(type));
+        ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unknown type: %u", static_cast<uint32_t>(type));
     }
 }
 
@@ -433,7 +433,7 @@ CharCoding::CES CesUcsUtf::ces() const
         CharCoding::CES::UTF_16BE,   CharCoding::CES::UTF_16LE, CharCoding::CES::UTF_32BE, CharCoding::CES::UTF_32LE,
     };
     if ((type & 0x8) != 0)
-        ORRIN_RAISEF(0x28011, "Unknown type: %u", static_cast<uint32_t>(type));
+        ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unknown type: %u", static_cast<uint32_t>(type));
     return SCHEMES[type & 0x7];
 }
 

@@ -11,7 +11,7 @@ namespace {
 void checkInput(const void* p, uint32_t count)
 {
     if (p == nullptr && count != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
 }
 
 // One byte per value: values up to limit as they are, others '?'.

@@ -14,7 +14,7 @@ uint32_t CharWriter::write(xchar_t code, uint32_t count)
 uint32_t CharWriter::write(const xchar_t* codes, uint32_t count)
 {
     if (codes == nullptr && count > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     for (uint32_t i = 0; i < count; ++i)
         write(codes[i]);
     return count;
@@ -30,7 +30,7 @@ uint32_t CharWriter::writeCode(uint32_t codePoint, uint32_t count)
 uint32_t CharWriter::writeCodes(const uint32_t* codePoints, uint32_t count)
 {
     if (codePoints == nullptr && count > 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     for (uint32_t i = 0; i < count; ++i)
         writeCode(codePoints[i]);
     return count;

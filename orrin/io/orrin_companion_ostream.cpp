@@ -7,7 +7,7 @@ namespace orrin {
 CompanionOstream::CompanionOstream(TwoWaySessionPtr twoWay) : session(twoWay)
 {
     if (session.isNull())
-        ORRIN_RAISE(0xAA022, "Two-way context is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Two-way context is required.");
 }
 
 uint32_t CompanionOstream::post(const uint8_t* data, uint32_t length)

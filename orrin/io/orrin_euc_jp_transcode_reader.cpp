@@ -10,7 +10,7 @@ namespace {
 IstreamPtr checked(IstreamPtr stream)
 {
     if (stream.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return stream;
 }
 

@@ -11,14 +11,14 @@ Filter::~Filter() = default;
 void Filter::checkArea(const void* data, uint32_t length)
 {
     if (data == nullptr && length != 0) {
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
 }
 
 void Filter::checkCount(const uint32_t* count)
 {
     if (count == nullptr) {
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
 }
 

@@ -33,7 +33,7 @@ void FilterImplHelper::init()
 void FilterImplHelper::checkUpdatable() const
 {
     if ((state & STATE_FINISHING) != 0) {
-        ORRIN_RAISE(0x2600A, "This filter has already been updated.");
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, "This filter has already been updated.");
     }
 }
 
@@ -69,7 +69,7 @@ void FilterImplHelper::update(Ostream& out, const uint8_t* in, uint32_t inLen, u
     *inUsed = 0;
     if ((state & STATE_FINISHED) != 0) {
         if (inLen != 0) {
-            ORRIN_RAISE(0xAA025, "Filter has already been finished.");
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Filter has already been finished.");
         }
         return;
     }
@@ -149,7 +149,7 @@ void FilterImplHelper::finish(Ostream& out)
             return;
         }
         if (produced == 0) {
-            ORRIN_RAISE(0xAA025, "Filter made no progress while finishing.");
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Filter made no progress while finishing.");
         }
     }
 }

@@ -8,7 +8,7 @@ FilterOstream::FilterOstream(OstreamPtr outputStream, FilterPtr filterObject, ui
     : flags(flagWord), filter(std::move(filterObject)), output(std::move(outputStream)), finished(false)
 {
     if (!output || !filter) {
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
     if ((flags & DEFERRED_INIT) == 0) {
         filter->init();
@@ -20,12 +20,12 @@ FilterOstream::~FilterOstream()
     if (!output || (flags & DEFERRED_INIT) != 0) {
         return;
     }
-    System::report(nullptr, 4, 0xAA025, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+    System::report(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                    "FilterOstream still active.");
     try {
         filter->finish(*output);
     } catch (...) {
-        System::report(nullptr, 4, 0xAA025, 0xC405, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+        System::report(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0xC405, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                        "Incompleted output process.");
     }
 }
@@ -33,7 +33,7 @@ FilterOstream::~FilterOstream()
 void FilterOstream::checkOpen() const
 {
     if (!output) {
-        ORRIN_RAISE(0x8C037, "Output device already closed.");
+        ORRIN_RAISE(ErrorCode::ALREADY_CLOSED, "Output device already closed.");
     }
 }
 
@@ -49,10 +49,10 @@ uint32_t FilterOstream::post(const uint8_t* data, uint32_t length)
         return 0;
     }
     if (data == nullptr) {
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
     if (finished) {
-        ORRIN_RAISE(0xAA025, "Filter has already been finished.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Filter has already been finished.");
     }
     const uint8_t* rest = data;
     uint32_t left = length;

@@ -23,7 +23,7 @@ uint32_t hexValue(uint8_t ch)
     if (ch >= 'A' && ch <= 'F') {
         return ch - 'A' + 10;
     }
-    ORRIN_RAISE(0x28019, "Invalid HEX string.");
+    ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Invalid HEX string.");
 }
 
 } // namespace
@@ -123,7 +123,7 @@ void HexToBin::update(uint8_t* out, uint32_t outLen, uint32_t* outUsed, Istream&
 void HexToBin::checkComplete() const
 {
     if (pending != 0) {
-        ORRIN_RAISE(0x28019, "Invalid HEX string.");
+        ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Invalid HEX string.");
     }
 }
 

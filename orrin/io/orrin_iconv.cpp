@@ -21,7 +21,7 @@ void addEntry(Map& map, Key key, const Value& value, Same same)
 void Iconv::addTranslator(const smart_ptr<CesTranslator>& translator)
 {
     if (translator.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     addEntry(translators, translator->ces(), translator,
              [](const CesTranslator& a, const CesTranslator& b) { return a.ccs() == b.ccs(); });
 }
@@ -29,7 +29,7 @@ void Iconv::addTranslator(const smart_ptr<CesTranslator>& translator)
 void Iconv::addConverter(const smart_ptr<CcsConverter>& converter)
 {
     if (converter.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     addEntry(converters, converter->sourceCcs(), converter,
              [](const CcsConverter& a, const CcsConverter& b) { return a.targetCcs() == b.targetCcs(); });
 }
@@ -93,7 +93,7 @@ String Iconv::encodeX(CharCoding::CES ces, const Xstring& xs) const
             return out;
         out.clear();
     }
-    ORRIN_RAISEF(0x28011, "Character code set convertion is unavailable. CCS[%u(%s)] -> CES[%u(%s)].",
+    ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Character code set convertion is unavailable. CCS[%u(%s)] -> CES[%u(%s)].",
                  static_cast<uint32_t>(xs.getCcs()), CharCoding::getCcsName(xs.getCcs()), static_cast<uint32_t>(ces),
                  CharCoding::getCesName(ces));
 }
@@ -109,7 +109,7 @@ String Iconv::transcode(CharCoding::CES from, CharCoding::CES to, const cstring&
     auto source = translators.find(from);
     auto target = translators.find(to);
     if (source == translators.end() || target == translators.end())
-        ORRIN_RAISEF(0x28011, "Character code set convertion is unavailable. CES[%u(%s)] -> CES[%u(%s)].",
+        ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Character code set convertion is unavailable. CES[%u(%s)] -> CES[%u(%s)].",
                      static_cast<uint32_t>(from), CharCoding::getCesName(from), static_cast<uint32_t>(to),
                      CharCoding::getCesName(to));
     Xstring codePoints(CharCoding::CCS::UCS4);
@@ -129,7 +129,7 @@ uint32_t Iconv::encodeTranslation(String& out, const cxstring& codes, TRANSOP op
     case TRANSOP_FROM_UCS4:
         return translator.fromUcs4(out, codes);
     default:
-        ORRIN_RAISEF(0x28013, "Invalid trans-operation: %u.", static_cast<uint32_t>(op));
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid trans-operation: %u.", static_cast<uint32_t>(op));
     }
 }
 

@@ -19,7 +19,7 @@ uint32_t Istream::readAll(uint8_t* data, uint32_t length)
     if (length == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t total = 0;
     while (total < length) {
         uint32_t n = read(data + total, length - total);
@@ -54,7 +54,7 @@ Bytes Istream::readAll()
 uint32_t Istream::readFully(uint8_t* data, uint32_t length)
 {
     if (readAll(data, length) != length)
-        ORRIN_RAISE(0x2801A, nullptr);
+        ORRIN_RAISE(ErrorCode::END_OF_STREAM, NO_MESSAGE);
     return length;
 }
 
@@ -62,7 +62,7 @@ Bytes Istream::readFully(uint32_t length)
 {
     Bytes result = readAll(length);
     if (result.length() != length)
-        ORRIN_RAISE(0x2801A, nullptr);
+        ORRIN_RAISE(ErrorCode::END_OF_STREAM, NO_MESSAGE);
     return result;
 }
 
@@ -83,7 +83,7 @@ uint32_t Istream::skipFully(uint32_t length)
     while (remaining > 0) {
         uint32_t n = skip(remaining);
         if (n == 0)
-            ORRIN_RAISE(0x2801A, nullptr);
+            ORRIN_RAISE(ErrorCode::END_OF_STREAM, NO_MESSAGE);
         remaining -= n;
     }
     return length;

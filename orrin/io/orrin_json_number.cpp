@@ -18,17 +18,17 @@ constexpr double TWO_64 = 18446744073709551616.0;
 void raiseIfNaN(double value)
 {
     if (std::isnan(value))
-        ORRIN_RAISE(0x28019, "The number is not a number.");
+        ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "The number is not a number.");
 }
 
 [[noreturn]] void raiseMax(const char* type)
 {
-    ORRIN_RAISEF(0x26008, "The number exceeds the max limit of %s.", type);
+    ORRIN_RAISEF(ErrorCode::ABOVE_LIMIT, "The number exceeds the max limit of %s.", type);
 }
 
 [[noreturn]] void raiseMin(const char* type)
 {
-    ORRIN_RAISEF(0x26009, "The number exceeds the min limit of %s.", type);
+    ORRIN_RAISEF(ErrorCode::BELOW_LIMIT, "The number exceeds the min limit of %s.", type);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ const JsonValue& JsonObject::getValue(const Wstring& key) const
     const JsonValue* value = members.get(key);
     if (value == nullptr) {
         String name = key.toUtf8n();
-        ORRIN_RAISEF(0x2600A, "No value found for '%s'.", name.c_str());
+        ORRIN_RAISEF(ErrorCode::NOT_FOUND, "No value found for '%s'.", name.c_str());
     }
     return *value;
 }
@@ -60,7 +60,7 @@ String JsonObject::valueToString(const Wstring& key) const
     if (value.getType() != JsonValue::TYPE_STRING) {
         String name = key.toUtf8n();
         cstring span = name;
-        ORRIN_RAISEF(0x2600A, "'%a' doesn't have a string value: type = %s", &span, value.getTypeName());
+        ORRIN_RAISEF(ErrorCode::NOT_FOUND, "'%a' doesn't have a string value: type = %s", &span, value.getTypeName());
     }
     return value.toString();
 }
@@ -81,11 +81,11 @@ uint32_t JsonObject::valueToUint32E(const Wstring& key, uint32_t defaultValue) c
     if (value->getType() != JsonValue::TYPE_NUMBER) {
         String name = key.toUtf8n();
         cstring span = name;
-        ORRIN_RAISEF(0x2600A, "'%a' doesn't have a number value: type = %s", &span, value->getTypeName());
+        ORRIN_RAISEF(ErrorCode::NOT_FOUND, "'%a' doesn't have a number value: type = %s", &span, value->getTypeName());
     }
     uint64_t result = value->refNumber().toUint64E();
     if (result > 0xFFFFFFFFu)
-        ORRIN_RAISE(0x26008, "The number exceeds the max limit of uint32_t.");
+        ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, "The number exceeds the max limit of uint32_t.");
     return static_cast<uint32_t>(result);
 }
 

@@ -94,7 +94,7 @@ const char* JsonValue::getTypeName(int32_t type) noexcept
 
 void JsonValue::raiseType(const char* wanted) const
 {
-    ORRIN_RAISEF(0xAA025, "The type of the value is not %s: type = %s.", wanted, getTypeName());
+    ORRIN_RAISEF(ErrorCode::ILLEGAL_STATE, "The type of the value is not %s: type = %s.", wanted, getTypeName());
 }
 
 bool JsonValue::getBoolean() const
@@ -227,8 +227,8 @@ void JsonValue::parse(CharReader& reader)
     JsonReader parser(reader);
     if (!parser.readValue(*this)) {
         if (parser.isTooDeep())
-            ORRIN_RAISEF(0x28019, "JSON value nests deeper than %u levels.", JsonReader::MAX_DEPTH);
-        ORRIN_RAISE(0x28019, "Invalid JSON Value.");
+            ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "JSON value nests deeper than %u levels.", JsonReader::MAX_DEPTH);
+        ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Invalid JSON Value.");
     }
 }
 

@@ -20,7 +20,7 @@ JsonWriter::JsonWriter(CharWriter& writer, int32_t width, int32_t indentChar, co
       depth(0)
 {
     if (separator == nullptr && separatorLength != 0)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
 }
 
 void JsonWriter::writeValue(const JsonValue& value, int32_t level, int32_t flags)
@@ -142,7 +142,7 @@ void JsonWriter::writeObject(const JsonObject& value, int32_t level, int32_t fla
 void JsonWriter::enter()
 {
     if (depth >= JsonReader::MAX_DEPTH)
-        ORRIN_RAISEF(0x28019, "JSON value nests deeper than %u levels.", JsonReader::MAX_DEPTH);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "JSON value nests deeper than %u levels.", JsonReader::MAX_DEPTH);
     ++depth;
 }
 

@@ -7,7 +7,7 @@ namespace orrin {
 LimitedIstream::LimitedIstream(IstreamPtr innerStream, uint64_t maximum) : inner(innerStream), limit(maximum), count(0)
 {
     if (inner.isNull())
-        ORRIN_RAISE(0xAA022, "Input stream is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Input stream is required.");
 }
 
 bool LimitedIstream::isEnd() const
@@ -24,13 +24,13 @@ uint32_t LimitedIstream::cut(uint32_t length) const
 uint32_t LimitedIstream::read(uint8_t* data, uint32_t length)
 {
     if (data == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t request = cut(length);
     if (request == 0)
         return 0;
     uint32_t n = inner->read(data, request);
     if (n == 0)
-        ORRIN_RAISEF(0x2600D, "No more data: %Qu/%Qu.", count, limit);
+        ORRIN_RAISEF(ErrorCode::NO_MORE_DATA, "No more data: %Qu/%Qu.", count, limit);
     count += n;
     return n;
 }
@@ -42,7 +42,7 @@ uint32_t LimitedIstream::skip(uint32_t length)
         return 0;
     uint32_t n = inner->skip(request);
     if (n == 0)
-        ORRIN_RAISEF(0x2600D, "No more data: %Qu/%Qu.", count, limit);
+        ORRIN_RAISEF(ErrorCode::NO_MORE_DATA, "No more data: %Qu/%Qu.", count, limit);
     count += n;
     return n;
 }

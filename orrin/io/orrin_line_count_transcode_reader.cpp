@@ -8,7 +8,7 @@ LineCountTranscodeReader::LineCountTranscodeReader(TranscodeReaderPtr reader)
     : inner(std::move(reader)), lastLine(1), nextLine(1)
 {
     if (inner.isNull())
-        ORRIN_RAISE(0xAA022, "Transcode reader is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Transcode reader is required.");
 }
 
 CharCoding::CCS LineCountTranscodeReader::ccs() const { return inner->ccs(); }

@@ -35,7 +35,7 @@ uint32_t LinkedIstream::read(uint8_t* data, uint32_t length)
     if (length == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return transfer(data, length);
 }
 
@@ -49,7 +49,7 @@ uint32_t LinkedIstream::skip(uint32_t length)
 void LinkedIstream::addIstream(IstreamPtr stream)
 {
     if (stream.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     streams.push_back(stream);
 }
 

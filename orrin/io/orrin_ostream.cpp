@@ -16,7 +16,7 @@ constexpr uint32_t FORMAT_BUFFER_SIZE = 512;
 // ever; that is a failed write.
 [[noreturn]] void raiseNoProgress()
 {
-    ORRIN_RAISE(0x8C02A, "Failed to write to the stream.");
+    ORRIN_RAISE(ErrorCode::WRITE_FAILED, "Failed to write to the stream.");
 }
 
 } // namespace
@@ -36,7 +36,7 @@ uint32_t Ostream::write(const uint8_t* data, uint32_t length)
 ptrdiff_t Ostream::writepd(const uint8_t* data, ptrdiff_t length)
 {
     if (length < 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     ptrdiff_t done = 0;
     while (done < length) {
         ptrdiff_t rest = length - done;
@@ -52,7 +52,7 @@ ptrdiff_t Ostream::writepd(const uint8_t* data, ptrdiff_t length)
 uint32_t Ostream::write(const char* text)
 {
     if (text == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return write(text, static_cast<uint32_t>(std::strlen(text)));
 }
 
@@ -155,7 +155,7 @@ uint32_t Ostream::writef(const char* format, ...)
 uint32_t Ostream::writevf(const char* format, va_list args)
 {
     if (format == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     char buffer[FORMAT_BUFFER_SIZE];
     FormatPrinter<char>::OutputContext context{buffer, buffer, buffer + sizeof(buffer), 0, this, &pflush};
     va_listx cursor;

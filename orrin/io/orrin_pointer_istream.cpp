@@ -22,7 +22,7 @@ uint32_t PointerIstream::read(uint8_t* target, uint32_t n)
     if (n == 0)
         return 0;
     if (target == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     std::memcpy(target, data + position, n);
     position += n;
     return n;
@@ -49,7 +49,7 @@ uint64_t PointerIstream::seek(int64_t offset, int whence)
     case 0: origin = 0; break;
     case 1: origin = position; break;
     case 2: origin = length; break;
-    default: ORRIN_RAISEF(0x28013, "Invalid seek mode: %d", whence);
+    default: ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid seek mode: %d", whence);
     }
     position = static_cast<uint32_t>(MathUtil::addInt64Clamped(origin, offset, 0, length));
     return position;
@@ -65,7 +65,7 @@ void PointerIstream::replace(const cbytes& view)
 void PointerIstream::replace(const uint8_t* p, uint32_t n)
 {
     if (p == nullptr && n != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     replace(cbytes(p, n));
 }
 

@@ -10,7 +10,7 @@ namespace orrin {
 PointerOstream::PointerOstream(uint8_t* data, uint32_t length) : next(data), free(length), position(0)
 {
     if (data == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
 }
 
 PointerOstream::PointerOstream(const bytes& area) : next(area.data), free(area.length), position(0) {}
@@ -18,9 +18,9 @@ PointerOstream::PointerOstream(const bytes& area) : next(area.data), free(area.l
 uint32_t PointerOstream::post(const uint8_t* data, uint32_t length)
 {
     if (data == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (length > free)
-        ORRIN_RAISE(0xAA023, "No enough output buffer.");
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, "No enough output buffer.");
     if (length == 0)
         return 0;
     std::memcpy(next, data, length);
@@ -40,7 +40,7 @@ uint64_t PointerOstream::seek(int64_t offset, int whence)
     case 0: origin = 0; break;
     case 1: origin = position; break;
     case 2: origin = free; break;
-    default: ORRIN_RAISEF(0x28013, "Invalid seek mode: %d", whence);
+    default: ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid seek mode: %d", whence);
     }
     position = static_cast<uint32_t>(MathUtil::addInt64Clamped(origin, offset, 0, free));
     return position;
@@ -55,7 +55,7 @@ void PointerOstream::replace(const bytes& area)
 void PointerOstream::replace(uint8_t* data, uint32_t length)
 {
     if (data == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     replace(bytes(data, length));
 }
 

@@ -8,7 +8,7 @@ namespace orrin {
 RandomIstream::RandomIstream(RandomizerPtr source) : randomizer(source)
 {
     if (randomizer.isNull())
-        ORRIN_RAISE(0xAA022, "Randomizer is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Randomizer is required.");
 }
 
 bool RandomIstream::isEnd() const
@@ -21,7 +21,7 @@ uint32_t RandomIstream::read(uint8_t* data, uint32_t length)
     if (length == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     randomizer->generate(data, length);
     return length;
 }

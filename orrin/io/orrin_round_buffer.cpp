@@ -91,7 +91,7 @@ uint32_t RoundBuffer::read(uint8_t* data, uint32_t n)
     if (n == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t done = 0;
     while (done < n) {
         cbytes piece = getReadable();
@@ -137,11 +137,11 @@ void RoundBuffer::write(const uint8_t* data, uint32_t n)
     if (n == 0)
         return;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (getFreeSize() < n) {
         // count + n rounded up to the growth step must still fit 32 bits.
         if (n > UINT32_MAX - count || count + n > UINT32_MAX - (GROWTH_STEP - 1))
-            ORRIN_RAISE(0xCE045, "Round buffer is too large.");
+            ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, "Round buffer is too large.");
         uint32_t needed = count + n;
         setCapacity((needed + GROWTH_STEP - 1) / GROWTH_STEP * GROWTH_STEP);
     }

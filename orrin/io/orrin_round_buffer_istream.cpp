@@ -9,7 +9,7 @@ namespace orrin {
 RoundBufferIstream::RoundBufferIstream(RoundBuffer* roundBuffer) : buffer(roundBuffer)
 {
     if (buffer == nullptr)
-        ORRIN_RAISE(0xAA022, "Round buffer is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Round buffer is required.");
 }
 
 bool RoundBufferIstream::isEnd() const
@@ -24,7 +24,7 @@ uint32_t RoundBufferIstream::read(uint8_t* data, uint32_t length)
     if (n == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     std::memcpy(data, readable.data, n);
     buffer->skip(n);
     return n;

@@ -7,7 +7,7 @@ namespace orrin {
 RoundBufferOstream::RoundBufferOstream(RoundBuffer* roundBuffer) : buffer(roundBuffer)
 {
     if (buffer == nullptr)
-        ORRIN_RAISE(0xAA022, "Round buffer is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Round buffer is required.");
 }
 
 uint32_t RoundBufferOstream::post(const uint8_t* data, uint32_t length)

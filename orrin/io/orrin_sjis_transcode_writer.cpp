@@ -22,7 +22,7 @@ SjisTranscodeWriter::~SjisTranscodeWriter()
         pending.flush();
     } catch (...) {
         if (System::getEnabledLogger(nullptr, 2, 0x6403) != nullptr)
-            System::report(nullptr, 4, 0xAA025, 0x6403, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+            System::report(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x6403, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                            "Failed to flush buffer.");
     }
 }

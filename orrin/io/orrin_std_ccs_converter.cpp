@@ -18,7 +18,7 @@ template <typename Out, typename In, typename Map>
 uint32_t mapEach(Out* out, const In* in, uint32_t count, Map map)
 {
     if (count != 0 && (out == nullptr || in == nullptr))
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     for (uint32_t i = 0; i < count; ++i)
         out[i] = static_cast<Out>(map(static_cast<uint32_t>(in[i])));
     return count;
@@ -116,7 +116,7 @@ uint32_t appendCodes(Xstring& out, const wchar_t* in, uint32_t count, StdCcsConv
     if (count == 0)
         return 0;
     if (in == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     xchars room = out.prepareAppend(count);
     convert(room.data, in, count);
     out.fix(count);
@@ -128,7 +128,7 @@ uint32_t appendUnits(Wstring& out, const xchar_t* in, uint32_t count, StdCcsConv
     if (count == 0)
         return 0;
     if (in == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     wchars room = out.prepareAppend(count);
     convert(room.data, in, count);
     out.fix(count);
@@ -143,7 +143,7 @@ StdCcsConverter::StdCcsConverter(CharCoding::CCS sourceSet, CharCoding::CCS targ
     const uint32_t from = static_cast<uint32_t>(sourceSet);
     const uint32_t to = static_cast<uint32_t>(targetSet);
     if (from < SHIFT_JIS || from > UCS2 || to < SHIFT_JIS || to > UCS2 || from == to)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     const Functions& functions = FUNCTIONS[from - SHIFT_JIS];
     replace = functions.replace[to - SHIFT_JIS];
     fromUcs2 = functions.fromUcs2;

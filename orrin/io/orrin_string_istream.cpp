@@ -24,7 +24,7 @@ uint32_t StringIstream::read(uint8_t* target, uint32_t n)
     if (n == 0)
         return 0;
     if (target == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     std::memcpy(target, current, n);
     current += n;
     remaining -= n;
@@ -53,7 +53,7 @@ uint64_t StringIstream::seek(int64_t offset, int whence)
     case 0: origin = 0; break;
     case 1: origin = length - remaining; break;
     case 2: origin = length; break;
-    default: ORRIN_RAISEF(0x28013, "Invalid seek mode: %d", whence);
+    default: ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid seek mode: %d", whence);
     }
     auto position = static_cast<uint32_t>(MathUtil::addInt64Clamped(origin, offset, 0, length));
     current = text.c_str() + position;

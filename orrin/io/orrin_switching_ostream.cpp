@@ -12,7 +12,7 @@ SwitchingOstream::SwitchingOstream(const bytes& area, Ostream* secondStream, boo
     if (switched != nullptr)
         *switched = false;
     if (second == nullptr)
-        ORRIN_RAISE(0xAA022, "Second output stream is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Second output stream is required.");
 }
 
 uint32_t SwitchingOstream::post(const uint8_t* data, uint32_t length)
@@ -20,7 +20,7 @@ uint32_t SwitchingOstream::post(const uint8_t* data, uint32_t length)
     if (length == 0)
         return 0;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t kept = 0;
     if (free > 0) {
         kept = length < free ? length : free;

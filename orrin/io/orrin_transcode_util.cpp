@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void raiseUnsupported(CharCoding::CES ces)
 {
-    ORRIN_RAISEF(0x28011, "Unsupported encoding scheme: CharCoding::CES[%d].", static_cast<int>(ces));
+    ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unsupported encoding scheme: CharCoding::CES[%d].", static_cast<int>(ces));
 }
 
 bool isUnicodeScheme(CharCoding::CES ces)
@@ -41,7 +41,7 @@ bool isUnicodeScheme(CharCoding::CES ces)
 TranscodeReaderPtr TranscodeUtil::createReader(IstreamPtr stream, CharCoding::CES ces)
 {
     if (stream.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (ces == CharCoding::CES::US_ASCII)
         return smart_ptr<UsAsciiTranscodeReader>::create(std::move(stream));
     if (ces == CharCoding::CES::SHIFT_JIS)
@@ -58,7 +58,7 @@ TranscodeReaderPtr TranscodeUtil::createReader(IstreamPtr stream, CharCoding::CE
 TranscodeWriterPtr TranscodeUtil::createWriter(OstreamPtr stream, CharCoding::CES ces)
 {
     if (stream.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (ces == CharCoding::CES::US_ASCII)
         return smart_ptr<UsAsciiTranscodeWriter>::create(std::move(stream));
     if (ces == CharCoding::CES::SHIFT_JIS)

@@ -38,7 +38,7 @@ UnicodeTranscodeReader::UnicodeTranscodeReader(IstreamPtr in, CharCoding::CES de
       carryCount(0)
 {
     if (stream.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     switch (defaultCes) {
     case CharCoding::CES::UTF_8:
     case CharCoding::CES::UTF_8N:
@@ -48,7 +48,7 @@ UnicodeTranscodeReader::UnicodeTranscodeReader(IstreamPtr in, CharCoding::CES de
     case CharCoding::CES::UTF_32LE:
         break;
     default:
-        ORRIN_RAISEF(0x28011, "Invalid encoding scheme. CES = %u", static_cast<uint32_t>(defaultCes));
+        ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Invalid encoding scheme. CES = %u", static_cast<uint32_t>(defaultCes));
     }
     raw = stream.get();
     detectScheme(defaultCes);

@@ -26,7 +26,7 @@ UnicodeTranscodeWriter::UnicodeTranscodeWriter(OstreamPtr out, CharCoding::CES c
     : stream(std::move(out)), raw(nullptr), scheme(ces), pendingHigh(0), used(0)
 {
     if (stream.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     switch (ces) {
     case CharCoding::CES::UTF_8:
     case CharCoding::CES::UTF_8N:
@@ -36,7 +36,7 @@ UnicodeTranscodeWriter::UnicodeTranscodeWriter(OstreamPtr out, CharCoding::CES c
     case CharCoding::CES::UTF_32LE:
         break;
     default:
-        ORRIN_RAISEF(0x28011, "Invalid encoding scheme. CES = %u", static_cast<uint32_t>(ces));
+        ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Invalid encoding scheme. CES = %u", static_cast<uint32_t>(ces));
     }
     raw = stream.get();
 }
@@ -47,7 +47,7 @@ UnicodeTranscodeWriter::~UnicodeTranscodeWriter()
         finish();
     } catch (...) {
         if (System::getEnabledLogger(nullptr, 2, 0x6403) != nullptr)
-            System::report(nullptr, 4, 0xAA025, 0x6403, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+            System::report(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x6403, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                            "Failed to flush buffer.");
     }
 }

@@ -31,7 +31,7 @@ UrlEncodingEngine::~UrlEncodingEngine() = default;
 void UrlEncodingEngine::setMode(MODE newMode)
 {
     if (uint32_t(newMode) > MODE_FORM) {
-        ORRIN_RAISEF(0xAA022, "Invalid URL encoding mode: %u.", uint32_t(newMode));
+        ORRIN_RAISEF(ErrorCode::ARGUMENT_REQUIRED, "Invalid URL encoding mode: %u.", uint32_t(newMode));
     }
     mode = newMode;
 }
@@ -39,7 +39,7 @@ void UrlEncodingEngine::setMode(MODE newMode)
 Bytes UrlEncodingEngine::decode(const cbytes& text) const
 {
     if (text.data == nullptr && text.length != 0) {
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
     Bytes result;
     // Decoding never lengthens the text.
@@ -52,13 +52,13 @@ Bytes UrlEncodingEngine::decode(const cbytes& text) const
             uint8_t high = 0;
             uint8_t low = 0;
             if (!cursor.take(&high) || !cursor.take(&low)) {
-                ORRIN_RAISE(0x28019, "Invalid url encode format.");
+                ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Invalid url encode format.");
             }
             uint32_t h = digitValue(high);
             uint32_t l = digitValue(low);
             if (h > 15 || l > 15) {
                 char pair[3] = {char(high), char(low), 0};
-                ORRIN_RAISEF(0x28019, "Invalid url encode format: %%%s.", pair);
+                ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Invalid url encode format: %%%s.", pair);
             }
             ch = uint8_t((h << 4) | l);
         } else if (ch == '+' && mode == MODE_FORM) {

@@ -7,7 +7,7 @@ namespace orrin {
 UsAsciiTranscodeReader::UsAsciiTranscodeReader(IstreamPtr in) : stream(std::move(in)), lookAhead(-1)
 {
     if (stream.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     readNext();
 }
 

@@ -12,7 +12,7 @@ UsAsciiTranscodeWriter::~UsAsciiTranscodeWriter()
         flush();
     } catch (...) {
         if (System::getEnabledLogger(nullptr, 2, 0x6403) != nullptr)
-            System::report(nullptr, 4, 0xAA025, 0x6403, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+            System::report(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x6403, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                            "Failed to flush buffer.");
     }
 }
@@ -40,7 +40,7 @@ void UsAsciiTranscodeWriter::flush()
     uint32_t waiting = used;
     used = 0;
     if (stream.isNull())
-        ORRIN_RAISE(0xAA025, "Null pointer exception.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Null pointer exception.");
     stream->write(buffer, waiting);
 }
 

@@ -40,7 +40,7 @@ uint16_t drawQueryId()
     uint8_t bytes[2] = {0, 0};
     smart_ptr<Randomizer> source = System::getSecureRandomizer();
     if (source.isNull())
-        ORRIN_RAISE(0xAA025, "No secure randomizer.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "No secure randomizer.");
     source->generate(bytes, sizeof(bytes));
     return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
 }
@@ -215,7 +215,7 @@ void DnsAsyncClient::TcpQuery::registerEvents(EventWaiter& waiter) const
 cbytes DnsAsyncClient::TcpQuery::getResponse() const
 {
     if (state != DONE)
-        ORRIN_RAISE(0xAA025, nullptr);
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     return cbytes(buffer.data() + 2, length - 2);
 }
 
@@ -256,7 +256,7 @@ void DnsAsyncClient::query(uint32_t qflags, uint32_t protoflagsArg, const String
 void DnsAsyncClient::initQuery(const QueryTokenL& newTokens, uint32_t newProtoflags)
 {
     if (newTokens.empty())
-        ORRIN_RAISE(0xAA022, "One or more query items are required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "One or more query items are required.");
     tokens = newTokens;
     protoflags = newProtoflags;
     sentCount = 0;
@@ -268,7 +268,7 @@ void DnsAsyncClient::initQuery(const QueryTokenL& newTokens, uint32_t newProtofl
     responders.clear();
     records.clear();
     if ((protoflags & (PROTO_NO_UDP | PROTO_NO_TCP)) == (PROTO_NO_UDP | PROTO_NO_TCP))
-        ORRIN_RAISE(0x28013, "Query protocols are not specified.");
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "Query protocols are not specified.");
     if ((protoflags & PROTO_NO_UDP) != 0) {
         for (const QueryToken& token : tokens) {
             for (const UdpDestAddrPort& server : servers) {
@@ -299,7 +299,7 @@ bool DnsAsyncClient::sendUdpPacket(const SocketHandle& socket, const UdpDestAddr
     uint32_t sent = socket.sendto(buffer, built, to);
     if (sent < built) {
         String text = to.toString();
-        System::reportf(nullptr, 4, 0xAA025, 0xC405, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+        System::reportf(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0xC405, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                         "Packet has been truncated in sending to %s (%u/%u).", text.c_str(), sent, built);
     }
     return true;
@@ -309,7 +309,7 @@ int DnsAsyncClient::acceptResponse(const QueryTokenL& tokens, const cbytes& byte
 {
     DnsHeader header;
     if (header.parse(bytes) == 0) {
-        System::report(nullptr, 4, 0xAA025, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+        System::report(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                        "Recieved a malformed dns packet.");
         return -1;
     }
@@ -321,7 +321,7 @@ int DnsAsyncClient::acceptResponse(const QueryTokenL& tokens, const cbytes& byte
         }
     }
     if (token == nullptr) {
-        System::reportf(nullptr, 4, 0xAA025, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+        System::reportf(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                         "Recieved a unknown dns packet: trid=%u.", static_cast<uint32_t>(header.getId()));
         return -1;
     }
@@ -351,11 +351,11 @@ int DnsAsyncClient::acceptResponse(const QueryTokenL& tokens, const cbytes& byte
     if (offset == 0 || !sameQuestions(asked, echoed))
         return -1;
     if ((header.getFlags() & FLAG_TC) == 0) {
-        System::reportf(nullptr, 4, 0xAA025, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+        System::reportf(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                         "Recieved a malformed dns packet: trid=%u.", static_cast<uint32_t>(header.getId()));
         return 0;
     }
-    System::reportf(nullptr, 4, 0xAA025, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+    System::reportf(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                     "Recieved a truncated dns packet: trid=%u.", static_cast<uint32_t>(header.getId()));
     packet.setId(header.getId());
     packet.setFlags(header.getFlags());

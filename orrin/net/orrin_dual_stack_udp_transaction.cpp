@@ -24,23 +24,23 @@ void DualStackUdpTransaction::setSockets(const SocketHandleL& list)
     ipv6 = SocketHandle();
     sockets = SocketHandleL();
     if (list.size() == 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (list.size() > 2)
-        ORRIN_RAISE(0xAA022, "Too many sockets are specified.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Too many sockets are specified.");
     SocketHandle v4;
     SocketHandle v6;
     for (const SocketHandle& socket : list) {
         uint32_t iplen = socket.getSockName().getAddr().length();
         if (iplen == 4) {
             if (v4.getDescriptor() != -1)
-                ORRIN_RAISE(0xAA025, "2 IPv4 sockets are specified.");
+                ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "2 IPv4 sockets are specified.");
             v4 = socket;
         } else if (iplen == 16) {
             if (v6.getDescriptor() != -1)
-                ORRIN_RAISE(0xAA025, "2 IPv6 sockets are specified.");
+                ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "2 IPv6 sockets are specified.");
             v6 = socket;
         } else {
-            ORRIN_RAISEF(0x2C038, "Unsupported IP stack: iplen = %u.", iplen);
+            ORRIN_RAISEF(ErrorCode::UNSUPPORTED_METHOD, "Unsupported IP stack: iplen = %u.", iplen);
         }
     }
     if (v4.getDescriptor() != -1)
@@ -55,14 +55,14 @@ void DualStackUdpTransaction::setSockets(const SocketHandleL& list)
 const SocketHandle& DualStackUdpTransaction::getIpv4Socket() const
 {
     if (!hasIpv4Socket())
-        ORRIN_RAISE(0x2600A, nullptr);
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, NO_MESSAGE);
     return ipv4;
 }
 
 const SocketHandle& DualStackUdpTransaction::getIpv6Socket() const
 {
     if (!hasIpv6Socket())
-        ORRIN_RAISE(0x2600A, nullptr);
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, NO_MESSAGE);
     return ipv6;
 }
 
@@ -77,15 +77,15 @@ const SocketHandle& DualStackUdpTransaction::selectSocket(const InetAddrPort& to
     uint32_t iplen = to.getAddr().length();
     if (iplen == 4) {
         if (!hasIpv4Socket())
-            ORRIN_RAISE(0x2C038, "IPv4 stack is unavailable.");
+            ORRIN_RAISE(ErrorCode::UNSUPPORTED_METHOD, "IPv4 stack is unavailable.");
         return ipv4;
     }
     if (iplen == 16) {
         if (!hasIpv6Socket())
-            ORRIN_RAISE(0x2C038, "IPv6 stack is unavailable.");
+            ORRIN_RAISE(ErrorCode::UNSUPPORTED_METHOD, "IPv6 stack is unavailable.");
         return ipv6;
     }
-    ORRIN_RAISEF(0x2C038, "Unsupported IP stack: iplen = %u.", iplen);
+    ORRIN_RAISEF(ErrorCode::UNSUPPORTED_METHOD, "Unsupported IP stack: iplen = %u.", iplen);
 }
 
 uint32_t DualStackUdpTransaction::writeEx(const uint8_t* buf, uint32_t len, const InetAddrPort& to)
@@ -135,7 +135,7 @@ uint32_t DualStackUdpTransaction::peekMsg(uint8_t* buf, uint32_t len, InetAddrPo
 bool DualStackUdpTransaction::wait(uint32_t* events, uint32_t timeoutMs) const
 {
     if (events == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t ready = 0;
     SocketHandle socket = SocketApi::select(sockets, &ready, *events & 3, timeoutMs);
     if (socket.getDescriptor() == -1)
@@ -148,7 +148,7 @@ uint32_t DualStackUdpTransaction::waitAndReceive(uint8_t* buf, uint32_t len, uin
                                                  InetAddrPort* from, SocketMsgPktInfo* info, bool peek)
 {
     if (buf == nullptr && len != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     SocketHandle socket = waitReadableSocket(timeoutMs);
     if (socket.getDescriptor() == -1) {
         if (from != nullptr)
@@ -188,7 +188,7 @@ uint32_t DualStackUdpTransaction::waitAndWrite(const uint8_t* buf, uint32_t len,
                                                const InetAddrPort& to)
 {
     if (buf == nullptr && len != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (len == 0)
         return 0;
     const SocketHandle& socket = selectSocket(to);
@@ -201,7 +201,7 @@ uint32_t DualStackUdpTransaction::waitAndWriteMsg(const uint8_t* buf, uint32_t l
                                                   const InetAddrPort& to, const SocketMsgPktInfo& info)
 {
     if (buf == nullptr && len != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (len == 0)
         return 0;
     const SocketHandle& socket = selectSocket(to);

@@ -12,7 +12,7 @@ FixedBufferTextFileReader::FixedBufferTextFileReader(const FileHandle& source, u
       lastConsumed('\n'), overlong(false)
 {
     if (buffer == nullptr || size <= 1)
-        ORRIN_RAISE(0x28013, "");
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, NO_MESSAGE);
 }
 
 void FixedBufferTextFileReader::fill()
@@ -73,7 +73,7 @@ void FixedBufferTextFileReader::skipPending()
 int FixedBufferTextFileReader::readLine(cstring* line)
 {
     if (line == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     for (;;) {
         *line = cstring();
         if (state == FAILED)

@@ -30,7 +30,7 @@ bool InetSharedSysHostsAsyncNameResolver::LockingResolver::resolveAt(SocketAddrI
                                                                      uint64_t nowMs)
 {
     if (out == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     ScopedLock lock(mutex);
     if (loadTime + MAX_AGE_MS < nowMs) {
         table.reload();
@@ -60,7 +60,7 @@ const bool* InetSharedSysHostsAsyncNameResolver::start(SocketAddrInfoArray* resu
                                                        int socktype, int protocol, uint16_t port, const String& name)
 {
     if (results == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     LockingResolver& shared = getSharedResolver();
     if (shared.resolve(results->slot(), family, socktype, protocol, port, name))
         results->commit();

@@ -9,13 +9,13 @@ InfoWrappingTwoWaySession::InfoWrappingTwoWaySession(TwoWaySessionPtr wrapped)
     : session(wrapped), hostName(static_cast<const char*>(nullptr))
 {
     if (session.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
 }
 
 const TwoWaySessionPtr& InfoWrappingTwoWaySession::requireSession() const
 {
     if (session.isNull())
-        ORRIN_RAISE(0xAA025, "Session has already been closed.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Session has already been closed.");
     return session;
 }
 
@@ -66,7 +66,7 @@ void InfoWrappingTwoWaySession::flush()
 bool InfoWrappingTwoWaySession::pryInfo(INFO key, void* out) const
 {
     if (out == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     const TwoWaySessionPtr& wrapped = requireSession();
     if (!hostName.isNull()) {
         if (key == INFO_PEER_HOST) {

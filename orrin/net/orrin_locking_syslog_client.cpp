@@ -8,7 +8,7 @@ namespace orrin {
 LockingSyslogClient::LockingSyslogClient(SyslogClientPtr wrapped) : client(wrapped)
 {
     if (client.isNull())
-        ORRIN_RAISE(0xAA022, "Syslog client is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Syslog client is required.");
 }
 
 void LockingSyslogClient::send(const cstring& line)

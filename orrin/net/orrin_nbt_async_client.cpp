@@ -71,7 +71,7 @@ void NbtAsyncClient::queryEncoded(const String& encodedName)
 void NbtAsyncClient::registerEvents(EventWaiter& waiter) const
 {
     if (socket.getDescriptor() == -1)
-        ORRIN_RAISE(0x8C02D, "Socket not opened.");
+        ORRIN_RAISE(ErrorCode::NOT_OPEN, "Socket not opened.");
     waiter.addSocket(socket.getDescriptor(), pending.empty() ? EventWaiter::READABLE : EventWaiter::WRITABLE,
                      nullptr);
 }
@@ -80,7 +80,7 @@ int NbtAsyncClient::processTransaction(const EventWaiter& waiter)
 {
     const int fd = socket.getDescriptor();
     if (fd == -1)
-        ORRIN_RAISE(0x8C02D, "Socket not opened.");
+        ORRIN_RAISE(ErrorCode::NOT_OPEN, "Socket not opened.");
     const uint32_t events = waiter.getSocketEvents(fd);
     if ((events & EventWaiter::WRITABLE) != 0 && !pending.empty()) {
         const UdpDestAddrPort to = pending.getPayload().front();
@@ -109,7 +109,7 @@ void NbtAsyncClient::sendQuery(const UdpDestAddrPort& to)
         ok = socket.sendtoCalmly(buffer, built, to, &sent) >= 0 && sent == built;
     if (!ok) {
         const String host = to.toString();
-        System::reportf(nullptr, 4, 0xAA025, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+        System::reportf(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                         "Failed to send a query packet: host = %s.", host.c_str());
     }
 }
@@ -135,7 +135,7 @@ bool NbtAsyncClient::accept(const uint8_t* data, uint32_t length, const InetAddr
     NbtPacket packet;
     if (!packet.parse(data, length)) {
         const String host = from.toString();
-        System::reportf(nullptr, 4, 0xAA025, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
+        System::reportf(nullptr, 4, ErrorCode::ILLEGAL_STATE, 0x4401, __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__,
                         "Received a malformed NetBIOS packet: host = %s.", host.c_str());
         return false;
     }

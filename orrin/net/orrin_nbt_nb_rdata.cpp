@@ -39,7 +39,7 @@ uint32_t NbtNbRdata::buildCalmly(uint8_t* message, uint32_t room, uint32_t offse
     if (message == nullptr)
         return 0;
     if (entries.empty())
-        ORRIN_RAISE(0x2600A, "No ip address found.");
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, "No ip address found.");
     DnsWriteCursor cursor(message, room, offset);
     if (cursor.remaining() / ENTRY_SIZE < entries.size())
         return 0;

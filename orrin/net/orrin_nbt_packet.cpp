@@ -41,7 +41,7 @@ uint32_t readEntries(L& entries, uint32_t count, const uint8_t* data, uint32_t l
 void NbtPacket::addQuestion(const DnsQuestionRecord& question)
 {
     if (header.getQdcount() >= MAX_RECORDS)
-        ORRIN_RAISEF(0x2600C, "Too many question records: size=%u.", MAX_RECORDS);
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Too many question records: size=%u.", MAX_RECORDS);
     questions.add(question);
     header.setQdcount(static_cast<uint16_t>(header.getQdcount() + 1));
 }
@@ -49,7 +49,7 @@ void NbtPacket::addQuestion(const DnsQuestionRecord& question)
 void NbtPacket::addAnswer(const NbtResourceRecord& record)
 {
     if (header.getAncount() >= MAX_RECORDS)
-        ORRIN_RAISEF(0x2600C, "Too many answer records: size=%u.", MAX_RECORDS);
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Too many answer records: size=%u.", MAX_RECORDS);
     answers.add(record);
     header.setAncount(static_cast<uint16_t>(header.getAncount() + 1));
 }

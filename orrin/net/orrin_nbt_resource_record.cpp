@@ -30,7 +30,7 @@ void NbtResourceRecord::setResourceNb(const NbtNbRdata& data)
 const NbtNbRdata& NbtResourceRecord::getResourceNb() const
 {
     if (!hasNb)
-        ORRIN_RAISE(0x2600A, "");
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, NO_MESSAGE);
     return nb;
 }
 
@@ -87,7 +87,7 @@ uint32_t NbtResourceRecord::buildCalmly(uint8_t* message, uint32_t room, uint32_
     if (hasNb || raw.getData().length() != 0) {
         end = data.buildCalmly(message, room, start);
         if (end < start)
-            ORRIN_RAISE(0x28019, "Invalid resource data.");
+            ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Invalid resource data.");
     }
     if (end - start > MAX_RDLENGTH)
         return 0;

@@ -17,7 +17,7 @@ void putEncodedByte(char* out, uint8_t byte) noexcept
 String NbtUtil::encodeWindowsName(uint8_t suffix, const cstring& name)
 {
     if (name.length > MAX_NAME_LENGTH)
-        ORRIN_RAISEF(0x28019, "NetBIOS name is too long: length = %u.", name.length);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "NetBIOS name is too long: length = %u.", name.length);
     char label[ENCODED_LENGTH];
     for (uint32_t i = 0; i < MAX_NAME_LENGTH; ++i)
         putEncodedByte(label + 2 * i, i < name.length ? static_cast<uint8_t>(name.data[i]) : 0x20);

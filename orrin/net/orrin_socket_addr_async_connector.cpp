@@ -67,7 +67,7 @@ const bool* SocketAddrAsyncConnector::process(uint64_t nowMs, const EventWaiter&
     case STATE_FAILED:
         return AsyncResult::failed();
     case STATE_IDLE:
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     default:
         break;
     }

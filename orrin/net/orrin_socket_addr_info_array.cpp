@@ -27,7 +27,7 @@ SocketAddrInfoArray::~SocketAddrInfoArray()
 const SocketAddrInfo& SocketAddrInfoArray::at(uint32_t index) const
 {
     if (index >= count)
-        ORRIN_RAISE(0xAA023, "Index exceeded.");
+        ORRIN_RAISE(ErrorCode::INDEX_OUT_OF_RANGE, "Index exceeded.");
     return records[index];
 }
 
@@ -37,7 +37,7 @@ void SocketAddrInfoArray::reserveMore(uint32_t n)
     if (needed <= capacity)
         return;
     if (needed * sizeof(SocketAddrInfo) > 0x7FFFFFFFu)
-        ORRIN_RAISE(0xCE045, "");
+        ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
     const uint32_t bytes = static_cast<uint32_t>(needed * sizeof(SocketAddrInfo));
     uint32_t granted = 0;
     if (records == inner) {
@@ -55,7 +55,7 @@ void SocketAddrInfoArray::append(const SocketAddrInfo* source, uint32_t n)
     if (n == 0)
         return;
     if (source == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     reserveMore(n);
     std::memcpy(records + count, source, n * sizeof(SocketAddrInfo));
     count += n;
@@ -70,7 +70,7 @@ SocketAddrInfo* SocketAddrInfoArray::slot()
 void SocketAddrInfoArray::appendFrom(const SocketAddrInfoArray& other, uint32_t from)
 {
     if (&other == this)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (from < other.count)
         append(other.records + from, other.count - from);
 }

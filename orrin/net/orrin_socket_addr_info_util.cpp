@@ -34,7 +34,7 @@ bool SocketAddrInfoUtil::makeAddrInfo(SocketAddrInfo* out, int family, int sockt
                                       const cbytes& addr)
 {
     if (out == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     std::memset(out, 0, sizeof(*out));
     out->socktype = socktype;
     out->protocol = protocol;
@@ -71,7 +71,7 @@ uint32_t SocketAddrInfoUtil::appendDnsAnswers(SocketAddrInfoArray* out, int fami
                                               uint16_t port, const DnsResourceRecordL& answers)
 {
     if (out == nullptr)
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (answers.empty())
         return 0;
     out->reserveMore(static_cast<uint32_t>(answers.size()));

@@ -11,7 +11,7 @@ TcpAnyHostsAsyncConnector::TcpAnyHostsAsyncConnector(const InetNamePortL& hostLi
     : family(familyArg), timeout(timeoutMs)
 {
     if (hostList.empty())
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     for (const InetNamePort& host : hostList.getPayload())
         hosts.insert(host);
 }
@@ -40,30 +40,30 @@ const bool* TcpAnyHostsAsyncConnector::process(uint64_t nowMs, const EventWaiter
 TwoWaySessionPtr TcpAnyHostsAsyncConnector::getSession()
 {
     if (session.isNull())
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     return session;
 }
 
 const SocketHandle& TcpAnyHostsAsyncConnector::getSocket() const
 {
     if (session.isNull())
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     return socket;
 }
 
 const InetNamePort& TcpAnyHostsAsyncConnector::getPeerHost() const
 {
     if (session.isNull())
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     return peerHost;
 }
 
 void TcpAnyHostsAsyncConnector::throwException()
 {
     if (!session.isNull())
-        ORRIN_RAISE(0x2002, "No error");
+        ORRIN_RAISE(ErrorCode::NO_FAILURE, "No error");
     if ((inner.getState() & TcpHostsAsyncConnector::STATE_STARTED) == 0)
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     std::string list;
     for (const InetNamePort& host : hosts) {
         if (!list.empty())
@@ -72,9 +72,9 @@ void TcpAnyHostsAsyncConnector::throwException()
         list += ":" + std::to_string(host.getPort());
     }
     switch (inner.getPhase()) {
-    case 2: ORRIN_RAISEF(0x8801D, "Unable to connect hosts: %s.", list.c_str());
-    case 1: ORRIN_RAISEF(0x26006, "Unable to resolve hosts: %s.", list.c_str());
-    default: ORRIN_RAISE(0xAA025, "");
+    case 2: ORRIN_RAISEF(ErrorCode::CONNECT_FAILED, "Unable to connect hosts: %s.", list.c_str());
+    case 1: ORRIN_RAISEF(ErrorCode::HOST_UNRESOLVED, "Unable to resolve hosts: %s.", list.c_str());
+    default: ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     }
 }
 

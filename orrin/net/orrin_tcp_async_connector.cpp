@@ -147,28 +147,28 @@ int TcpAsyncConnector::getPhase()
 TwoWaySessionPtr TcpAsyncConnector::getSession()
 {
     if (session.isNull())
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     return session;
 }
 
 const SocketHandle& TcpAsyncConnector::getSocket() const
 {
     if (socket.getDescriptor() == -1)
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     return socket;
 }
 
 void TcpAsyncConnector::throwException()
 {
     if (!session.isNull())
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     const cstring name = target.getName();
     if ((state & STATE_CONNECTING) != 0)
-        ORRIN_RAISEF(0x8801D, "Unable to connect a host: %a:%u.", &name,
+        ORRIN_RAISEF(ErrorCode::CONNECT_FAILED, "Unable to connect a host: %a:%u.", &name,
                      static_cast<uint32_t>(target.getPort()));
     if (state == 0)
-        ORRIN_RAISE(0xAA025, "");
-    ORRIN_RAISEF(0x26006, "Unable to resolve a host: %a:%u.", &name,
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
+    ORRIN_RAISEF(ErrorCode::HOST_UNRESOLVED, "Unable to resolve a host: %a:%u.", &name,
                  static_cast<uint32_t>(target.getPort()));
 }
 

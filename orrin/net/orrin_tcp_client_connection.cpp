@@ -46,7 +46,7 @@ bool TcpClientConnection::checkNotOpened(bool calmly) const
     if (!isOpened())
         return true;
     if (!calmly)
-        ORRIN_RAISE(0xAA025, "Socket is already created.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Socket is already created.");
     return false;
 }
 
@@ -83,7 +83,7 @@ bool TcpClientConnection::connectAnyInternal(const InetNamePortL& servers, uint3
 bool TcpClientConnection::pryInfo(INFO key, void* out) const
 {
     if (out == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (key == INFO_PEER_HOST || key == INFO_PEER_NAME_PORT) {
         if (peerName.getName().isEmpty())
             return false;

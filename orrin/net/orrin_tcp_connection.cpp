@@ -14,7 +14,7 @@ namespace {
 void checkOnceArgs(const void* buf, uint32_t len, const uint32_t* events, const TwoWaySession::STATUS* status)
 {
     if (events == nullptr || status == nullptr || (buf == nullptr && len != 0))
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
 }
 
 // A peer that reset or whose receiving side is gone has ended the session
@@ -30,7 +30,7 @@ int TcpConnection::requireDescriptor() const
 {
     int fd = socket.getDescriptor();
     if (fd == -1)
-        ORRIN_RAISE(0xAA025, "Socket is not yet created.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Socket is not yet created.");
     return fd;
 }
 
@@ -76,7 +76,7 @@ uint32_t TcpConnection::readOnce(uint8_t* buf, uint32_t len, uint32_t* events, S
             *status = STATUS_CLOSED_BY_PEER;
             return 0;
         }
-        ORRIN_RAISE_SYSCALL(err, "recv()", 0x8C02F, nullptr);
+        ORRIN_RAISE_SYSCALL(err, "recv()", ErrorCode::RECEIVE_FAILED, NO_MESSAGE);
     }
 }
 
@@ -109,14 +109,14 @@ uint32_t TcpConnection::writeOnce(const uint8_t* buf, uint32_t len, uint32_t* ev
             *status = STATUS_CLOSED_BY_PEER;
             return 0;
         }
-        ORRIN_RAISE_SYSCALL(err, "send()", 0x8C030, nullptr);
+        ORRIN_RAISE_SYSCALL(err, "send()", ErrorCode::SEND_FAILED, NO_MESSAGE);
     }
 }
 
 void TcpConnection::flushOnce(uint32_t* events, STATUS* status)
 {
     if (events == nullptr || status == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     *status = STATUS_NONE;
 }
 
@@ -135,7 +135,7 @@ uint32_t TcpConnection::write(const uint8_t* buf, uint32_t len)
 bool TcpConnection::pryInfo(INFO key, void* out) const
 {
     if (out == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     switch (key) {
     case INFO_DESCRIPTOR: {
         int fd = socket.getDescriptor();
@@ -186,7 +186,7 @@ bool TcpConnection::pryInfo(INFO key, void* out) const
 bool TcpConnection::wait(uint32_t* events, uint32_t timeoutMs) const
 {
     if (events == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     requireDescriptor();
     uint32_t ready = 0;
     if (!socket.wait(&ready, *events & 3, timeoutMs))

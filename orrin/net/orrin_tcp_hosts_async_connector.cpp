@@ -24,7 +24,7 @@ TcpHostsAsyncConnector::~TcpHostsAsyncConnector()
 bool TcpHostsAsyncConnector::init(const InetNamePortS& hostSet, int familyArg, uint32_t timeoutMs, uint64_t nowMs)
 {
     if (hostSet.empty())
-        ORRIN_RAISE(0xAA022, "");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     hosts = hostSet;
     family = familyArg;
     timeout = timeoutMs;
@@ -131,7 +131,7 @@ int TcpHostsAsyncConnector::getPhase() const
 void TcpHostsAsyncConnector::requireConnected() const
 {
     if (session.isNull())
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
 }
 
 TwoWaySessionPtr TcpHostsAsyncConnector::getSession() const
@@ -143,7 +143,7 @@ TwoWaySessionPtr TcpHostsAsyncConnector::getSession() const
 const SocketHandle& TcpHostsAsyncConnector::getSocket() const
 {
     if (socket.getDescriptor() == -1)
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     return socket;
 }
 

@@ -11,7 +11,7 @@ void logEnd(const char* function, const char* message)
 {
     Logger* logger = System::getEnabledLogger(nullptr, 2, 0x2400);
     if (logger != nullptr)
-        System::report(logger, 4, 0xAA025, 0x2400, __FILE_NAME__, __LINE__, function, message);
+        System::report(logger, 4, ErrorCode::ILLEGAL_STATE, 0x2400, __FILE_NAME__, __LINE__, function, message);
 }
 
 // Milliseconds left until the deadline, for one wait of a loop whose total
@@ -41,19 +41,19 @@ TimeoutControlledTwoWaySession::TimeoutControlledTwoWaySession(TwoWaySessionPtr 
     : session(wrapped), timeoutMs(timeout), state(0)
 {
     if (session.isNull())
-        ORRIN_RAISE(0xAA022, "Session is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Session is required.");
 }
 
 void TimeoutControlledTwoWaySession::requireOpen() const
 {
     if ((state & STATE_CLOSED) != 0)
-        ORRIN_RAISE(0x8C037, "Session has already been closed.");
+        ORRIN_RAISE(ErrorCode::ALREADY_CLOSED, "Session has already been closed.");
 }
 
 void TimeoutControlledTwoWaySession::requireOutput() const
 {
     if ((state & STATE_OUTPUT_ENDED) != 0)
-        ORRIN_RAISE(0x8C037, "Outgoing stream is already shutdown.");
+        ORRIN_RAISE(ErrorCode::ALREADY_CLOSED, "Outgoing stream is already shutdown.");
     requireOpen();
 }
 
@@ -89,7 +89,7 @@ void TimeoutControlledTwoWaySession::shutdown()
 uint32_t TimeoutControlledTwoWaySession::readOnce(uint8_t* buf, uint32_t len, uint32_t* events, STATUS* status)
 {
     if (events == nullptr || status == nullptr || (buf == nullptr && len != 0))
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if ((state & STATE_INPUT_ENDED) != 0) {
         *status = STATUS_CLOSED_BY_PEER;
         return 0;
@@ -109,7 +109,7 @@ uint32_t TimeoutControlledTwoWaySession::writeOnce(const uint8_t* buf, uint32_t 
                                                    STATUS* status)
 {
     if (events == nullptr || status == nullptr || (buf == nullptr && len != 0))
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     requireOutput();
     if (len == 0) {
         *status = STATUS_NOT_WRITABLE;
@@ -121,7 +121,7 @@ uint32_t TimeoutControlledTwoWaySession::writeOnce(const uint8_t* buf, uint32_t 
 void TimeoutControlledTwoWaySession::flushOnce(uint32_t* events, STATUS* status)
 {
     if (events == nullptr || status == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     requireOutput();
     session->flushOnce(events, status);
 }
@@ -129,7 +129,7 @@ void TimeoutControlledTwoWaySession::flushOnce(uint32_t* events, STATUS* status)
 uint32_t TimeoutControlledTwoWaySession::read(uint8_t* buf, uint32_t len)
 {
     if (buf == nullptr && len != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if ((state & STATE_INPUT_ENDED) != 0)
         return 0;
     requireOpen();
@@ -138,7 +138,7 @@ uint32_t TimeoutControlledTwoWaySession::read(uint8_t* buf, uint32_t len)
     Deadline deadline(timeoutMs);
     for (;;) {
         if (!session->waitReadable(deadline.remaining()))
-            ORRIN_RAISE(0x8800F, "Session timeout occured.");
+            ORRIN_RAISE(ErrorCode::IO_TIMEOUT, "Session timeout occured.");
         uint32_t events = EVENT_READ;
         STATUS status = STATUS_NONE;
         uint32_t n = session->readOnce(buf, len, &events, &status);
@@ -154,7 +154,7 @@ uint32_t TimeoutControlledTwoWaySession::read(uint8_t* buf, uint32_t len)
 uint32_t TimeoutControlledTwoWaySession::write(const uint8_t* buf, uint32_t len)
 {
     if (buf == nullptr && len != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     requireOutput();
     if (len == 0)
         return 0;
@@ -164,7 +164,7 @@ uint32_t TimeoutControlledTwoWaySession::write(const uint8_t* buf, uint32_t len)
     Deadline deadline(timeoutMs);
     for (;;) {
         if (!session->waitWritable(deadline.remaining()))
-            ORRIN_RAISE(0x8800F, "Session timeout occured.");
+            ORRIN_RAISE(ErrorCode::IO_TIMEOUT, "Session timeout occured.");
         uint32_t events = EVENT_WRITE;
         STATUS status = STATUS_NONE;
         uint32_t n = session->writeOnce(buf, len, &events, &status);
@@ -193,7 +193,7 @@ bool TimeoutControlledTwoWaySession::pryInfo(INFO key, void* out) const
 bool TimeoutControlledTwoWaySession::wait(uint32_t* events, uint32_t timeout) const
 {
     if (events == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if ((state & STATE_CLOSED) != 0)
         return true;
     return session->wait(events, timeout);

@@ -8,19 +8,19 @@ TimeoutControlledUdpPump::TimeoutControlledUdpPump(UdpPumpPtr wrapped, uint32_t 
     : pump(wrapped), timeoutMs(timeout)
 {
     if (pump.isNull())
-        ORRIN_RAISE(0xAA022, "UDP pump is required.");
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "UDP pump is required.");
 }
 
 void TimeoutControlledUdpPump::awaitReadable() const
 {
     if (!waitReadable(timeoutMs))
-        ORRIN_RAISE(0x8800F, "I/O timeout occured.");
+        ORRIN_RAISE(ErrorCode::IO_TIMEOUT, "I/O timeout occured.");
 }
 
 void TimeoutControlledUdpPump::awaitWritable() const
 {
     if (!waitWritable(timeoutMs))
-        ORRIN_RAISE(0x8800F, "I/O timeout occured.");
+        ORRIN_RAISE(ErrorCode::IO_TIMEOUT, "I/O timeout occured.");
 }
 
 uint32_t TimeoutControlledUdpPump::writeEx(const uint8_t* buf, uint32_t len, const InetAddrPort& to)

@@ -10,7 +10,7 @@ uint32_t TwoWaySession::readFully(uint8_t* buf, uint32_t len)
     while (total < len) {
         uint32_t n = read(buf + total, len - total);
         if (n == 0)
-            ORRIN_RAISE(0x2801A, nullptr);
+            ORRIN_RAISE(ErrorCode::END_OF_STREAM, NO_MESSAGE);
         total += n;
     }
     return len;
@@ -23,7 +23,7 @@ uint32_t TwoWaySession::writeFully(const uint8_t* buf, uint32_t len)
         uint32_t n = write(buf + total, len - total);
         // A peer that closed takes nothing; asking again would never end.
         if (n == 0)
-            ORRIN_RAISE(0x8C02A, "Failed to write to the session.");
+            ORRIN_RAISE(ErrorCode::WRITE_FAILED, "Failed to write to the session.");
         total += n;
     }
     return len;
@@ -37,7 +37,7 @@ uint32_t TwoWaySession::write(const cbytes& data)
 void TwoWaySession::getInfo(INFO key, void* out) const
 {
     if (!pryInfo(key, out))
-        ORRIN_RAISEF(0x2600A, "Unable to find the session info: %u.", static_cast<uint32_t>(key));
+        ORRIN_RAISEF(ErrorCode::NOT_FOUND, "Unable to find the session info: %u.", static_cast<uint32_t>(key));
 }
 
 bool TwoWaySession::waitReadable(uint32_t timeoutMs) const

@@ -17,7 +17,7 @@ bool idleWait(uint32_t ms, EventInterruptor* interruptor)
 {
     if (interruptor == nullptr || (interruptor->getChannels().empty() && interruptor->getSockets().empty())) {
         if (ms == 0xFFFFFFFF)
-            ORRIN_RAISE(0xAA025, "Connector is waiting for nothing.");
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Connector is waiting for nothing.");
         Platform::sleep(ms);
         return false;
     }
@@ -46,7 +46,7 @@ bool idleWait(uint32_t ms, EventInterruptor* interruptor)
         if (rc == 0)
             return false;
         if (errno != EINTR)
-            ORRIN_RAISE_SYSCALL(errno, "poll()", 0x8C034, nullptr);
+            ORRIN_RAISE_SYSCALL(errno, "poll()", ErrorCode::WAIT_FAILED, NO_MESSAGE);
     }
 }
 
@@ -100,7 +100,7 @@ const bool* TwoWaySessionAsyncConnector::connectInternal(EventInterruptor* inter
         return AsyncResult::failed();
     throwException();
     // A connector whose throwException returns has broken its contract.
-    ORRIN_RAISE(0xAA025, "");
+    ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
 }
 
 } // namespace orrin

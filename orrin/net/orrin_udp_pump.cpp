@@ -7,7 +7,7 @@ namespace orrin {
 uint32_t UdpPump::write(const uint8_t* buf, uint32_t len, const InetAddrPort& to)
 {
     if (buf == nullptr && len != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return writeEx(buf, len, to);
 }
 
@@ -19,7 +19,7 @@ uint32_t UdpPump::write(const cbytes& data, const InetAddrPort& to)
 uint32_t UdpPump::writeMsg(const uint8_t* buf, uint32_t len, const InetAddrPort& to, const SocketMsgPktInfo& info)
 {
     if (buf == nullptr && len != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     return writeMsgEx(buf, len, to, info);
 }
 

@@ -24,7 +24,7 @@ DeflateEncodeEngine::~DeflateEncodeEngine() = default;
 void DeflateEncodeEngine::setCompressionLevel(uint32_t newLevel)
 {
     if (newLevel > MAX_LEVEL) {
-        ORRIN_RAISEF(0x28013, "Invalid compression level: level = %u.", newLevel);
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid compression level: level = %u.", newLevel);
     }
     level = newLevel;
 }
@@ -45,7 +45,7 @@ DeflateEncodeEngine::CompStream DeflateEncodeEngine::begin(uint32_t checksumFlag
 void DeflateEncodeEngine::update(CompStream& stream)
 {
     if (runState != RUN_RUNNING) {
-        ORRIN_RAISE(0xAA025, "");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     }
     if (!window->flushPending(stream)) {
         return;
@@ -60,7 +60,7 @@ bool DeflateEncodeEngine::finish(CompStream& stream)
     }
     if (runState == RUN_RUNNING) {
         if (stream.availIn != 0) {
-            ORRIN_RAISE(0xAA025, "");
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
         }
         if (!window->flushPending(stream) || !window->compress(stream, true)) {
             return false;

@@ -11,7 +11,7 @@ namespace orrin {
 DeflateEncoder::DeflateEncoder(FORMAT format, int level) : format(format)
 {
     if (format != FORMAT_RAW && format != FORMAT_ZLIB && format != FORMAT_GZIP) {
-        ORRIN_RAISEF(0xAA022, "Invalid deflate format: format = %u.", uint32_t(format));
+        ORRIN_RAISEF(ErrorCode::ARGUMENT_REQUIRED, "Invalid deflate format: format = %u.", uint32_t(format));
     }
     // The level is checked as unsigned before anything keeps it, so that a
     // negative level is refused rather than taken as "no compression".
@@ -62,7 +62,7 @@ void DeflateEncoder::queueTrailer()
 void DeflateEncoder::checkActive() const
 {
     if (state != STATE_ACTIVE) {
-        ORRIN_RAISE(0xAA025, "Deflate encoder is not active.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Deflate encoder is not active.");
     }
 }
 
@@ -83,7 +83,7 @@ void DeflateEncoder::step(uint8_t* out, uint32_t outSize, const uint8_t* in, uin
     // The engine moves something on every step that has output space; a
     // step that moved nothing would repeat forever.
     if (*produced == 0 && *consumed == 0 && inSize != 0) {
-        ORRIN_RAISE(0xAA025, "Deflate engine made no progress.");
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Deflate engine made no progress.");
     }
 }
 
@@ -262,7 +262,7 @@ void DeflateEncoder::finish(Ostream& out)
             stream.availOut = 0;
             out.write(area.data, produced);
             if (!done && produced == 0) {
-                ORRIN_RAISE(0xAA025, "Deflate engine made no progress.");
+                ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Deflate engine made no progress.");
             }
         }
         queueTrailer();

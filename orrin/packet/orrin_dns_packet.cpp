@@ -68,7 +68,7 @@ uint32_t readEntries(L& entries, uint32_t count, const uint8_t* data, uint32_t l
 void DnsPacket::setQuestions(const DnsQuestionRecordL& list)
 {
     if (list.size() > MAX_RECORDS)
-        ORRIN_RAISEF(0x2600C, "Too many question records: size=%u.", static_cast<uint32_t>(list.size()));
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Too many question records: size=%u.", static_cast<uint32_t>(list.size()));
     questions = list;
     header.setQdcount(static_cast<uint16_t>(list.size()));
 }
@@ -76,7 +76,7 @@ void DnsPacket::setQuestions(const DnsQuestionRecordL& list)
 void DnsPacket::addQuestion(const DnsQuestionRecord& question)
 {
     if (header.getQdcount() >= MAX_RECORDS)
-        ORRIN_RAISEF(0x2600C, "Too many question records: size=%u.", MAX_RECORDS);
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Too many question records: size=%u.", MAX_RECORDS);
     questions.add(question);
     header.setQdcount(static_cast<uint16_t>(header.getQdcount() + 1));
 }
@@ -84,7 +84,7 @@ void DnsPacket::addQuestion(const DnsQuestionRecord& question)
 void DnsPacket::setAnswers(const DnsResourceRecordL& records)
 {
     if (records.size() > MAX_RECORDS)
-        ORRIN_RAISEF(0x2600C, "Too many answer records: size=%u.", static_cast<uint32_t>(records.size()));
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Too many answer records: size=%u.", static_cast<uint32_t>(records.size()));
     answers = records;
     header.setAncount(static_cast<uint16_t>(records.size()));
 }
@@ -92,7 +92,7 @@ void DnsPacket::setAnswers(const DnsResourceRecordL& records)
 void DnsPacket::setAuthorities(const DnsResourceRecordL& records)
 {
     if (records.size() > MAX_RECORDS)
-        ORRIN_RAISEF(0x2600C, "Too many authority records: size=%u.", static_cast<uint32_t>(records.size()));
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Too many authority records: size=%u.", static_cast<uint32_t>(records.size()));
     authorities = records;
     header.setNscount(static_cast<uint16_t>(records.size()));
 }
@@ -100,7 +100,7 @@ void DnsPacket::setAuthorities(const DnsResourceRecordL& records)
 void DnsPacket::setAdditionals(const DnsResourceRecordL& records)
 {
     if (records.size() > MAX_RECORDS)
-        ORRIN_RAISEF(0x2600C, "Too many additional records: size=%u.", static_cast<uint32_t>(records.size()));
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Too many additional records: size=%u.", static_cast<uint32_t>(records.size()));
     additionals = records;
     header.setArcount(static_cast<uint16_t>(records.size()));
 }

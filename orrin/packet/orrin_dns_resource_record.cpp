@@ -84,7 +84,7 @@ const T& DnsResourceRecord::typedAs() const
 {
     const T* data = std::get_if<T>(&typed);
     if (data == nullptr)
-        ORRIN_RAISE(0x2600A, nullptr);
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, NO_MESSAGE);
     return *data;
 }
 
@@ -95,7 +95,7 @@ void DnsResourceRecord::setResourceAddr(const Bytes& addr)
     else if (addr.length() == DnsAaaaRdata::ADDRESS_LENGTH)
         makeTyped<DnsAaaaRdata>(TYPE_AAAA).setAddr(addr);
     else
-        ORRIN_RAISEF(0x28019, "Invalid IP address: length = %u.", addr.length());
+        ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Invalid IP address: length = %u.", addr.length());
 }
 
 void DnsResourceRecord::setResourceA(const DnsARdata& data)
@@ -297,7 +297,7 @@ void DnsResourceRecord::build(Bytes& message) const
     const DnsRdata* data = getResource();
     const uint32_t estimated = data != nullptr ? data->getEstimatedSize() : 0;
     if (estimated > MAX_RDLENGTH)
-        ORRIN_RAISEF(0x2600C, "Resource size is too large: estimated size=%u.", estimated);
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Resource size is too large: estimated size=%u.", estimated);
     const uint32_t old = message.length();
     const uint32_t room = old + FIXED_SIZE + estimated;
     uint8_t* base = message.prepareAppend(FIXED_SIZE + estimated).data - old;
@@ -310,9 +310,9 @@ void DnsResourceRecord::build(Bytes& message) const
     if (data != nullptr) {
         end = data->buildCalmly(base, room, start);
         if (end < start)
-            ORRIN_RAISE(0x28019, "Invalid resource data.");
+            ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Invalid resource data.");
         if (end - start > MAX_RDLENGTH)
-            ORRIN_RAISEF(0x2600C, "Resource size is too large: size=%u.", end - start);
+            ORRIN_RAISEF(ErrorCode::TOO_MANY, "Resource size is too large: size=%u.", end - start);
     }
     EndianUtil::putBe16(base + old + 8, static_cast<uint16_t>(end - start));
     message.fix(end - old);

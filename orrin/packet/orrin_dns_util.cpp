@@ -186,7 +186,7 @@ uint32_t measureName(const cstring& name) noexcept
 [[noreturn]] void raiseInvalidName(const cstring& name)
 {
     const int shown = name.data != nullptr ? static_cast<int>(name.length) : 0;
-    ORRIN_RAISEF(0x28019, "Invalid FQDN: '%.*s'", shown, name.data != nullptr ? name.data : "");
+    ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Invalid FQDN: '%.*s'", shown, name.data != nullptr ? name.data : "");
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 void checkMac(const cbytes& mac)
 {
     if (mac.length != EthernetHeader::MAC_LENGTH || mac.data == nullptr)
-        ORRIN_RAISEF(0x28019, "Invalid MAC address length: %u.", mac.length);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Invalid MAC address length: %u.", mac.length);
 }
 
 } // namespace
@@ -36,7 +36,7 @@ void EthernetHeader::setDestination(const cbytes& mac)
 uint32_t EthernetHeader::build(uint8_t* buffer, uint16_t type) const
 {
     if (buffer == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     std::memcpy(buffer, header, 2 * MAC_LENGTH);
     buffer[12] = static_cast<uint8_t>(type >> 8);
     buffer[13] = static_cast<uint8_t>(type);

@@ -130,10 +130,10 @@ void finalizeTransport(uint8_t* segment, uint32_t segmentLength, uint8_t protoco
 void finalizeIpv4(uint8_t* packet, uint32_t length)
 {
     if (length > 0xFFFF)
-        ORRIN_RAISEF(0x2600C, "Packet is too large: %u.", length);
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Packet is too large: %u.", length);
     const uint32_t headerLength = (packet[0] & 0x0F) * 4u;
     if (headerLength < IPV4_HEADER || length < headerLength)
-        ORRIN_RAISEF(0x28019, "Packet is too small: %u.", length);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Packet is too small: %u.", length);
     put16(packet + 2, length);
     packet[10] = 0;
     packet[11] = 0;
@@ -151,10 +151,10 @@ void finalizeIpv4(uint8_t* packet, uint32_t length)
 void finalizeIpv6(uint8_t* packet, uint32_t length)
 {
     if (length < IPV6_HEADER)
-        ORRIN_RAISEF(0x28019, "Packet is too small: %u.", length);
+        ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Packet is too small: %u.", length);
     const uint32_t payloadLength = length - IPV6_HEADER;
     if (payloadLength > 0xFFFF)
-        ORRIN_RAISEF(0x2600C, "Packet is too large: %u.", length);
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Packet is too large: %u.", length);
     put16(packet + 4, payloadLength);
 
     uint8_t pseudo[40];
@@ -182,7 +182,7 @@ IpPacketsRebuilder::IpPacketsRebuilder(EthernetMessageWriterPtr writer, const cb
       clock(MonotonicClock::getSystemClock())
 {
     if (this->writer.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     clientSequence = RandomUtil::randomUint32(0xFFFFFFFF);
     serverSequence = RandomUtil::randomUint32(0xFFFFFFFF);
     clientHeader.setSource(clientMac);
@@ -207,7 +207,7 @@ void IpPacketsRebuilder::setServer(const InetAddrPort& addrPort)
 void IpPacketsRebuilder::setClock(const MonotonicClockPtr& value)
 {
     if (value.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     clock = value;
 }
 
@@ -216,12 +216,12 @@ EthernetHeader::TYPE IpPacketsRebuilder::determineIpVersion() const
     const uint32_t clientLength = client.getAddr().length();
     const uint32_t serverLength = server.getAddr().length();
     if (clientLength != serverLength)
-        ORRIN_RAISEF(0x28013, "Unmatched IP address length: client = %u, server = %u.", clientLength, serverLength);
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = %u, server = %u.", clientLength, serverLength);
     if (clientLength == 4)
         return EthernetHeader::TYPE_IPV4;
     if (clientLength == 16)
         return EthernetHeader::TYPE_IPV6;
-    ORRIN_RAISEF(0x28013, "Invalid IP address length: %u.", clientLength);
+    ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: %u.", clientLength);
 }
 
 uint32_t IpPacketsRebuilder::buildIpHeaderTemplate(uint8_t* buffer, uint16_t type, uint8_t protocol,
@@ -231,7 +231,7 @@ uint32_t IpPacketsRebuilder::buildIpHeaderTemplate(uint8_t* buffer, uint16_t typ
     const Bytes& destination = to.addrPort->getAddr();
     if (type == EthernetHeader::TYPE_IPV4) {
         if (source.length() != 4 || destination.length() != 4)
-            ORRIN_RAISEF(0x28013, "Invalid IP address length: %u.", source.length() != 4 ? source.length()
+            ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: %u.", source.length() != 4 ? source.length()
                                                                                             : destination.length());
         const uint32_t id = static_cast<uint32_t>(Platform::atomicIncrement(&ipIdentification)) & 0xFFFF;
         buffer[0] = 0x45;        // version 4, five words
@@ -248,7 +248,7 @@ uint32_t IpPacketsRebuilder::buildIpHeaderTemplate(uint8_t* buffer, uint16_t typ
     }
     if (type == EthernetHeader::TYPE_IPV6) {
         if (source.length() != 16 || destination.length() != 16)
-            ORRIN_RAISEF(0x28013, "Invalid IP address length: %u.", source.length() != 16 ? source.length()
+            ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: %u.", source.length() != 16 ? source.length()
                                                                                               : destination.length());
         put32(buffer, 0x60000000); // version 6, traffic class 0, flow label 0
         put16(buffer + 4, 0);      // payload length, set when finalised
@@ -258,7 +258,7 @@ uint32_t IpPacketsRebuilder::buildIpHeaderTemplate(uint8_t* buffer, uint16_t typ
         std::memcpy(buffer + 24, destination.data(), 16);
         return IPV6_HEADER;
     }
-    ORRIN_RAISEF(0x28011, "Unsupported IP type: %u.", static_cast<uint32_t>(type));
+    ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unsupported IP type: %u.", static_cast<uint32_t>(type));
 }
 
 uint32_t IpPacketsRebuilder::appendTcpOptions(uint16_t type, uint8_t* tcpHeader) const
@@ -269,9 +269,9 @@ uint32_t IpPacketsRebuilder::appendTcpOptions(uint16_t type, uint8_t* tcpHeader)
     else if (type == EthernetHeader::TYPE_IPV6)
         headers = IPV6_HEADER + TCP_HEADER;
     else
-        ORRIN_RAISE(0x2C038, nullptr);
+        ORRIN_RAISE(ErrorCode::UNSUPPORTED_METHOD, NO_MESSAGE);
     if (mtu <= headers)
-        ORRIN_RAISEF(0x28013, "Invalid MTU: %u.", mtu);
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid MTU: %u.", mtu);
     const uint32_t mss = mtu - headers;
     uint8_t* options = tcpHeader + TCP_HEADER;
     options[0] = 2; // maximum segment size
@@ -327,7 +327,7 @@ void IpPacketsRebuilder::emit(uint32_t length, ROLE role)
 void IpPacketsRebuilder::writeMessage(const uint8_t* frame, uint32_t length)
 {
     if (length > mtu + EthernetHeader::LENGTH)
-        ORRIN_RAISEF(0x28013, "Frame message is too large: mtu = %u, dlen = %u.", mtu, length);
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Frame message is too large: mtu = %u, dlen = %u.", mtu, length);
     writer->writeMessage(static_cast<const void*>(frame), length);
 }
 
@@ -341,7 +341,7 @@ void IpPacketsRebuilder::waitResponseInterval(ROLE role)
 void IpPacketsRebuilder::writeTcpHandshake(TCP_HANDSHAKE_OP op)
 {
     if (static_cast<uint32_t>(op) > HANDSHAKE_FULL)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     const EthernetHeader::TYPE type = determineIpVersion();
     const uint32_t cseq = clientSequence;
     const uint32_t sseq = serverSequence;
@@ -367,7 +367,7 @@ void IpPacketsRebuilder::writeTcpPayload(INITIATOR who, const uint8_t* data, uin
     if (length == 0)
         return;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     const EthernetHeader::TYPE type = determineIpVersion();
     if (who == CLIENT)
         writeTcpPayloadEx(type, clientEntity, serverEntity, data, length);
@@ -381,7 +381,7 @@ void IpPacketsRebuilder::writeTcpPayloadEx(uint16_t type, Entity& from, Entity& 
     const uint32_t headers = ipHeaderLength(type) + TCP_HEADER;
     // An MTU that holds only the headers would carry no data and never end.
     if (mtu <= headers)
-        ORRIN_RAISEF(0x2600C, "MTU is too small: %d.", static_cast<int>(mtu));
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "MTU is too small: %d.", static_cast<int>(mtu));
     uint32_t segmentMax = mtu - headers;
     if (segmentMax > 0xFFFF - headers)
         segmentMax = 0xFFFF - headers;
@@ -402,7 +402,7 @@ void IpPacketsRebuilder::writeTcpPayloadEx(uint16_t type, Entity& from, Entity& 
 void IpPacketsRebuilder::writeTcpShutdown(INITIATOR who)
 {
     if (who != CLIENT && who != SERVER)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     const EthernetHeader::TYPE type = determineIpVersion();
     Entity& initiator = who == CLIENT ? clientEntity : serverEntity;
     Entity& responder = who == CLIENT ? serverEntity : clientEntity;
@@ -435,7 +435,7 @@ void IpPacketsRebuilder::writeUdpPacket(INITIATOR who, const uint8_t* data, uint
     if (length == 0)
         return;
     if (data == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     const EthernetHeader::TYPE type = determineIpVersion();
     if (who == CLIENT)
         writeUdpPacketEx(type, clientEntity, serverEntity, data, length);
@@ -448,7 +448,7 @@ void IpPacketsRebuilder::writeUdpPacketEx(uint16_t type, Entity& from, Entity& t
 {
     const uint32_t headers = ipHeaderLength(type) + UDP_HEADER;
     if (mtu < headers)
-        ORRIN_RAISEF(0x2600C, "MTU is too small: %d.", static_cast<int>(mtu));
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "MTU is too small: %d.", static_cast<int>(mtu));
     const uint32_t room = mtu - headers;
     const uint32_t n = length < room ? length : room;
 
@@ -470,14 +470,14 @@ void IpPacketsRebuilder::writeUdpPacketEx(uint16_t type, Entity& from, Entity& t
 void IpPacketsRebuilder::finalizeIpPacket(uint8_t* packet, uint32_t length)
 {
     if (length == 0 || packet == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     const uint32_t version = packet[0] >> 4;
     if (version == 4)
         finalizeIpv4(packet, length);
     else if (version == 6)
         finalizeIpv6(packet, length);
     else
-        ORRIN_RAISEF(0x28011, "Unsupported IP version: %u.", version);
+        ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unsupported IP version: %u.", version);
 }
 
 void IpPacketsRebuilder::updateChecksum(ChecksumState& state, const uint8_t* data, uint32_t length)

@@ -36,7 +36,7 @@ PcapWriter::PcapWriter(OstreamPtr stream)
       clock(MonotonicClock::getSystemClock())
 {
     if (this->stream.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
 }
 
 PcapWriter::PcapWriter(OstreamPtr stream, uint64_t startSeconds) : PcapWriter(stream)
@@ -59,7 +59,7 @@ PcapWriter::~PcapWriter()
 void PcapWriter::setClock(const MonotonicClockPtr& value)
 {
     if (value.isNull())
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     clock = value;
 }
 
@@ -81,11 +81,11 @@ void PcapWriter::writeMessage(const uint8_t* frame, uint32_t length)
     if (length == 0)
         return;
     if (frame == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (stream.isNull())
-        ORRIN_RAISE(0x2801A, "Output stream has already been closed.");
+        ORRIN_RAISE(ErrorCode::END_OF_STREAM, "Output stream has already been closed.");
     if (length > snapLength)
-        ORRIN_RAISEF(0x2600C, "Frame message is too large: msglen = %u, snaplen = %u", length, snapLength);
+        ORRIN_RAISEF(ErrorCode::TOO_MANY, "Frame message is too large: msglen = %u, snaplen = %u", length, snapLength);
 
     const uint64_t t = clock->getUsec() + drift * 1000u;
     if (buffer.getCapacity() == 0)

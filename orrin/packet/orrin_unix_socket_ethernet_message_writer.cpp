@@ -16,12 +16,12 @@ namespace orrin {
 UnixSocketEthernetMessageWriter::UnixSocketEthernetMessageWriter(const char* interfaceName) : interfaceIndex(0)
 {
     if (interfaceName == nullptr)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     // Checked before anything uses the name: the request holds 15 bytes and
     // a NUL, and a longer name would be cut to another interface's name.
     const size_t nameLength = strnlen(interfaceName, MAX_INTERFACE_NAME + 1);
     if (nameLength > MAX_INTERFACE_NAME)
-        ORRIN_RAISEF(0x28013, "Interface name is too long: %s.", interfaceName);
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Interface name is too long: %s.", interfaceName);
 
     socket.open(AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
     try {
@@ -30,11 +30,11 @@ UnixSocketEthernetMessageWriter::UnixSocketEthernetMessageWriter(const char* int
         std::memcpy(request.ifr_name, interfaceName, nameLength);
         if (::ioctl(socket.getDescriptor(), SIOCGIFINDEX, &request) != 0) {
             if (errno == ENODEV)
-                ORRIN_RAISEF(0x2600A, "No interface found: %s.", interfaceName);
-            ORRIN_RAISE(0x8C035, "Failed at ioctl( SIOCGIFINDEX ).");
+                ORRIN_RAISEF(ErrorCode::NOT_FOUND, "No interface found: %s.", interfaceName);
+            ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at ioctl( SIOCGIFINDEX ).");
         }
         if (request.ifr_ifindex == 0)
-            ORRIN_RAISEF(0x2600A, "No interface found: %s.", interfaceName);
+            ORRIN_RAISEF(ErrorCode::NOT_FOUND, "No interface found: %s.", interfaceName);
         interfaceIndex = request.ifr_ifindex;
     } catch (...) {
         socket.close();
@@ -47,7 +47,7 @@ UnixSocketEthernetMessageWriter::~UnixSocketEthernetMessageWriter() {}
 void UnixSocketEthernetMessageWriter::writeMessage(const uint8_t* frame, uint32_t length)
 {
     if (frame == nullptr && length != 0)
-        ORRIN_RAISE(0xAA022, nullptr);
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     struct sockaddr_ll address;
     std::memset(&address, 0, sizeof(address));
     address.sll_family = AF_PACKET;

@@ -28,7 +28,7 @@ void allocateIndex(int32_t* index, int objectClass, const char* failure)
 {
     *index = CRYPTO_get_ex_new_index(objectClass, 0, nullptr, nullptr, nullptr, nullptr);
     if (*index < 0)
-        ORRIN_RAISE(0x2801F, failure);
+        ORRIN_RAISE(ErrorCode::INIT_FAILED, failure);
 }
 
 } // namespace
@@ -36,7 +36,7 @@ void allocateIndex(int32_t* index, int objectClass, const char* failure)
 void OpensslSystem::initialize()
 {
     if (OPENSSL_init_ssl(0, nullptr) != 1)
-        ORRIN_RAISE(0x2801F, "Failed at SSL_library_init().");
+        ORRIN_RAISE(ErrorCode::INIT_FAILED, "Failed at SSL_library_init().");
     RAND_poll();
     if (RAND_status() == 0) {
         smart_ptr<Randomizer> randomizer = System::getRandomizer();

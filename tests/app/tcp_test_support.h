@@ -51,7 +51,7 @@ public:
         ++reads;
         const size_t count = std::min<size_t>({length, step, bytes.size() - position});
         if (position + count > failAfter)
-            throw orrin::recoverable_application_error_exception("payload source failed", 0x2801E);
+            throw orrin::recoverable_application_error_exception("payload source failed", orrin::ErrorCode::CHILD_FAILED);
         std::memcpy(data, bytes.data() + position, count);
         position += count;
         return static_cast<uint32_t>(count);

@@ -16,7 +16,7 @@ public:
     {
         if (failNext) {
             failNext = false;
-            ORRIN_RAISE(0x8C02A, "sink failed");
+            ORRIN_RAISE(orrin::ErrorCode::WRITE_FAILED, "sink failed");
         }
         sentAt.push_back(clock->getMsec());
         lengths.push_back(length);
@@ -120,14 +120,14 @@ TEST_F(ThrottleTest, SinkFailureLeavesTheWindowAlone)
     writer->setLineSpeed(8000);
     send(500);
     writer->failNext = true;
-    expectFailure([&] { send(500); }, 0x8C02A, "sink failed");
+    expectFailure([&] { send(500); }, orrin::ErrorCode::WRITE_FAILED, "sink failed");
     send(499);
     EXPECT_TRUE(clock->getSleeps().empty()) << "the failed frame was not charged";
 }
 
 TEST_F(ThrottleTest, MissingFrameAndMissingClockAreRefused)
 {
-    expectFailure([&] { writer->writeMessage(static_cast<const uint8_t*>(nullptr), 1); }, 0xAA022);
-    expectFailure([&] { writer->setClock(orrin::MonotonicClockPtr()); }, 0xAA022);
+    expectFailure([&] { writer->writeMessage(static_cast<const uint8_t*>(nullptr), 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectFailure([&] { writer->setClock(orrin::MonotonicClockPtr()); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_TRUE(writer->sentAt.empty());
 }

@@ -32,14 +32,14 @@ public:
     void writeMessage(const uint8_t*, uint32_t length) override
     {
         if (failWrite)
-            ORRIN_RAISE(0x8C030, "write failed");
+            ORRIN_RAISE(orrin::ErrorCode::SEND_FAILED, "write failed");
         log->push_back(name + " write " + std::to_string(length));
     }
     void close() override
     {
         log->push_back(name + " close");
         if (failClose)
-            ORRIN_RAISE(0x8C02A, "close failed");
+            ORRIN_RAISE(orrin::ErrorCode::WRITE_FAILED, "close failed");
     }
     void flush() override { log->push_back(name + " flush"); }
 
@@ -95,8 +95,8 @@ TEST_F(EngineWriterTest, FramesGoToTheCaptureThenTheInterface)
     broken->failWrite = true;
     engine->setPcapWriter(orrin::smart_ptr<orrin::PcapWriter>());
     engine->setEtherWriter(broken);
-    expectFailure([&] { engine->writeMessage(frame, 64); }, 0x8C030, "write failed");
-    expectFailure([&] { engine->writeUncontrolledMessage(nullptr, 1); }, 0xAA022);
+    expectFailure([&] { engine->writeMessage(frame, 64); }, orrin::ErrorCode::SEND_FAILED, "write failed");
+    expectFailure([&] { engine->writeUncontrolledMessage(nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST_F(EngineWriterTest, DriftMovesTheCaptureClockOnlyWithoutInterface)
@@ -130,10 +130,10 @@ TEST_F(EngineWriterTest, FlushAndCloseReachBothSinksEvenWhenOneFails)
     engine->flush();
     EXPECT_EQ(24u + 16 + 64, stream->bytes.size()) << "flush pushes the capture out";
     first->failClose = true;
-    expectFailure([&] { engine->close(); }, 0x8C02A, "close failed");
+    expectFailure([&] { engine->close(); }, orrin::ErrorCode::WRITE_FAILED, "close failed");
     EXPECT_EQ((std::vector<std::string>{"first write 64", "first flush", "first close"}), log);
     // The capture was closed as well.
-    expectFailure([&] { pcap->writeMessage(frame, 64); }, 0x2801A);
+    expectFailure([&] { pcap->writeMessage(frame, 64); }, orrin::ErrorCode::END_OF_STREAM);
     engine->writeMessage(frame, 64); // both dropped: nothing left to write to
     engine->flush();
     engine->close();

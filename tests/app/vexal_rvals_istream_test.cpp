@@ -251,7 +251,7 @@ TEST(RvalsIstream, ArgumentErrors)
         vexal::RvalsIstream stream(orrin::IstreamPtr(), none);
         FAIL() << "an empty source was accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(0xAA022, e.getCode());
+        EXPECT_EQ(orrin::ErrorCode::ARGUMENT_REQUIRED, e.getCode());
     }
     vexal::RvalsIstream stream(orrin::smart_ptr<TrickleIstream>::create("x", 1), none);
     EXPECT_EQ(0u, stream.read(nullptr, 0));
@@ -259,7 +259,7 @@ TEST(RvalsIstream, ArgumentErrors)
         stream.read(nullptr, 1);
         FAIL() << "a null buffer was accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(0xAA022, e.getCode());
+        EXPECT_EQ(orrin::ErrorCode::ARGUMENT_REQUIRED, e.getCode());
     }
     EXPECT_EQ("x", drain(stream, 1));
 }

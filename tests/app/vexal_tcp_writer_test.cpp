@@ -147,7 +147,7 @@ TEST_F(TcpWriterTest, PayloadErrorKeepsWhatWasWrittenAndPassesUnchanged)
 {
     const std::vector<uint8_t> data = pattern(10000, 3);
     orrin::IstreamPtr failing(new ChunkIstream(data, 4096, 6000));
-    expectFailure([&] { writer->tcpSendFromServer(failing, true); }, 0x2801E, "payload source failed");
+    expectFailure([&] { writer->tcpSendFromServer(failing, true); }, orrin::ErrorCode::CHILD_FAILED, "payload source failed");
     const std::vector<TcpFrame> seen = frames();
     ASSERT_EQ(3u + 6u, seen.size()) << "handshake and the first 4096-byte chunk";
     EXPECT_TRUE(writer->isConnected()) << "the handshake was written before the failure";
@@ -165,14 +165,14 @@ TEST_F(TcpWriterTest, SourceThatStallsWithoutEndStopsAtAnEmptyRead)
 TEST_F(TcpWriterTest, BuilderErrorLeavesFlagsClear)
 {
     rebuilder->setServer(endpoint("2001:db8::2", 80));
-    expectFailure([&] { writer->tcpHandshake(); }, 0x28013, "Unmatched IP address length: client = 4, server = 16.");
+    expectFailure([&] { writer->tcpHandshake(); }, orrin::ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = 4, server = 16.");
     EXPECT_FALSE(writer->isConnected());
     EXPECT_TRUE(sink->frames.empty());
 }
 
 TEST(TcpWriterConstruction, EmptyBuilderIsAMissingArgument)
 {
-    expectFailure([] { TcpWriter writer{orrin::IpPacketsRebuilderPtr()}; }, 0xAA022);
+    expectFailure([] { TcpWriter writer{orrin::IpPacketsRebuilderPtr()}; }, orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 } // namespace

@@ -89,12 +89,12 @@ TEST_F(UnitWriterTest, ForwardsFlushDriftAndCloseAndDropsFramesAfterClose)
     u->close();
     EXPECT_EQ(1u, sink->at.size());
     EXPECT_EQ(1u, clock->getSleeps().size());
-    expectFailure([&] { u->writeUncontrolledMessage(nullptr, 1); }, 0xAA022);
+    expectFailure([&] { u->writeUncontrolledMessage(nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST_F(UnitWriterTest, EmptyTargetIsRefused)
 {
-    expectFailure([] { vexal::UnitEtherWriter u((vexal::EtherWriterPtr())); }, 0xAA022);
+    expectFailure([] { vexal::UnitEtherWriter u((vexal::EtherWriterPtr())); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST_F(UnitWriterTest, ChildUnitsStackTheirThrottles)

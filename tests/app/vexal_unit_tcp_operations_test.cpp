@@ -51,10 +51,10 @@ TEST(UnitTcpOperations, PayloadTypeMustBeAString)
     FakeUnit unit(1234);
     expectFailure([&] { UnitTcpOperations::send(unit, IpPacketsRebuilder::CLIENT, true, orrin::JsonValue(true),
                                                 orrin::JsonValue("x")); },
-                  0xAA025);
+                  orrin::ErrorCode::ILLEGAL_STATE);
     expectFailure([&] { UnitTcpOperations::send(unit, IpPacketsRebuilder::CLIENT, true, orrin::JsonValue("texts"),
                                                 orrin::JsonValue("x")); },
-                  0x28019, "Invalid payload type: texts.");
+                  orrin::ErrorCode::MALFORMED_DATA, "Invalid payload type: texts.");
     EXPECT_TRUE(unit.sink->frames.empty());
 }
 

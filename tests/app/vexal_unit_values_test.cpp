@@ -232,7 +232,7 @@ TEST_F(UnitValuesTest, FailingExecIsAnErrorNotEmptyData)
         for (const char* type : {"exec", "exec.raw"}) {
             int32_t code = 0;
             std::string message = payloadError(type, command, &code);
-            EXPECT_EQ(0x2801E, code) << type << " " << command;
+            EXPECT_EQ(orrin::ErrorCode::CHILD_FAILED, code) << type << " " << command;
             EXPECT_EQ(0u, message.find("Child process exited with non-zero code: return = ")) << message;
         }
     }
@@ -286,7 +286,7 @@ TEST_F(UnitValuesTest, ErrorsOfValues)
     for (const Case& c : cases) {
         int32_t code = 0;
         EXPECT_EQ(c.message, payloadError(c.type, c.value, &code)) << c.type << " " << c.value;
-        EXPECT_EQ(0x28019, code) << c.type << " " << c.value;
+        EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, code) << c.type << " " << c.value;
     }
     int32_t code = 0;
     EXPECT_NE("<no error>", payloadError("multi", R"("text")", &code));
@@ -320,7 +320,7 @@ TEST_F(UnitValuesTest, NumbersFromJsonValues)
                     values.toInt64FromJval(json(other));
                 ADD_FAILURE() << other;
             } catch (const orrin::exception& e) {
-                EXPECT_EQ(0x28019, e.getCode());
+                EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode());
                 EXPECT_STREQ("Number or String is required for number value.", e.what());
             }
         }
@@ -329,7 +329,7 @@ TEST_F(UnitValuesTest, NumbersFromJsonValues)
         values.toStringFromJval(json("1"));
         ADD_FAILURE() << "a number became a string";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(0x28019, e.getCode());
+        EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode());
         EXPECT_STREQ("String is required for string value.", e.what());
     }
     // '-' belongs to a plain name, so "$X-" names "X-".

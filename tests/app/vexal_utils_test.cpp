@@ -48,7 +48,7 @@ TEST(Utils, ParseMacAcceptsSixHexGroups)
             vexal::Utils::parseMac(text);
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(0x28019, e.getCode()) << text;
+            EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode()) << text;
             EXPECT_EQ("Invalid MAC address: " + std::string(text) + ".", e.what());
         }
     }
@@ -97,7 +97,7 @@ TEST(Utils, MergeRejectsOtherValueTypes)
             vexal::Utils::mergeKvmapFromJobj(target, json(text).refObject(), target, true);
             ADD_FAILURE() << text;
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(0x28019, e.getCode());
+            EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode());
             EXPECT_STREQ("String or String Array is required for value.", e.what());
         }
     }

@@ -103,7 +103,7 @@ TEST(Accumulator, NullDataOnlyWithZeroLength)
                     hasher->compute(out, nullptr, 1);
                 ADD_FAILURE() << a.name << " accepted null data";
             } catch (const orrin::exception& e) {
-                EXPECT_EQ(0xAA022, e.getCode());
+                EXPECT_EQ(orrin::ErrorCode::ARGUMENT_REQUIRED, e.getCode());
             }
         }
         EXPECT_EQ(0u, out.getBytes()->length());

@@ -158,12 +158,12 @@ TEST(AtoiParser, GenericParseRaisesWithTheQuotedText)
         const char* message;
     };
     const Raise cases[] = {
-        {"12x", 10, &orrin::PrimitiveAtoiHandler::UintFuncs, 0x26007, "Invalid numeric format at 12x."},
-        {"0123456789012345678901234567890123456789", 10, &orrin::PrimitiveAtoiHandler::UintFuncs, 0x26007,
+        {"12x", 10, &orrin::PrimitiveAtoiHandler::UintFuncs, orrin::ErrorCode::MALFORMED_TEXT, "Invalid numeric format at 12x."},
+        {"0123456789012345678901234567890123456789", 10, &orrin::PrimitiveAtoiHandler::UintFuncs, orrin::ErrorCode::MALFORMED_TEXT,
          "Invalid numeric format at 01234567890123456789012345678901."},
-        {"4294967296", 10, &orrin::PrimitiveAtoiHandler::UintFuncs, 0x26008, "Integer overflow at 4294967296"},
-        {"-2147483649", 10, &orrin::PrimitiveAtoiHandler::IntFuncs, 0x26009, "Integer underflow at -2147483649"},
-        {"-1", 10, &orrin::PrimitiveAtoiHandler::UintFuncs, 0x26009, "Integer underflow at -1"},
+        {"4294967296", 10, &orrin::PrimitiveAtoiHandler::UintFuncs, orrin::ErrorCode::ABOVE_LIMIT, "Integer overflow at 4294967296"},
+        {"-2147483649", 10, &orrin::PrimitiveAtoiHandler::IntFuncs, orrin::ErrorCode::BELOW_LIMIT, "Integer underflow at -2147483649"},
+        {"-1", 10, &orrin::PrimitiveAtoiHandler::UintFuncs, orrin::ErrorCode::BELOW_LIMIT, "Integer underflow at -1"},
     };
     for (const Raise& r : cases) {
         std::string message;

@@ -92,7 +92,7 @@ TEST(BigIntCore, ZeroIsNormalAndPositive)
     BigIntCore same(-9);
     EXPECT_FALSE(same.subtract(same).isNegative());
     n = 0;
-    EXPECT_EQ(codeOf([&] { zero.getUnsignedBeBytes(&byte, n); }), 0xAA022);
+    EXPECT_EQ(codeOf([&] { zero.getUnsignedBeBytes(&byte, n); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST(BigIntCore, TwosComplementBytes)
@@ -143,7 +143,7 @@ TEST(BigIntCore, Text)
     char buffer[64];
     for (uint32_t base : {0u, 1u, 37u})
         EXPECT_EQ(messageOf([&] { big.toChars(buffer, sizeof buffer, base, false); }), "Invalid base.");
-    EXPECT_EQ(codeOf([&] { big.toChars(buffer, 10, 10, false); }), 0x26008);
+    EXPECT_EQ(codeOf([&] { big.toChars(buffer, 10, 10, false); }), orrin::ErrorCode::ABOVE_LIMIT);
 }
 
 TEST(BigIntCore, SignedDivision)
@@ -163,7 +163,7 @@ TEST(BigIntCore, SignedDivision)
         }
     }
     EXPECT_EQ(messageOf([] { BigIntCore(5).divide(BigIntCore()); }), "BigIntCore divide by 0");
-    EXPECT_EQ(codeOf([] { BigIntCore(5).mod(BigIntCore()); }), 0xAA025);
+    EXPECT_EQ(codeOf([] { BigIntCore(5).mod(BigIntCore()); }), orrin::ErrorCode::ILLEGAL_STATE);
     BigIntCore v(-100);
     EXPECT_EQ(v.divideByInt(-7), -2);
     EXPECT_EQ(v.compare(-14), 0);
@@ -247,7 +247,7 @@ TEST(BigIntCore, ModularEdgeCases)
     EXPECT_EQ(BigIntCore(3).modExp(BigIntCore(-1), ten).compare(7), 0);
     EXPECT_TRUE(BigIntCore().modExp(BigIntCore(5), ten).isZero());
     EXPECT_EQ(messageOf([&] { two.modExp(two, BigIntCore()); }), "Modulus not positive");
-    EXPECT_EQ(codeOf([&] { two.modExp(two, BigIntCore(-5)); }), 0xAA025);
+    EXPECT_EQ(codeOf([&] { two.modExp(two, BigIntCore(-5)); }), orrin::ErrorCode::ILLEGAL_STATE);
     // An even modulus 2^k * q agrees with repeated multiplication.
     BigIntCore m(96), base(-7), expected(1);
     for (int i = 0; i < 13; ++i)
@@ -257,7 +257,7 @@ TEST(BigIntCore, ModularEdgeCases)
     EXPECT_EQ(BigIntCore(3).modInverse(ten).compare(7), 0);
     EXPECT_EQ(messageOf([&] { two.modInverse(BigIntCore(4)); }), "BigInteger is not invertible.");
     EXPECT_EQ(messageOf([&] { two.modInverse(BigIntCore(-4)); }), "Modulus not positive.");
-    EXPECT_EQ(codeOf([&] { two.modInverse(BigIntCore(-4)); }), 0xAA022);
+    EXPECT_EQ(codeOf([&] { two.modInverse(BigIntCore(-4)); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_TRUE(BigIntCore(12345).modInverse(one).isZero());
     EXPECT_EQ(messageOf([&] { two.modInverseMP2(8); }), "Non-invertible. (GCD != 1)");
     // Inverses modulo 2^k on the word path and the Euclidean path.
@@ -305,7 +305,7 @@ TEST(BigIntCore, RandomValues)
     EXPECT_EQ(messageOf([&] { v.randRange(BigIntCore(), *orrin::System::getSecureRandomizer()); }), "N is 0. required plus value.");
     EXPECT_EQ(messageOf([&] { v.randRange(BigIntCore(-3), *orrin::System::getSecureRandomizer()); }),
               "N is minus. required plus value.");
-    EXPECT_EQ(codeOf([&] { v.randRange(BigIntCore(-3), *orrin::System::getSecureRandomizer()); }), 0x28013);
+    EXPECT_EQ(codeOf([&] { v.randRange(BigIntCore(-3), *orrin::System::getSecureRandomizer()); }), orrin::ErrorCode::INVALID_ARGUMENT);
     for (uint64_t n : {0u, 1u, 31u, 32u, 33u, 1000u}) {
         v.randBits(n);
         EXPECT_LE(v.isZero() ? 0 : v.bitLength(), n);

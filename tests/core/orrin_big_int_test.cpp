@@ -34,10 +34,10 @@ TEST(BigInt, ToUint32Modes)
         int32_t checkedCode;
     } cases[] = {{0, 0, 0, 0},
                  {0xFFFFFFFFll, 0xFFFFFFFFu, 0xFFFFFFFFu, 0},
-                 {0x100000005ll, 5, 0xFFFFFFFFu, 0x26008},
-                 {-1, 0xFFFFFFFFu, 0, 0x26009},
-                 {-0x100000000ll, 0, 0, 0x26009},
-                 {-5, 0xFFFFFFFBu, 0, 0x26009}};
+                 {0x100000005ll, 5, 0xFFFFFFFFu, orrin::ErrorCode::ABOVE_LIMIT},
+                 {-1, 0xFFFFFFFFu, 0, orrin::ErrorCode::BELOW_LIMIT},
+                 {-0x100000000ll, 0, 0, orrin::ErrorCode::BELOW_LIMIT},
+                 {-5, 0xFFFFFFFBu, 0, orrin::ErrorCode::BELOW_LIMIT}};
     for (const auto& c : cases) {
         BigInt v(c.value);
         EXPECT_EQ(v.toUint32(BigInt::CAST_TRUNCATE), c.truncated) << c.value;
@@ -50,7 +50,7 @@ TEST(BigInt, ToUint32Modes)
             EXPECT_EQ(v.toUint32(), uint32_t(c.value));
     }
     auto f = failure([] { BigInt(1).toUint32(BigInt::CAST(3)); });
-    EXPECT_EQ(f.first, 0xAA022);
+    EXPECT_EQ(f.first, orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_EQ(f.second, "Invalid cast type.");
 }
 
@@ -145,9 +145,9 @@ TEST(BigInt, ByteFormsEdgeCases)
     EXPECT_EQ(buffer[1], 0x7F);
     orrin::bytes small(buffer, 1);
     EXPECT_EQ(failure([&] { BigInt(256).getUnsignedBeBytes(small); }),
-              std::make_pair(int32_t(0xAA022), std::string("Buffer is more required.")));
+              std::make_pair(int32_t(orrin::ErrorCode::ARGUMENT_REQUIRED), std::string("Buffer is more required.")));
     orrin::bytes empty(buffer, 0);
-    EXPECT_EQ(failure([&] { BigInt(0).getCore().getBeBytes(empty); }).first, 0xAA022);
+    EXPECT_EQ(failure([&] { BigInt(0).getCore().getBeBytes(empty); }).first, orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST(BigInt, TextForms)
@@ -159,7 +159,7 @@ TEST(BigInt, TextForms)
     EXPECT_EQ(str(BigInt(5).getCore().toString(2, false)), "101");
     for (uint32_t base : {0u, 1u, 37u})
         EXPECT_EQ(failure([&] { BigInt(5).getCore().toString(base, false); }),
-                  std::make_pair(int32_t(0xAA022), std::string("Invalid base.")));
+                  std::make_pair(int32_t(orrin::ErrorCode::ARGUMENT_REQUIRED), std::string("Invalid base.")));
 }
 
 TEST(BigInt, SecureValuesGiveSecureBuffers)

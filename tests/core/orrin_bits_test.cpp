@@ -115,13 +115,13 @@ TEST(BitsTest, BadArgumentsRaiseAndLeaveTheValue)
         bits.setAsn1Bytes(nullptr, 8);
         FAIL() << "null data accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
     try {
         bits.setAsn1Bytes(data, Bits::MAX_BIT_LENGTH + 1);
         FAIL() << "oversized length accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2600C);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::TOO_MANY);
     }
     EXPECT_EQ(asn1(bits), std::vector<uint8_t>({0xF0}));
     EXPECT_EQ(bits.getBitLength(), 4u);

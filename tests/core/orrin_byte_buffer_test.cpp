@@ -32,7 +32,7 @@ TEST(ByteBuffer, CapacityIsGrantedIn1KStepsAndGrowingKeepsTheContent)
         empty.setLength(5089);
         FAIL();
     } catch (const orrin::logic_exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA023);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INDEX_OUT_OF_RANGE);
     }
 }
 

@@ -140,7 +140,7 @@ TEST(Bytes, ReplaceOfOneByteChangesOnlyThatByte)
     EXPECT_EQ(text(b), "\xA0" "bzz");
     b.replace(0, 4, 4, '-');
     EXPECT_EQ(text(b), "----");
-    EXPECT_EQ(thrownCode([&] { b.replace(5, 0, 1, 'x'); }), 0xAA023);
+    EXPECT_EQ(thrownCode([&] { b.replace(5, 0, 1, 'x'); }), orrin::ErrorCode::INDEX_OUT_OF_RANGE);
 }
 
 TEST(Bytes, FixBeyondTheGrantedRoomRaisesAndKeepsTheContent)
@@ -149,7 +149,7 @@ TEST(Bytes, FixBeyondTheGrantedRoomRaisesAndKeepsTheContent)
     orrin::bytes room = b.prepareAppend(4);
     std::memcpy(room.data, "defg", 4);
     uint32_t spare = b.capacity() - b.length();
-    EXPECT_EQ(thrownCode([&] { b.fix(spare + 1); }), 0xAA023);
+    EXPECT_EQ(thrownCode([&] { b.fix(spare + 1); }), orrin::ErrorCode::INDEX_OUT_OF_RANGE);
     EXPECT_EQ(text(b), "abc");
     b.fix(4);
     EXPECT_EQ(text(b), "abcdefg");
@@ -161,7 +161,7 @@ TEST(Bytes, FixOnASharedBlockHasNoRoom)
     Bytes a;
     a.resize(20, 'a');
     Bytes b(a);
-    EXPECT_EQ(thrownCode([&] { b.fix(1); }), 0xAA023);
+    EXPECT_EQ(thrownCode([&] { b.fix(1); }), orrin::ErrorCode::INDEX_OUT_OF_RANGE);
     EXPECT_EQ(a.length(), 20u);
 }
 
@@ -174,16 +174,16 @@ TEST(Bytes, TruncoutCopiesWhatFollowsThePosition)
     EXPECT_EQ(std::memcmp(out, "ef", 2), 0);
     EXPECT_EQ(b.truncout(out, 3), 3u);
     EXPECT_EQ(std::memcmp(out, "abc", 3), 0);
-    EXPECT_EQ(thrownCode([&] { b.truncout(nullptr, 0, 1); }), 0xAA022);
+    EXPECT_EQ(thrownCode([&] { b.truncout(nullptr, 0, 1); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST(Bytes, NullDataWithALengthIsRejected)
 {
     Bytes b(U("keep"), 4);
-    EXPECT_EQ(thrownCode([] { Bytes x(nullptr, 1); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { b.assign(nullptr, 2); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { b.append(nullptr, 2); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { b.prepend(nullptr, 2); }), 0xAA022);
+    EXPECT_EQ(thrownCode([] { Bytes x(nullptr, 1); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { b.assign(nullptr, 2); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { b.append(nullptr, 2); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { b.prepend(nullptr, 2); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_EQ(text(b), "keep");
     b.append(nullptr, 0);
     b.prepend(nullptr, 0);

@@ -114,7 +114,7 @@ TEST(ChildProcess, FailingChildAlwaysRaisesItsExitCode)
         for (int round = 0; round < c.rounds; ++round) {
             int32_t code = 0;
             std::string message = thrownMessage([&] { runToEnd(c.cmdline, 1); }, &code);
-            ASSERT_EQ(code, 0x2801E) << c.cmdline << " round " << round;
+            ASSERT_EQ(code, orrin::ErrorCode::CHILD_FAILED) << c.cmdline << " round " << round;
             EXPECT_EQ(message,
                       std::string("Child process exited with non-zero code: return = 3, cmdline=") + c.cmdline);
         }
@@ -144,7 +144,7 @@ TEST(ChildProcess, FailingChildDeliversItsOutputBeforeTheError)
         },
         &code);
     EXPECT_EQ(delivered, "partial");
-    EXPECT_EQ(code, 0x2801E);
+    EXPECT_EQ(code, orrin::ErrorCode::CHILD_FAILED);
     EXPECT_NE(message.find("return = 3,"), std::string::npos) << message;
     EXPECT_TRUE(stream.isEnd());
 }
@@ -179,7 +179,7 @@ TEST(ChildProcess, ChildKilledBySignalGets128PlusTheSignal)
     EXPECT_FALSE(child.waitFor(0));
     int32_t code = 0;
     EXPECT_EQ(thrownMessage([&] { child.getExitCode(); }, &code), "ChildProcess may still be running.");
-    EXPECT_EQ(code, 0xAA025);
+    EXPECT_EQ(code, orrin::ErrorCode::ILLEGAL_STATE);
     ASSERT_EQ(kill(child.getPid(), SIGKILL), 0);
     ASSERT_TRUE(child.waitFor(HANG_GUARD_MS));
     EXPECT_TRUE(child.hasExited());
@@ -193,7 +193,7 @@ TEST(ChildProcess, StreamRaisesForAChildKilledBySignal)
         GTEST_SKIP() << "no /bin/sh";
     int32_t code = 0;
     std::string message = thrownMessage([] { runToEnd("/bin/sh -c \"echo x; kill -9 $$\"", 1); }, &code);
-    EXPECT_EQ(code, 0x2801E);
+    EXPECT_EQ(code, orrin::ErrorCode::CHILD_FAILED);
     EXPECT_NE(message.find("return = 137,"), std::string::npos) << message;
 }
 
@@ -374,11 +374,11 @@ TEST(ChildProcess, MissingPipesAreReported)
     child.start("/bin/true", ChildProcess::PIPE_STDOUT);
     int32_t code = 0;
     EXPECT_EQ(thrownMessage([&] { child.getStderrPipe(); }, &code), "Stderr pipe is not found.");
-    EXPECT_EQ(code, 0x2600A);
+    EXPECT_EQ(code, orrin::ErrorCode::NOT_FOUND);
     EXPECT_EQ(thrownMessage([&] { child.getStdinPipe(); }, &code), "Stdin pipe is not found.");
     child.start("/bin/true", ChildProcess::PIPE_STDERR);
     EXPECT_EQ(thrownMessage([&] { child.getStdoutPipe(); }, &code), "Stdout pipe is not found.");
-    EXPECT_EQ(code, 0x2600A);
+    EXPECT_EQ(code, orrin::ErrorCode::NOT_FOUND);
     ASSERT_TRUE(child.waitFor(HANG_GUARD_MS));
     EXPECT_EQ(child.getExitCode(), 0u);
 
@@ -386,7 +386,7 @@ TEST(ChildProcess, MissingPipesAreReported)
     EXPECT_FALSE(never.hasExited());
     EXPECT_EQ(thrownMessage([&] { never.waitFor(0); }, &code), "ChildProcess has not been started.");
     EXPECT_EQ(thrownMessage([&] { ChildProcessIstream(ChildProcessPtr(), 1); }, &code), "child process is required.");
-    EXPECT_EQ(code, 0xAA022);
+    EXPECT_EQ(code, orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST(ChildProcess, InputSourceIsFedToTheChild)

@@ -157,7 +157,7 @@ TEST(CommandLineSplit, NullLineIsRejected)
                 CommandLineArgs::createArgv(nullptr);
             ADD_FAILURE() << "no raise";
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(e.getCode(), 0xAA022);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         }
     }
 }

@@ -125,15 +125,15 @@ TEST(CommandLineArgs, ProgramOptionRules)
         {{"--help", "x", "--bogus", "--help"}, "--help | [x] [--bogus] [--help]", 0},
         {{""}, " | []", 0},
         // errors
-        {{"--bogus"}, "Unknown option: --bogus.", 0x26007},
-        {{"-"}, "Unknown option: -.", 0x26007},
-        {{"--HELP"}, "Unknown option: --HELP.", 0x26007},
-        {{"--in.file=a"}, "Unknown option: --in.file=a.", 0x26007},
-        {{"--out.file", "a", "--out.file", "b"}, "2 or more options are not allowed for '--out.file'.", 0x26007},
-        {{"--out.file", "a", "--out.file"}, "2 or more options are not allowed for '--out.file'.", 0x26007},
-        {{"--help", "--help"}, "2 or more options are not allowed for '--help'.", 0x26007},
-        {{"--out.file"}, "Missing parameter value for '--out.file'.", 0x26007},
-        {{"--in.file", "a", "--in.file"}, "Missing parameter value for '--in.file'.", 0x26007},
+        {{"--bogus"}, "Unknown option: --bogus.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"-"}, "Unknown option: -.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--HELP"}, "Unknown option: --HELP.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--in.file=a"}, "Unknown option: --in.file=a.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--out.file", "a", "--out.file", "b"}, "2 or more options are not allowed for '--out.file'.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--out.file", "a", "--out.file"}, "2 or more options are not allowed for '--out.file'.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--help", "--help"}, "2 or more options are not allowed for '--help'.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--out.file"}, "Missing parameter value for '--out.file'.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--in.file", "a", "--in.file"}, "Missing parameter value for '--in.file'.", orrin::ErrorCode::MALFORMED_TEXT},
     });
 }
 
@@ -149,23 +149,23 @@ TEST(CommandLineArgs, FlagsConditionsAndPatterns)
         // without "u" an undeclared option is kept without a value
         {{"--req", "1", "--also", "--in.file=a"}, "--also --in.file=a --req=1 |", 0},
         {{"--req", "1", "--also", "--n", "12"}, "--also --n=12 --req=1 |", 0},
-        {{"--req", "1", "--also", "--n", "1x"}, "Invalid option argument: --n 1x.", 0x26007},
-        {{"--req", "1", "--also", "--n", ""}, "Invalid option argument: --n .", 0x26007},
+        {{"--req", "1", "--also", "--n", "1x"}, "Invalid option argument: --n 1x.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--req", "1", "--also", "--n", ""}, "Invalid option argument: --n .", orrin::ErrorCode::MALFORMED_TEXT},
         // a list takes values up to the next option; directly followed by one it has none
         {{"--list", "a", "", "b", "--req", "1", "--also"}, "--also --list=a --list= --list=b --req=1 |", 0},
         {{"--list", "--req", "1", "--also"}, "--also --list --req=1 |", 0},
-        {{"--req", "1", "--also", "--list"}, "Missing parameter value for '--list'.", 0x26007},
-        {{"--req", "1", "--also", "--flag", "--flag"}, "2 or more options are not allowed for '--flag'.", 0x26007},
+        {{"--req", "1", "--also", "--list"}, "Missing parameter value for '--list'.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--req", "1", "--also", "--flag", "--flag"}, "2 or more options are not allowed for '--flag'.", orrin::ErrorCode::MALFORMED_TEXT},
         // mandatory options, reported in key order
-        {{}, "Missing required parameter: --also.", 0x2600A},
-        {{"--also"}, "Missing required parameter: --req.", 0x2600A},
-        {{"x", "--also"}, "Missing required parameter: --also.", 0x2600A},
+        {{}, "Missing required parameter: --also.", orrin::ErrorCode::NOT_FOUND},
+        {{"--also"}, "Missing required parameter: --req.", orrin::ErrorCode::NOT_FOUND},
+        {{"x", "--also"}, "Missing required parameter: --also.", orrin::ErrorCode::NOT_FOUND},
     });
 
     args.setFlags("t");
     runParseTable(args, {
-        {{"--req", "1", "--also", "x"}, "Invalid option: x.", 0x26007},
-        {{"--req", "1", "--also", ""}, "Invalid option: .", 0x26007},
+        {{"--req", "1", "--also", "x"}, "Invalid option: x.", orrin::ErrorCode::MALFORMED_TEXT},
+        {{"--req", "1", "--also", ""}, "Invalid option: .", orrin::ErrorCode::MALFORMED_TEXT},
     });
 
     // a pattern that is itself invalid raises from the matcher in every mode
@@ -175,7 +175,7 @@ TEST(CommandLineArgs, FlagsConditionsAndPatterns)
             args.parseArgs(listOf({"--n", "1"}), mode);
             ADD_FAILURE() << "no raise";
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(e.getCode(), 0x28019);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::MALFORMED_DATA);
         }
     }
 }
@@ -201,7 +201,7 @@ TEST(CommandLineArgs, SetUpErrors)
         args.setFlags("tq");
         ADD_FAILURE() << "no raise";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28013);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INVALID_ARGUMENT);
         EXPECT_STREQ(e.what(), "Unknown flag = 'q'");
     }
     // the flags are unchanged: "u" still fails, "t" was not set
@@ -212,7 +212,7 @@ TEST(CommandLineArgs, SetUpErrors)
         args.addOption("--a", "aq");
         ADD_FAILURE() << "no raise";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28013);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INVALID_ARGUMENT);
         EXPECT_STREQ(e.what(), "Unknown option = 'q'");
     }
     EXPECT_FALSE(args.parseArgs(listOf({"--a", "v"}), 0)); // nothing was stored
@@ -221,7 +221,7 @@ TEST(CommandLineArgs, SetUpErrors)
         args.addOption(nullptr, "a");
         ADD_FAILURE() << "no raise";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
 
     // a redefinition replaces conditions and pattern
@@ -257,12 +257,12 @@ TEST(CommandLineArgs, ReadingValues)
         const char* message;
     };
     const ErrorCase cases[] = {
-        {"--in.file", false, 0x2600B, "Found multiple options: --in.file"},
-        {"--out.eth", false, 0x2600A, "'--out.eth' is missing."},
-        {"--out.eth", true, 0x2600A, "'--out.eth' is missing."},
-        {"--line.speed", true, 0x26007, "Invalid unsigned integer format: 4294967296."},
-        {"--eth.src", true, 0x26007, "Invalid unsigned integer format: -1."},
-        {"--help", true, 0x26007, "Invalid unsigned integer format: ."},
+        {"--in.file", false, orrin::ErrorCode::MULTIPLE_FOUND, "Found multiple options: --in.file"},
+        {"--out.eth", false, orrin::ErrorCode::NOT_FOUND, "'--out.eth' is missing."},
+        {"--out.eth", true, orrin::ErrorCode::NOT_FOUND, "'--out.eth' is missing."},
+        {"--line.speed", true, orrin::ErrorCode::MALFORMED_TEXT, "Invalid unsigned integer format: 4294967296."},
+        {"--eth.src", true, orrin::ErrorCode::MALFORMED_TEXT, "Invalid unsigned integer format: -1."},
+        {"--help", true, orrin::ErrorCode::MALFORMED_TEXT, "Invalid unsigned integer format: ."},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);

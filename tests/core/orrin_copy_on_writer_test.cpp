@@ -68,7 +68,7 @@ TEST(CopyOnWriter, ListAtRaisesIndexExceeded)
         list.at(3);
         FAIL();
     } catch (const orrin::logic_exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA023);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INDEX_OUT_OF_RANGE);
         EXPECT_STREQ(e.what(), "Index exceeded.");
     }
     EXPECT_THROW(orrin::List<int>().at(0), orrin::logic_exception);

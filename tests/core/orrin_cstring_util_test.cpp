@@ -68,7 +68,7 @@ TEST(CstringUtil, NullArgumentsThrowMissingArgument)
         orrin::CstringUtil::equalsIgnoreCase(nullptr, "a");
         FAIL();
     } catch (const orrin::logic_exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         EXPECT_STREQ(e.what(), "");
     }
     EXPECT_THROW(orrin::CstringUtil::equals(nullptr, 1, "a"), orrin::logic_exception);

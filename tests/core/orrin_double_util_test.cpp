@@ -179,7 +179,7 @@ TEST(DoubleUtilTest, SpecialResultsAndModes)
         DoubleUtil::dtoa(DoubleUtil::Ieee754Double(1.0), static_cast<DoubleUtil::MODE>(4), 0);
         FAIL() << "no exception";
     } catch (const exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
 }
 
@@ -201,7 +201,7 @@ TEST(DoubleUtilTest, SmallIntegerPath)
             small(bad.first, bad.second, 0);
             FAIL() << bad.first;
         } catch (const exception& e) {
-            EXPECT_EQ(e.getCode(), 0xAA025);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::ILLEGAL_STATE);
         }
     }
 }
@@ -220,7 +220,7 @@ TEST(DoubleUtilTest, BigIntegerPowersOfFive)
         a.pow5mult(1024);
         FAIL() << "no exception";
     } catch (const exception& e) {
-        EXPECT_EQ(e.getCode(), 0x26008);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ABOVE_LIMIT);
     }
 }
 

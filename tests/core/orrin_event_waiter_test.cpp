@@ -102,7 +102,7 @@ TEST_P(EventWaiterTest, RegisteringTwiceKeepsOneEntityWithTheNewerEvents)
         waiter.addSocket(a.fd[0], 2, nullptr);
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
 }
 

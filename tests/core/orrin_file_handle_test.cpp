@@ -58,7 +58,7 @@ TEST(FileHandle, ModeLettersDecideAccessCreationAndTruncation)
     orrin::FileHandle h;
     int32_t code = 0;
     EXPECT_EQ(thrownMessage([&] { h.open(path.c_str(), "r"); }, &code), "Failed to open the file: " + path);
-    EXPECT_EQ(code, 0x8801B);
+    EXPECT_EQ(code, orrin::ErrorCode::FILE_OPEN_FAILED);
     EXPECT_EQ(h.getPath(), orrin::String(path.c_str()));
 
     h.open(path.c_str(), "cw");
@@ -98,7 +98,7 @@ TEST(FileHandle, CreateWithoutReadOrWriteIsRejectedBeforeTouchingTheFile)
     orrin::FileHandle h;
     int32_t code = 0;
     EXPECT_EQ(thrownMessage([&] { h.open(path.c_str(), "c"); }, &code), "Invalid open mode: c");
-    EXPECT_EQ(code, 0x8801B);
+    EXPECT_EQ(code, orrin::ErrorCode::FILE_OPEN_FAILED);
     EXPECT_EQ(get(path), "precious");
     EXPECT_FALSE(h.openCalmly(dir.file("absent").c_str(), "cb"));
     EXPECT_FALSE(exists(dir.file("absent")));
@@ -144,8 +144,8 @@ TEST(FileHandle, OperationsWithoutAStreamNameTheFileAndTheirCode)
         std::function<void()> call;
         int32_t code;
     } cases[] = {
-        {[&] { h.read(&b, 1); }, 0x8C029}, {[&] { h.write(&b, 1); }, 0x8C02A}, {[&] { h.flush(); }, 0x8C02A},
-        {[&] { h.tell(); }, 0x8C028},      {[&] { h.seek(0, 0); }, 0x8C02B},
+        {[&] { h.read(&b, 1); }, orrin::ErrorCode::FILE_READ_FAILED}, {[&] { h.write(&b, 1); }, orrin::ErrorCode::WRITE_FAILED}, {[&] { h.flush(); }, orrin::ErrorCode::WRITE_FAILED},
+        {[&] { h.tell(); }, orrin::ErrorCode::FILE_FLUSH_FAILED},      {[&] { h.seek(0, 0); }, orrin::ErrorCode::FILE_SEEK_FAILED},
     };
     for (const auto& c : cases) {
         int32_t code = 0;
@@ -211,7 +211,7 @@ TEST(FileHandle, FailedFinalFlushRaisesOnExplicitClose)
     h.write(reinterpret_cast<const uint8_t*>("data"), 4);
     int32_t code = 0;
     EXPECT_EQ(thrownMessage([&] { h.close(); }, &code), "Failed to close the file: /dev/full");
-    EXPECT_EQ(code, 0x8C02A);
+    EXPECT_EQ(code, orrin::ErrorCode::WRITE_FAILED);
     EXPECT_FALSE(h.isOpen());
 
     orrin::SerialAccessFile quiet("/dev/full", "w");

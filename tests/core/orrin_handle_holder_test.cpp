@@ -77,7 +77,7 @@ TEST_F(HandleHolderTest, MissingHandleWithoutOpenRaisesNotHeld)
         holder.getHandle();
         FAIL();
     } catch (const orrin::recoverable_application_error_exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2600A);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::NOT_FOUND);
         EXPECT_STREQ(e.what(), "This instance does not hold the handle.");
     }
     CountingHolder failing(-1, &CountingHolder::openFails);
@@ -85,7 +85,7 @@ TEST_F(HandleHolderTest, MissingHandleWithoutOpenRaisesNotHeld)
         failing.getHandle();
         FAIL();
     } catch (const orrin::recoverable_application_error_exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2801F);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INIT_FAILED);
         EXPECT_STREQ(e.what(), "Failed in opening of handle.");
     }
 }

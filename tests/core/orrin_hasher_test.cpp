@@ -40,9 +40,9 @@ TEST(Hasher, FinishBufferOfExactSizeOrRaises)
         h->init();
         h->update(message.data(), 100);
         std::vector<uint8_t> out(size + 1, 0xEE);
-        EXPECT_EQ(raisedCode([&] { h->finish(out.data(), size - 1); }), 0xAA023) << a.name;
+        EXPECT_EQ(raisedCode([&] { h->finish(out.data(), size - 1); }), orrin::ErrorCode::INDEX_OUT_OF_RANGE) << a.name;
         EXPECT_EQ(out[0], 0xEE) << a.name << ": a refused finish wrote";
-        EXPECT_EQ(raisedCode([&] { h->finish(nullptr, size); }), 0xAA022) << a.name;
+        EXPECT_EQ(raisedCode([&] { h->finish(nullptr, size); }), orrin::ErrorCode::ARGUMENT_REQUIRED) << a.name;
         // The refused calls left the message intact.
         EXPECT_EQ(h->finish(out.data(), size), size) << a.name;
         EXPECT_EQ(hex(out.data(), size), expected) << a.name;
@@ -76,7 +76,7 @@ TEST(Hasher, NullDataOnlyWithZeroLength)
         h->init();
         h->update(message.data(), 20);
         h->update(nullptr, 0);
-        EXPECT_EQ(raisedCode([&] { h->update(nullptr, 1); }), 0xAA022) << a.name;
+        EXPECT_EQ(raisedCode([&] { h->update(nullptr, 1); }), orrin::ErrorCode::ARGUMENT_REQUIRED) << a.name;
         h->update(message.data() + 20, 20);
         EXPECT_EQ(finishHex(*h), expected) << a.name;
     }

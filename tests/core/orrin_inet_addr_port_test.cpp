@@ -58,12 +58,12 @@ TEST(InetAddrPortTest, BadTextRaisesAndLeavesTheObjectAlone)
         int32_t code;
         const char* message;
     } cases[] = {
-        {"1.2.3.4:", 0x26007, "Invalid port number in <ipaddr>:<port>: 1.2.3.4:."},
-        {"1.2.3.4:-1", 0x26007, "Invalid port number in <ipaddr>:<port>: 1.2.3.4:-1."},
-        {"1.2.3.4:65536", 0x26007, "Port number too large in <ipaddr>:<port>: 1.2.3.4:65536."},
-        {"1.2.3.4", 0x26007, "Invalid <ipaddr>:<port>: 1.2.3.4."},
-        {"host:80", 0x28013, "Invalid ip address: 'host'"},
-        {":80", 0x28013, "Invalid ip address: ''"},
+        {"1.2.3.4:", orrin::ErrorCode::MALFORMED_TEXT, "Invalid port number in <ipaddr>:<port>: 1.2.3.4:."},
+        {"1.2.3.4:-1", orrin::ErrorCode::MALFORMED_TEXT, "Invalid port number in <ipaddr>:<port>: 1.2.3.4:-1."},
+        {"1.2.3.4:65536", orrin::ErrorCode::MALFORMED_TEXT, "Port number too large in <ipaddr>:<port>: 1.2.3.4:65536."},
+        {"1.2.3.4", orrin::ErrorCode::MALFORMED_TEXT, "Invalid <ipaddr>:<port>: 1.2.3.4."},
+        {"host:80", orrin::ErrorCode::INVALID_ARGUMENT, "Invalid ip address: 'host'"},
+        {":80", orrin::ErrorCode::INVALID_ARGUMENT, "Invalid ip address: ''"},
     };
     for (const auto& c : cases) {
         InetAddrPort ap(text("9.9.9.9:9"));
@@ -80,7 +80,7 @@ TEST(InetAddrPortTest, PrintsWithFlags)
     EXPECT_STREQ(mapped.toString(InetAddrPort::UNMAP_IPV4).c_str(), "1.2.3.4:80");
     EXPECT_STREQ(mapped.toString(InetAddrPort::NO_PORT).c_str(), "::ffff:1.2.3.4");
     EXPECT_STREQ(InetAddrPort(text("::1:80")).toString().c_str(), "::1:80");
-    expectRaise([] { InetAddrPort().toString(); }, 0x28013, "Invalid IP address. (length=0)");
+    expectRaise([] { InetAddrPort().toString(); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address. (length=0)");
 }
 
 TEST(InetAddrPortTest, OrdersByAddressBytesThenPort)

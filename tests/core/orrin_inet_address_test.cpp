@@ -133,7 +133,7 @@ TEST(InetAddressTest, FamilyIsChosenByTheFirstSeparator)
         InetAddress::parseNumericName(orrin::cstring("host", 4));
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28013);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INVALID_ARGUMENT);
         EXPECT_STREQ(e.what(), "Invalid ip address: 'host'");
     }
 }
@@ -211,7 +211,7 @@ TEST(InetAddressTest, PrintingFollowsOurCompressionRule)
         InetAddress::makeNumericName(fromHex("0102"));
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28013);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INVALID_ARGUMENT);
         EXPECT_STREQ(e.what(), "Invalid IP address. (length=2)");
     }
 }
@@ -246,14 +246,14 @@ TEST(InetAddressTest, ResolvingLocalhostAndNumericNames)
         InetAddress::getHostAddr(static_cast<const char*>(nullptr));
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), static_cast<int32_t>(0xAA022));
+        EXPECT_EQ(e.getCode(), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
         EXPECT_STREQ(e.what(), "Unknown host name: (null).");
     }
     try {
         InetAddress::getHostAddr(orrin::String("local\0host", 10));
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28013);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INVALID_ARGUMENT);
         EXPECT_STREQ(e.what(), "Invalid host name: 'local'");
     }
     EXPECT_FALSE(InetAddress::getLocalName().isEmpty());

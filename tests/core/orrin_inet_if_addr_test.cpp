@@ -69,7 +69,7 @@ TEST(InetIfAddrTest, RaisingFormsQuoteTheText)
         ifAddr.parseCidr(text("10.1.2.3"));
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x26007);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::MALFORMED_TEXT);
         EXPECT_STREQ(e.what(), "Invalid CIDR: 10.1.2.3.");
     }
     ifAddr.parseCidrEx(text("10.1.2.3"), InetIfAddr::PREFIX_OPTIONAL);

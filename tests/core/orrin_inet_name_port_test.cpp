@@ -58,7 +58,7 @@ TEST(InetNamePortTest, BadTextRaisesAndLeavesTheObjectAlone)
             np.parse(text(c.text), 514);
             ADD_FAILURE() << "no exception for " << c.text;
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(e.getCode(), 0x26007);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::MALFORMED_TEXT);
             EXPECT_STREQ(e.what(), c.message);
         }
         EXPECT_STREQ(np.getName().c_str(), "keep");

@@ -86,7 +86,7 @@ TEST(InetSysDefaultAddrEnumeratorTest, RewindRepeatsTheRecords)
         enumerator.next();
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2600D);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::NO_MORE_DATA);
         EXPECT_STREQ(e.what(), "No more socket address.");
     }
 }
@@ -102,14 +102,14 @@ TEST(InetSysDefaultAddrEnumeratorTest, FailuresAreCalmOrRaisedAsAsked)
         enumerator.next();
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2600D);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::NO_MORE_DATA);
     }
     try {
         enumerator.resolveEx("localhost", 0,
                              InetSysDefaultAddrEnumerator::NUMERIC_HOST | InetSysDefaultAddrEnumerator::RAISE, 0, 0);
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x26006);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::HOST_UNRESOLVED);
         EXPECT_STREQ(e.what(), "Unknown host name: localhost");
     }
     EXPECT_FALSE(enumerator.resolveEx(nullptr, 0, 0, 0, 0));
@@ -117,7 +117,7 @@ TEST(InetSysDefaultAddrEnumeratorTest, FailuresAreCalmOrRaisedAsAsked)
         enumerator.resolveEx(nullptr, 0, InetSysDefaultAddrEnumerator::RAISE, 0, 0);
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         EXPECT_STREQ(e.what(), "Unknown host name: (null).");
     }
 }

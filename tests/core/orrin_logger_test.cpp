@@ -33,8 +33,8 @@ orrin::LogRecord record(uint32_t level, uint32_t code)
 TEST(Logger, WithoutHooksNothingIsEnabled)
 {
     orrin::Logger logger;
-    EXPECT_FALSE(logger.isEnabled(7, 0xAA025));
-    logger.dispatch(record(4, 0xAA025));
+    EXPECT_FALSE(logger.isEnabled(7, orrin::ErrorCode::ILLEGAL_STATE));
+    logger.dispatch(record(4, orrin::ErrorCode::ILLEGAL_STATE));
     EXPECT_TRUE(logger.getHooks().empty());
 }
 
@@ -44,24 +44,24 @@ TEST(Logger, CategoryMasksSelectByCode)
     auto hook = orrin::smart_ptr<Collecting>::create();
     hook->setLevelMasks(4, 0x40);
     logger.addHook(hook);
-    EXPECT_TRUE(logger.isEnabled(4, 0x8C035));  // category 6
-    EXPECT_FALSE(logger.isEnabled(4, 0xAA025)); // category 5
-    EXPECT_FALSE(logger.isEnabled(2, 0x8C035));
-    logger.dispatch(record(4, 0x8C035));
-    logger.dispatch(record(4, 0xAA025));
+    EXPECT_TRUE(logger.isEnabled(4, orrin::ErrorCode::SYSCALL_FAILED));  // category 6
+    EXPECT_FALSE(logger.isEnabled(4, orrin::ErrorCode::ILLEGAL_STATE)); // category 5
+    EXPECT_FALSE(logger.isEnabled(2, orrin::ErrorCode::SYSCALL_FAILED));
+    logger.dispatch(record(4, orrin::ErrorCode::SYSCALL_FAILED));
+    logger.dispatch(record(4, orrin::ErrorCode::ILLEGAL_STATE));
     ASSERT_EQ(hook->codes.size(), 1u);
-    EXPECT_EQ(hook->codes[0], 0x8C035u);
+    EXPECT_EQ(hook->codes[0], orrin::ErrorCode::SYSCALL_FAILED);
     // Category 0 can never be selected.
     hook->setLevelMasks(4, 0x1);
     EXPECT_FALSE(logger.isEnabled(4, 0x0001));
     logger.disableLevels(4);
-    EXPECT_FALSE(logger.isEnabled(4, 0x8C035));
+    EXPECT_FALSE(logger.isEnabled(4, orrin::ErrorCode::SYSCALL_FAILED));
     logger.enableLevels(4);
-    EXPECT_FALSE(logger.isEnabled(4, 0x8C035)); // category mask was cleared by the 0x1 call
+    EXPECT_FALSE(logger.isEnabled(4, orrin::ErrorCode::SYSCALL_FAILED)); // category mask was cleared by the 0x1 call
     logger.setLevelMasks(4, 0x40);
-    EXPECT_TRUE(logger.isEnabled(4, 0x8C035));
+    EXPECT_TRUE(logger.isEnabled(4, orrin::ErrorCode::SYSCALL_FAILED));
     hook->setEnabled(false);
-    EXPECT_FALSE(logger.isEnabled(4, 0x8C035));
+    EXPECT_FALSE(logger.isEnabled(4, orrin::ErrorCode::SYSCALL_FAILED));
 }
 
 TEST(Logger, AddingTwiceKeepsOneAndRemoveTakesItOut)
@@ -96,7 +96,7 @@ TEST(Logger, AThrowingHookDoesNotStopTheNext)
     throwing->setLevelMasks(1, 0x1FE);
     logger.addHook(collecting);
     logger.addHook(throwing);
-    EXPECT_NO_THROW(logger.dispatch(record(1, 0x2801F)));
+    EXPECT_NO_THROW(logger.dispatch(record(1, orrin::ErrorCode::INIT_FAILED)));
     EXPECT_EQ(collecting->levels.size(), 1u);
 }
 
@@ -109,9 +109,9 @@ TEST(Logger, AHookLoggingAtItsOwnLevelGetsANestedRecord)
         {
             Collecting::onMessage(r);
             if (r.level == 4)
-                logger->dispatch(orrin::LogRecord{4, 0x2801F, "inner", 2, "g", "again", -1});
+                logger->dispatch(orrin::LogRecord{4, orrin::ErrorCode::INIT_FAILED, "inner", 2, "g", "again", -1});
             if (r.level == 4)
-                logger->dispatch(orrin::LogRecord{2, 0x2801F, "inner", 3, "g", "other level", -1});
+                logger->dispatch(orrin::LogRecord{2, orrin::ErrorCode::INIT_FAILED, "inner", 3, "g", "other level", -1});
         }
         orrin::Logger* logger;
     };
@@ -119,14 +119,14 @@ TEST(Logger, AHookLoggingAtItsOwnLevelGetsANestedRecord)
     auto hook = orrin::smart_ptr<Echoing>::create(&logger);
     hook->setLevelMasks(4 | 2 | 8, 0x1FE);
     logger.addHook(hook);
-    orrin::LogRecord outer = record(4, 0xAA025);
+    orrin::LogRecord outer = record(4, orrin::ErrorCode::ILLEGAL_STATE);
     logger.dispatch(outer);
     // The outer record, the nested stand-in of the same-level log, then the
     // other-level record delivered in full.
     ASSERT_EQ(hook->levels.size(), 3u);
     EXPECT_EQ(hook->levels[0], 4u);
     EXPECT_EQ(hook->levels[1], 8u);
-    EXPECT_EQ(hook->codes[1], 0x2801Fu);
+    EXPECT_EQ(hook->codes[1], orrin::ErrorCode::INIT_FAILED);
     EXPECT_EQ(hook->outerTexts[1], "again");
     EXPECT_EQ(hook->levels[2], 2u);
 }
@@ -153,8 +153,8 @@ TEST(Logger, ConcurrentLoggingWhileHooksComeAndGo)
     for (int t = 0; t < 8; ++t) {
         loggers.emplace_back([&logger]() {
             for (int i = 0; i < 2000; ++i) {
-                if (logger.isEnabled(4, 0x8C035))
-                    logger.dispatch(orrin::LogRecord{4, 0x8C035, "f", i, "g", "t", -1});
+                if (logger.isEnabled(4, orrin::ErrorCode::SYSCALL_FAILED))
+                    logger.dispatch(orrin::LogRecord{4, orrin::ErrorCode::SYSCALL_FAILED, "f", i, "g", "t", -1});
             }
         });
     }

@@ -118,7 +118,7 @@ TEST(MemoryUtil, AllocatorWithoutReallocCannotResize)
     MemoryUtil::Allocator a = {nullptr, recAlloc, nullptr, [](void*, void* m) { std::free(m); }};
     void* p = MemoryUtil::xallocBlock(10, &a);
     EXPECT_EQ(MemoryUtil::reallocBlock(p, 20), nullptr);
-    EXPECT_EQ(thrownCode([&] { MemoryUtil::xreallocBlock(p, 20); }), 0xCE045);
+    EXPECT_EQ(thrownCode([&] { MemoryUtil::xreallocBlock(p, 20); }), orrin::ErrorCode::OUT_OF_MEMORY);
     MemoryUtil::releaseBlock(p);
 }
 
@@ -139,9 +139,9 @@ TEST(MemoryUtil, AlignedBlocksRoundHeaderPlusPayload)
         MemoryUtil::releaseBlock(p);
     }
     uint32_t granted;
-    EXPECT_EQ(thrownCode([] { MemoryUtil::xallocBlockAligned(10, nullptr, 10); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { MemoryUtil::xallocBlockAligned(10, &granted, 32); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { MemoryUtil::xallocBlockAligned(UINT32_MAX - 8, &granted, 10); }), 0xCE045);
+    EXPECT_EQ(thrownCode([] { MemoryUtil::xallocBlockAligned(10, nullptr, 10); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { MemoryUtil::xallocBlockAligned(10, &granted, 32); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { MemoryUtil::xallocBlockAligned(UINT32_MAX - 8, &granted, 10); }), orrin::ErrorCode::OUT_OF_MEMORY);
 }
 
 TEST(MemoryUtil, ExhaustedMemoryThrowsNoResource)
@@ -153,7 +153,7 @@ TEST(MemoryUtil, ExhaustedMemoryThrowsNoResource)
         MemoryUtil::xmalloc(SIZE_MAX / 2);
         FAIL() << "allocation of half the address space succeeded";
     } catch (const orrin::noresource_exception& e) {
-        EXPECT_EQ(e.getCode(), 0xCE045);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::OUT_OF_MEMORY);
         EXPECT_STREQ(e.what(), "");
     }
     void* zero = MemoryUtil::xmalloc(0);

@@ -91,13 +91,13 @@ TEST(MtRandomizerTest, ArgumentErrors)
         mt.generate(nullptr, 1);
         FAIL() << "null buffer accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
     try {
         MtRandomizer empty{RandomSeedGeneratorPtr()};
         FAIL() << "empty seed generator accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
 }
 

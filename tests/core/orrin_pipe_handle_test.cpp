@@ -134,7 +134,7 @@ TEST(PipeHandle, CopiesShareOneEndAndCloseReachesAll)
     EXPECT_FALSE(assigned.isInputOpen());
     int32_t code = 0;
     EXPECT_EQ(thrownMessage([&] { ends.first.getHandleParams(); }, &code), "Pipe has not been opened.");
-    EXPECT_EQ(code, 0xAA025);
+    EXPECT_EQ(code, orrin::ErrorCode::ILLEGAL_STATE);
     uint8_t b;
     EXPECT_EQ(thrownMessage([&] { copy.read(&b, 1); }), "Pipe has not been connected yet.");
     EXPECT_EQ(thrownMessage([&] { copy.write(&b, 1); }), "Pipe has not been connected yet.");
@@ -296,13 +296,13 @@ TEST(PipeHandle, NamedWriterWithoutAReaderTimesOut)
     EXPECT_TRUE(writer.isConnecting());
     int32_t code = 0;
     EXPECT_EQ(thrownMessage([&] { writer.waitForConnecting(150); }, &code), "");
-    EXPECT_EQ(code, 0xAA025);
+    EXPECT_EQ(code, orrin::ErrorCode::ILLEGAL_STATE);
 
     PipeHandle missing = PipeHandle::openNamedPipe(dir.file("absent").c_str(), PipeHandle::HandleParams::READ_END,
                                                    PipeHandle::HandleParams::KEEP_PATH);
     EXPECT_EQ(thrownMessage([&] { missing.waitForConnecting(0); }, &code),
               "Unable to open named pipe: " + dir.file("absent") + ".");
-    EXPECT_EQ(code, static_cast<int32_t>(0x8C035));
+    EXPECT_EQ(code, static_cast<int32_t>(orrin::ErrorCode::SYSCALL_FAILED));
     const bool* calm = missing.waitForConnectingCalmly(0);
     ASSERT_NE(calm, nullptr);
     EXPECT_FALSE(*calm);

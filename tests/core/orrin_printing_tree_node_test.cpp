@@ -90,12 +90,12 @@ TEST(PrintingTreeNode, RejectedChildrenLeaveTheTreeAlone)
 {
     PrintingTreeNodePtr root = named("root");
     PrintingTreeNodePtr child = named("child");
-    EXPECT_EQ(raised(PrintingTreeNodePtr(), child), std::to_string(0xAA022) + " Parent item is required.");
-    EXPECT_EQ(raised(root, PrintingTreeNodePtr()), std::to_string(0xAA022) + " Child item is required.");
+    EXPECT_EQ(raised(PrintingTreeNodePtr(), child), std::to_string(orrin::ErrorCode::ARGUMENT_REQUIRED) + " Parent item is required.");
+    EXPECT_EQ(raised(root, PrintingTreeNodePtr()), std::to_string(orrin::ErrorCode::ARGUMENT_REQUIRED) + " Child item is required.");
     root->addChild(child);
-    EXPECT_EQ(raised(root, child), std::to_string(0xAA022) + " Child node has a parent node.");
+    EXPECT_EQ(raised(root, child), std::to_string(orrin::ErrorCode::ARGUMENT_REQUIRED) + " Child node has a parent node.");
     PrintingTreeNodePtr other = named("other");
-    EXPECT_EQ(raised(other, child), std::to_string(0xAA022) + " Child node has a parent node.");
+    EXPECT_EQ(raised(other, child), std::to_string(orrin::ErrorCode::ARGUMENT_REQUIRED) + " Child node has a parent node.");
     EXPECT_EQ(names(root.peek()), "child:1 ");
     EXPECT_FALSE(other->hasChildren());
 }

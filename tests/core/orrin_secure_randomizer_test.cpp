@@ -86,7 +86,7 @@ TEST(SecureRandomizerTest, DrawsDifferAndArgumentsAreChecked)
         random.generate(nullptr, 16);
         FAIL() << "null buffer accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
 }
 

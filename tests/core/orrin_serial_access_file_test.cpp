@@ -49,7 +49,7 @@ TEST(SerialAccessFile, ReadFullyReadAllAndSkip)
     orrin::SerialAccessFile g(path.c_str(), "r");
     int32_t code = 0;
     thrownMessage([&] { g.readFully(buf, 10); }, &code);
-    EXPECT_EQ(code, 0x2801A);
+    EXPECT_EQ(code, orrin::ErrorCode::END_OF_STREAM);
 }
 
 } // namespace

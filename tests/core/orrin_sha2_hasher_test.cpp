@@ -83,7 +83,7 @@ TEST(Sha2Hasher, BitCountChoosesSizeOrRaises)
             orrin::Sha2Hasher h(bits);
             ADD_FAILURE() << bits << " bits accepted";
         } catch (const orrin::logic_exception& e) {
-            EXPECT_EQ(e.getCode(), 0xAA022);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
             EXPECT_STREQ(e.what(), "");
         }
     }
@@ -123,7 +123,7 @@ TEST(Sha2Hasher, ContextFunctions)
             c.update(ctx, nullptr, 1);
             ADD_FAILURE() << "null data accepted";
         } catch (const orrin::logic_exception& e) {
-            EXPECT_EQ(e.getCode(), 0xAA022);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         }
     }
 }

@@ -40,7 +40,7 @@ void expectNullPointer(const orrin::smart_ptr<Counted>& p)
         p.get();
         FAIL();
     } catch (const orrin::logic_exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA025);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ILLEGAL_STATE);
         EXPECT_STREQ(e.what(), "Null pointer exception.");
     }
 }

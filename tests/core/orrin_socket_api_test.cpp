@@ -106,7 +106,7 @@ TEST(SocketApiTest, PacketInformationRoundTripsOverLoopback)
         orrin::SocketAddress any = SocketApi::makeSockAddr(InetAddrPort(out.getAddress(), 0));
         plain.bind(any.get(), any.length);
         sender.sendto(payload, sizeof(payload), plain.getSockName());
-        expectRaise([&] { plain.recvmsgpkt(buffer, sizeof(buffer), &from, &in); }, 0x2600A, "No pktinfo received.");
+        expectRaise([&] { plain.recvmsgpkt(buffer, sizeof(buffer), &from, &in); }, orrin::ErrorCode::NOT_FOUND, "No pktinfo received.");
     }
 }
 
@@ -116,11 +116,11 @@ TEST(SocketApiTest, PacketInformationAddressMustFitTheFamily)
     SocketMsgPktInfo info;
     info.setAddress(orrin::InetAddress::parseNumericName(text("::1")));
     const uint8_t byte = 0;
-    expectRaise([&] { sender.sendmsgpkt(&byte, 1, InetAddrPort(text("127.0.0.1:9")), info); }, 0x28013,
+    expectRaise([&] { sender.sendmsgpkt(&byte, 1, InetAddrPort(text("127.0.0.1:9")), info); }, orrin::ErrorCode::INVALID_ARGUMENT,
                 "Invalid IPv4 address length: 16.");
     SocketHandle sender6 = boundLoopback(AF_INET6);
     info.setAddress(orrin::InetAddress::parseNumericName(text("127.0.0.1")));
-    expectRaise([&] { sender6.sendmsgpkt(&byte, 1, InetAddrPort(text("::1:9")), info); }, 0x28013,
+    expectRaise([&] { sender6.sendmsgpkt(&byte, 1, InetAddrPort(text("::1:9")), info); }, orrin::ErrorCode::INVALID_ARGUMENT,
                 "Invalid IPv6 address length: 4.");
 }
 
@@ -202,7 +202,7 @@ TEST(SocketApiTest, ListSelectReturnsTheFirstReadyHandle)
     EXPECT_EQ(last.getDescriptor(), many.back().getDescriptor());
 
     list.push_back(SocketHandle());
-    expectRaise([&] { SocketApi::select(list, SocketApi::READABLE, 0); }, 0x2600A,
+    expectRaise([&] { SocketApi::select(list, SocketApi::READABLE, 0); }, orrin::ErrorCode::NOT_FOUND,
                 "This instance does not hold the handle.");
 }
 
@@ -224,7 +224,7 @@ TEST(SocketApiTest, DatagramsCarryTheirSender)
     // A datagram too long for UDP is refused: a failure, not a raise.
     static uint8_t huge[70000];
     EXPECT_EQ(sender.sendtoCalmly(huge, sizeof(huge), receiver.getSockName(), &sent), -1);
-    expectRaise([&] { sender.sendto(huge, sizeof(huge), receiver.getSockName()); }, 0x8C030,
+    expectRaise([&] { sender.sendto(huge, sizeof(huge), receiver.getSockName()); }, orrin::ErrorCode::SEND_FAILED,
                 "sendto() call failed with Message too long(90)");
 }
 
@@ -243,24 +243,24 @@ TEST(SocketApiTest, SocketAddressesConvertBothWays)
     const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(v4.storage);
     EXPECT_EQ(std::memcmp(in->sin_zero, "\0\0\0\0\0\0\0\0", 8), 0);
 
-    expectRaise([] { SocketApi::makeSockAddr(InetAddrPort()); }, 0x28013, "Invalid IP address. (length=0)");
+    expectRaise([] { SocketApi::makeSockAddr(InetAddrPort()); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address. (length=0)");
     sockaddr unix = {};
     unix.sa_family = AF_UNIX;
-    expectRaise([&] { SocketApi::makeAddrPort(unix); }, 0x2C038, "Unknown protocol family: 1");
+    expectRaise([&] { SocketApi::makeAddrPort(unix); }, orrin::ErrorCode::UNSUPPORTED_METHOD, "Unknown protocol family: 1");
     EXPECT_FALSE(SocketApi::equalsSockAddr(&unix, &unix));
 }
 
 TEST(SocketApiTest, ArgumentAndOptionFailures)
 {
     uint8_t byte = 0;
-    expectRaise([&] { SocketApi::recv(-1, &byte, 1); }, 0x28013, "Invalid socket handle.");
-    expectRaise([&] { SocketApi::send(-1, &byte, 1); }, 0x28013, "Invalid socket handle.");
+    expectRaise([&] { SocketApi::recv(-1, &byte, 1); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid socket handle.");
+    expectRaise([&] { SocketApi::send(-1, &byte, 1); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid socket handle.");
     StreamPair pair;
-    expectRaise([&] { SocketApi::recv(pair.fd[0], nullptr, 1); }, 0xAA022, "");
+    expectRaise([&] { SocketApi::recv(pair.fd[0], nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED, "");
     EXPECT_EQ(SocketApi::peekCalmly(-1, &byte, 1, nullptr), -1);
     EXPECT_EQ(SocketApi::connectCalmly(-1, nullptr, 0), -1);
     EXPECT_FALSE(SocketApi::shutdownCalmly(-1, 2));
-    expectRaise([&] { SocketApi::setoptInt(pair.fd[0], SOL_SOCKET, 12345, 1); }, 0x8C02D,
+    expectRaise([&] { SocketApi::setoptInt(pair.fd[0], SOL_SOCKET, 12345, 1); }, orrin::ErrorCode::NOT_OPEN,
                 "Failed at setsockopt( 1, 12345 ). errno = " + std::to_string(ENOPROTOOPT) + ".");
     SocketApi::setNonBlocking(pair.fd[0]);
     EXPECT_NE(fcntl(pair.fd[0], F_GETFL) & O_NONBLOCK, 0);
@@ -302,7 +302,7 @@ TEST(SocketApiTest, SocketsAreCloseOnExecAndAnyAddressSocketsBind)
         SocketApi::openBoundIpv4(SOCK_STREAM, port, 0);
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x8C032);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::BIND_FAILED);
     }
 }
 

@@ -110,11 +110,11 @@ TEST(SocketHandleTest, EmptyAndDoubleOpenedHandles)
     SocketHandle empty;
     EXPECT_EQ(empty.getDescriptor(), -1);
     uint8_t byte = 0;
-    expectRaise([&] { empty.recv(&byte, 1); }, 0x8C02D, "Socket not opened.");
-    expectRaise([&] { empty.send(&byte, 1); }, 0x8C02D, "Socket not opened.");
-    expectRaise([&] { empty.wait(1, 0); }, 0x8C02D, "Socket not opened.");
-    expectRaise([&] { empty.getSockName(); }, 0x8C02D, "Socket not opened.");
-    expectRaise([&] { empty.getHandle(); }, 0x2600A, "This instance does not hold the handle.");
+    expectRaise([&] { empty.recv(&byte, 1); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
+    expectRaise([&] { empty.send(&byte, 1); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
+    expectRaise([&] { empty.wait(1, 0); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
+    expectRaise([&] { empty.getSockName(); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
+    expectRaise([&] { empty.getHandle(); }, orrin::ErrorCode::NOT_FOUND, "This instance does not hold the handle.");
     EXPECT_EQ(empty.sendtoCalmly(&byte, 1, InetAddrPort(orrin::cstring("127.0.0.1:9", 11)), nullptr), -1);
     EXPECT_TRUE(empty.getSockNameCalmly().getAddr().isEmpty());
     empty.close();
@@ -122,8 +122,8 @@ TEST(SocketHandleTest, EmptyAndDoubleOpenedHandles)
     SocketHandle handle;
     EXPECT_TRUE(handle.openCalmly(AF_INET, SOCK_DGRAM, 0));
     EXPECT_NE(fcntl(handle.getDescriptor(), F_GETFD) & FD_CLOEXEC, 0);
-    expectRaise([&] { handle.openCalmly(AF_INET, SOCK_DGRAM, 0); }, 0x8C02D, "Socket already opened.");
-    expectRaise([&] { handle.open(AF_INET, SOCK_DGRAM, 0); }, 0x8C02D, "Socket already opened.");
+    expectRaise([&] { handle.openCalmly(AF_INET, SOCK_DGRAM, 0); }, orrin::ErrorCode::NOT_OPEN, "Socket already opened.");
+    expectRaise([&] { handle.open(AF_INET, SOCK_DGRAM, 0); }, orrin::ErrorCode::NOT_OPEN, "Socket already opened.");
     EXPECT_FALSE(SocketHandle().openCalmly(12345, SOCK_DGRAM, 0));
 
     // Reopening a handle whose context others share leaves theirs alone.

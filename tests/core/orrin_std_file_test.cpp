@@ -40,7 +40,7 @@ TEST(StdFile, StandardStreamsAreNeverClosed)
     orrin::FileHandle bad;
     int32_t code = 0;
     EXPECT_EQ(thrownMessage([&] { bad.open(3); }, &code), "Unsupported std file handle.");
-    EXPECT_EQ(code, 0xAA022);
+    EXPECT_EQ(code, orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_EQ(thrownMessage([] { orrin::StdFile f(static_cast<orrin::StdFile::TYPE>(5)); }),
               "Unsupported std file handle.");
 }

@@ -48,7 +48,7 @@ TEST(StdRandomizerTest, ChecksItsArguments)
         random.generate(nullptr, 4);
         FAIL() << "null buffer accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
 }
 

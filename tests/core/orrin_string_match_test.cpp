@@ -176,7 +176,7 @@ TEST(StringMatch, InvalidPatternsAreRejected)
 {
     for (const char* pattern : {"[abc", "[", "[^", "abc\\", "[a\\", "a{", "a{x}", "a{2", "a{2,", "a{2,3", "a{,3}", "a{2x}"}) {
         SCOPED_TRACE(pattern);
-        EXPECT_EQ(raisedCode(pattern, "a"), 0x28019);
+        EXPECT_EQ(raisedCode(pattern, "a"), orrin::ErrorCode::MALFORMED_DATA);
     }
     try {
         matches("a{", "a");
@@ -200,7 +200,7 @@ TEST(StringMatch, NodeLimit)
         SCOPED_TRACE(c.unit);
         EXPECT_EQ(raisedCode(repeat(c.unit, c.accepted), repeat(c.text, c.accepted)), 0);
         EXPECT_TRUE(matches(repeat(c.unit, c.accepted), repeat(c.text, c.accepted)));
-        EXPECT_EQ(raisedCode(repeat(c.unit, c.accepted + 1), repeat(c.text, c.accepted + 1)), 0x28019);
+        EXPECT_EQ(raisedCode(repeat(c.unit, c.accepted + 1), repeat(c.text, c.accepted + 1)), orrin::ErrorCode::MALFORMED_DATA);
     }
 }
 
@@ -218,19 +218,19 @@ TEST(StringMatch, RangeAndArgumentChecks)
         s.xmatch(0, 5, "a", 1);
         FAIL() << "no raise";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA023);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INDEX_OUT_OF_RANGE);
     }
     try {
         s.xmatch(0, 4, nullptr, 1);
         FAIL() << "no raise";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
     try {
         s.xmatch(0, 4, nullptr, 0);
         FAIL() << "no raise";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28019);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::MALFORMED_DATA);
     }
     // a match never reads beyond end, also for a back-reference
     String t("aab");
@@ -246,8 +246,8 @@ TEST(StringMatch, BoundedWork)
     const std::string longRun(200000, 'a');
     EXPECT_TRUE(matches("[a]+", longRun));
     EXPECT_TRUE(matches("a*", longRun));
-    EXPECT_EQ(raisedCode("(a)+", longRun), 0x28019);
-    EXPECT_EQ(raisedCode("(a|a)*b", std::string(40, 'a')), 0x28019);
+    EXPECT_EQ(raisedCode("(a)+", longRun), orrin::ErrorCode::MALFORMED_DATA);
+    EXPECT_EQ(raisedCode("(a|a)*b", std::string(40, 'a')), orrin::ErrorCode::MALFORMED_DATA);
     EXPECT_EQ(raisedCode("()\\1{4000000000}", ""), 0);
 }
 
@@ -356,7 +356,7 @@ TEST(StringMatch, AgreesWithPythonRe)
             try {
                 pairs.push_back(Pair{pattern, text, matches(pattern, text)});
             } catch (const orrin::exception& e) {
-                ASSERT_EQ(e.getCode(), 0x28019) << pattern;
+                ASSERT_EQ(e.getCode(), orrin::ErrorCode::MALFORMED_DATA) << pattern;
                 break; // more nodes than the pattern language allows
             }
         }

@@ -134,7 +134,7 @@ TEST(String, CasecmpFoldsAsciiOnly)
     EXPECT_EQ(String("ab\0", 3).casecmp("ab"), 1);
     EXPECT_EQ(String("ab\xF0", 3).casecmp("AB"), -1);
     EXPECT_EQ(String(static_cast<const char*>(nullptr)).casecmp(""), 0);
-    EXPECT_EQ(thrownCode([] { String("a").casecmp(static_cast<const char*>(nullptr)); }), 0xAA022);
+    EXPECT_EQ(thrownCode([] { String("a").casecmp(static_cast<const char*>(nullptr)); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST(String, ToLowerFoldsAsciiLettersOnly)
@@ -161,9 +161,9 @@ TEST(String, ToUintReadsBase0WithoutPlus)
 TEST(String, InsertChecksItsPosition)
 {
     String s("abc");
-    EXPECT_EQ(thrownCode([&] { s.insert(s.length() + 1, "x"); }), 0xAA023);
-    EXPECT_EQ(thrownCode([&] { s.insert(0, static_cast<const char*>(nullptr)); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { s.insert(0, nullptr, 1); }), 0xAA022);
+    EXPECT_EQ(thrownCode([&] { s.insert(s.length() + 1, "x"); }), orrin::ErrorCode::INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(thrownCode([&] { s.insert(0, static_cast<const char*>(nullptr)); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { s.insert(0, nullptr, 1); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
     s.insert(0, "x");
     EXPECT_EQ(text(s), "xabc");
     s.insert(4, "yz");
@@ -191,7 +191,7 @@ TEST(String, ChopAndFix)
     String f("abc");
     orrin::chars room = f.prepareAppend(3);
     std::memcpy(room.data, "def", 3);
-    EXPECT_EQ(thrownCode([&] { f.fix(f.capacity() - f.length() + 1); }), 0xAA023);
+    EXPECT_EQ(thrownCode([&] { f.fix(f.capacity() - f.length() + 1); }), orrin::ErrorCode::INDEX_OUT_OF_RANGE);
     EXPECT_EQ(text(f), "abc");
     f.fix(3);
     EXPECT_EQ(text(f), "abcdef");
@@ -200,13 +200,13 @@ TEST(String, ChopAndFix)
 TEST(String, ArgumentErrors)
 {
     String s("keep");
-    EXPECT_EQ(thrownCode([] { String x(nullptr, 1); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { s.assign(static_cast<const char*>(nullptr)); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { s.assign(nullptr, 1); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { s.append(static_cast<const char*>(nullptr)); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { s.append(nullptr, 1); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { s.prepend(nullptr, 1); }), 0xAA022);
-    EXPECT_EQ(thrownCode([] { String::strlen(nullptr); }), 0xAA022);
+    EXPECT_EQ(thrownCode([] { String x(nullptr, 1); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { s.assign(static_cast<const char*>(nullptr)); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { s.assign(nullptr, 1); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { s.append(static_cast<const char*>(nullptr)); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { s.append(nullptr, 1); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { s.prepend(nullptr, 1); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([] { String::strlen(nullptr); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_EQ(text(s), "keep");
     s.append(nullptr, 0);
     EXPECT_EQ(text(s), "keep");

@@ -27,7 +27,7 @@ TEST(StringTranscode, ConvertsThroughTheProcessRegistry)
         utf8.transcode(CharCoding::CES::UTF_8, CharCoding::CES::UTF_32);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28011);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
         EXPECT_STREQ(e.what(), "Character code set convertion is unavailable. CES[8(UTF_8)] -> CES[13(UTF_32)].");
     }
 }

@@ -31,7 +31,7 @@ TEST(StringUtil, ItoaEdgeCases)
             StringUtil::itoa(1, radix, false);
             FAIL() << radix;
         } catch (const orrin::logic_exception& e) {
-            EXPECT_EQ(e.getCode(), 0xAA022);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
             EXPECT_STREQ(e.what(), "Invalid radix.");
         }
     }

@@ -122,13 +122,13 @@ TEST(StringifyRandomizerTest, EmptyRequestsAndErrors)
         StringifyRandomizer bad(mt(), 0x200);
         FAIL() << "mask without class bits accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
     try {
         StringifyRandomizer bad{RandomizerPtr(), CharAttr::DIGIT};
         FAIL() << "empty source accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
 }
 

@@ -53,7 +53,7 @@ TEST(SxprintfTest, NullFormatRaisesMissingArgument)
         Sxprintf::printf(s, nullptr);
         FAIL() << "no exception";
     } catch (const exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
 }
 

@@ -75,13 +75,13 @@ TEST_F(ThreadPoolTest, ConstructionErrors)
         ThreadPool pool(sync, 3, 2);
         FAIL() << "maximum below minimum";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
     try {
         ThreadPool pool(ThreadSynchronizerPtr(), 0, 2);
         FAIL() << "no synchronizer";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         EXPECT_STREQ(e.what(), "Thread synchronizer is required.");
     }
     ThreadPool pool(sync, 0, 2);

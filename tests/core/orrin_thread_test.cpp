@@ -65,7 +65,7 @@ TEST_F(ThreadTest, ArgumentAndStateErrors)
         Thread thread{ThreadSynchronizerPtr()};
         FAIL() << "thread without synchronizer";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         EXPECT_STREQ(e.what(), "Thread synchronizer is required.");
     }
     ThreadPtr thread = start();
@@ -74,7 +74,7 @@ TEST_F(ThreadTest, ArgumentAndStateErrors)
             async ? thread->runAsync(RunnablePtr()) : thread->run(RunnablePtr());
             FAIL() << "null job accepted";
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(e.getCode(), 0xAA022);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
             EXPECT_STREQ(e.what(), "Thread main is required.");
         }
     }
@@ -86,7 +86,7 @@ TEST_F(ThreadTest, ArgumentAndStateErrors)
         thread->run(job(nullptr, nullptr, nullptr));
         FAIL() << "second job on a busy thread";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28012);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::STILL_RUNNING);
         EXPECT_STREQ(e.what(), "Thread is still running.");
     }
     gate.open();

@@ -61,8 +61,8 @@ TEST(Wstring, FromUtf8)
     Wstring null(static_cast<const char*>(nullptr));
     EXPECT_TRUE(null.isNull());
     EXPECT_EQ(null.length(), 0u);
-    EXPECT_EQ(codeOf([] { Wstring w; w.fromUtf8n(nullptr, 1); }), static_cast<int32_t>(0xAA022));
-    EXPECT_EQ(codeOf([] { Wstring w; w.fromUtf8n(nullptr); }), static_cast<int32_t>(0xAA022));
+    EXPECT_EQ(codeOf([] { Wstring w; w.fromUtf8n(nullptr, 1); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
+    EXPECT_EQ(codeOf([] { Wstring w; w.fromUtf8n(nullptr); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     EXPECT_EQ(codeOf([] { Wstring w; w.fromUtf8n(nullptr, 0); }), 0);
 }
 
@@ -124,11 +124,11 @@ TEST(Wstring, StorageSharingAndErrors)
     w.fix(2);
     EXPECT_EQ(w.length(), 18u);
     EXPECT_EQ(w.c_wstr()[18], 0);
-    EXPECT_EQ(codeOf([&] { w.fix(w.capacity()); }), static_cast<int32_t>(0xAA023));
+    EXPECT_EQ(codeOf([&] { w.fix(w.capacity()); }), static_cast<int32_t>(orrin::ErrorCode::INDEX_OUT_OF_RANGE));
     EXPECT_EQ(w.length(), 18u);
-    EXPECT_EQ(codeOf([&] { w.append(nullptr, 1); }), static_cast<int32_t>(0xAA022));
+    EXPECT_EQ(codeOf([&] { w.append(nullptr, 1); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     EXPECT_EQ(codeOf([&] { w.append(nullptr, 0); }), 0);
-    EXPECT_EQ(codeOf([&] { w.assign(nullptr, 2); }), static_cast<int32_t>(0xAA022));
+    EXPECT_EQ(codeOf([&] { w.assign(nullptr, 2); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     w.clear();
     EXPECT_EQ(w.length(), 0u);
     w.reserve(1000);
@@ -141,7 +141,7 @@ TEST(Wstring, StorageSharingAndErrors)
     EXPECT_TRUE(secret.toUtf8n().isSecure());
 
     EXPECT_EQ(Wstring::strlen(L"abc"), 3u);
-    EXPECT_EQ(codeOf([] { Wstring::strlen(nullptr); }), static_cast<int32_t>(0xAA022));
+    EXPECT_EQ(codeOf([] { Wstring::strlen(nullptr); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
 }
 
 TEST(Wstring, CompareUnitByUnit)

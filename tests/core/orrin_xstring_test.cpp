@@ -62,10 +62,10 @@ TEST(Xstring, CodesAndSet)
     EXPECT_EQ(copy.getCcs(), CharCoding::CCS::MS932);
     copy.append(static_cast<xchar_t>(99));
     EXPECT_EQ(x.length(), 23u);
-    EXPECT_EQ(codeOf([&] { x.fix(x.capacity()); }), static_cast<int32_t>(0xAA023));
-    EXPECT_EQ(codeOf([&] { x.append(nullptr, 1); }), static_cast<int32_t>(0xAA022));
+    EXPECT_EQ(codeOf([&] { x.fix(x.capacity()); }), static_cast<int32_t>(orrin::ErrorCode::INDEX_OUT_OF_RANGE));
+    EXPECT_EQ(codeOf([&] { x.append(nullptr, 1); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     EXPECT_EQ(Xstring::strlen(x.c_xstr()), 23u);
-    EXPECT_EQ(codeOf([] { Xstring::strlen(nullptr); }), static_cast<int32_t>(0xAA022));
+    EXPECT_EQ(codeOf([] { Xstring::strlen(nullptr); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     EXPECT_FALSE(x.isSecure());
     x.setSecure(true);
     EXPECT_TRUE(x.isSecure());
@@ -105,10 +105,10 @@ TEST(Xstring, EncodeRoutes)
         unknown.encode(CharCoding::CES::UTF_8);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28011);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
         EXPECT_STREQ(e.what(), "Character code set convertion is unavailable. CCS[0(Unknown)] -> CES[8(UTF_8)].");
     }
-    EXPECT_EQ(codeOf([] { make(CharCoding::CCS::UCS4, {0x41}).encode(CharCoding::CES::UTF_16); }), 0x28011);
+    EXPECT_EQ(codeOf([] { make(CharCoding::CCS::UCS4, {0x41}).encode(CharCoding::CES::UTF_16); }), orrin::ErrorCode::UNSUPPORTED);
 }
 
 // iconv judges the encoding of random code points and of Shift_JIS codes.

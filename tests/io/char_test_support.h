@@ -64,7 +64,7 @@ public:
     uint32_t post(const uint8_t* p, uint32_t length) override
     {
         if (failing)
-            throw orrin::recoverable_system_exception("test sink refuses", 0x8C02A);
+            throw orrin::recoverable_system_exception("test sink refuses", orrin::ErrorCode::WRITE_FAILED);
         writes.push_back(length);
         bytes.append(reinterpret_cast<const char*>(p), length);
         return length;

@@ -73,10 +73,10 @@ TEST(AccumulatorFilter, ResultIsHandedOutInPiecesThenNothingUntilInit)
 TEST(AccumulatorFilter, MissingAccumulatorRaises)
 {
     AccumulatorFilter filter{orrin::AccumulatorPtr()};
-    expectRaise(0x2600A, "Accumulator is unavailable.", [&] { filter.init(); });
+    expectRaise(orrin::ErrorCode::NOT_FOUND, "Accumulator is unavailable.", [&] { filter.init(); });
     uint8_t out[4];
     uint32_t produced = 0, consumed = 0;
-    expectRaise(0xAA025, "Null pointer exception.", [&] { filter.update(out, 4, &produced, out, 4, &consumed); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, "Null pointer exception.", [&] { filter.update(out, 4, &produced, out, 4, &consumed); });
 }
 
 } // namespace

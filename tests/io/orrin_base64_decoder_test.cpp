@@ -132,11 +132,11 @@ TEST(Base64Decoder, MalformedTextRaises)
         });
         char expected[64];
         snprintf(expected, sizeof expected, "Invalid BASE64 charactor = %c(0x%x).", ch, unsigned(uint8_t(ch)));
-        expectRaise(0x28019, expected, [&] { decodeAll(bad); });
+        expectRaise(orrin::ErrorCode::MALFORMED_DATA, expected, [&] { decodeAll(bad); });
     }
     // The same through the byte-by-byte path of the held group.
     Base64Decoder decoder;
-    expectRaise(0x28019, nullptr, [&] { codec_test::runBuffers(decoder, "QUJDR A==", 1, 5); });
+    expectRaise(orrin::ErrorCode::MALFORMED_DATA, nullptr, [&] { codec_test::runBuffers(decoder, "QUJDR A==", 1, 5); });
 }
 
 // After finish (or padding) input is consumed and ignored: a writer's loop
@@ -207,7 +207,7 @@ TEST(Base64Decoder, ArbitraryTextDecodesOrRaisesMalformed)
         try {
             whole = decodeAll(text);
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(0x28019, e.getCode()) << round;
+            EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode()) << round;
             failed = true;
         }
         Base64Decoder decoder;
@@ -217,7 +217,7 @@ TEST(Base64Decoder, ArbitraryTextDecodesOrRaisesMalformed)
                 EXPECT_FALSE(failed) << round;
                 EXPECT_EQ(whole, pieces) << round << "/" << area;
             } catch (const orrin::exception& e) {
-                EXPECT_EQ(0x28019, e.getCode()) << round;
+                EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode()) << round;
                 EXPECT_TRUE(failed) << round;
             }
         }
@@ -230,11 +230,11 @@ TEST(Base64Decoder, NullArgumentsAreLogicErrors)
     decoder.init();
     uint8_t buffer[4];
     uint32_t count = 0;
-    expectRaise(0xAA022, nullptr, [&] { decoder.update(nullptr, 4, &count, buffer, 4, &count); });
-    expectRaise(0xAA022, nullptr, [&] { decoder.update(buffer, 4, &count, nullptr, 4, &count); });
-    expectRaise(0xAA022, nullptr, [&] { decoder.update(buffer, 4, nullptr, buffer, 4, &count); });
-    expectRaise(0xAA022, nullptr, [&] { decoder.finish(buffer, 4, nullptr); });
-    expectRaise(0xAA022, nullptr, [&] { decoder.computeToBytes(nullptr, 3); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { decoder.update(nullptr, 4, &count, buffer, 4, &count); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { decoder.update(buffer, 4, &count, nullptr, 4, &count); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { decoder.update(buffer, 4, nullptr, buffer, 4, &count); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { decoder.finish(buffer, 4, nullptr); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { decoder.computeToBytes(nullptr, 3); });
 }
 
 } // namespace

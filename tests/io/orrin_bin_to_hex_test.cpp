@@ -43,10 +43,10 @@ TEST(BinToHex, BadFormatRaisesAndKeepsThePreviousOne)
 {
     BinToHex encoder;
     encoder.setCharFormat("%X-");
-    expectRaise(0x28013, "Invalid format: '%d'", [&] { encoder.setCharFormat("%d"); });
-    expectRaise(0x28013, "Invalid format: '%x%'", [&] { encoder.setCharFormat("%x%"); });
-    expectRaise(0x28013, "Hex format required.", [&] { encoder.setCharFormat("abc%%"); });
-    expectRaise(0xAA022, nullptr, [&] { encoder.setCharFormat(nullptr); });
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid format: '%d'", [&] { encoder.setCharFormat("%d"); });
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid format: '%x%'", [&] { encoder.setCharFormat("%x%"); });
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Hex format required.", [&] { encoder.setCharFormat("abc%%"); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { encoder.setCharFormat(nullptr); });
     EXPECT_EQ("AB-", toHex(encoder, "\xab"));
 }
 

@@ -119,14 +119,14 @@ TEST(BufferedIstream, ArgumentErrors)
         orrin::BufferedIstream bad(orrin::IstreamPtr(), 4096, 1024);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA025);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ILLEGAL_STATE);
         EXPECT_STREQ(e.what(), "Null pointer exception.");
     }
     try {
         orrin::BufferedInput bad(nullptr, nullptr, 4096, 1024);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         EXPECT_STREQ(e.what(), "Function for data reading is required.");
     }
     EXPECT_THROW(orrin::BufferedIstream::readx(nullptr, nullptr, 1), orrin::exception);

@@ -58,7 +58,7 @@ TEST(CcsAnyToAny, ConvertTagsTheCopyWithTheTargetAndHasNoUcs2Forms)
         converter.fromUcs2Ex(x, L"A", 1);
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2C038);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED_METHOD);
         EXPECT_STREQ(e.what(), "fromUcs2() is not available.");
     }
     orrin::Wstring w;
@@ -66,7 +66,7 @@ TEST(CcsAnyToAny, ConvertTagsTheCopyWithTheTargetAndHasNoUcs2Forms)
         converter.toUcs2Ex(w, codes, 1);
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2C038);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED_METHOD);
         EXPECT_STREQ(e.what(), "toUcs2() is not available.");
     }
     EXPECT_EQ(x.length(), 3u);

@@ -47,7 +47,7 @@ TEST(CcsUcs4ToUcs2, HasNoInPlaceReplace)
         converter.replaceEx(&code, &code, 1);
         FAIL() << "no exception";
     } catch (const orrin::recoverable_application_error_exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2C038);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED_METHOD);
         EXPECT_STREQ(e.what(), "replace() is not available.");
     }
     EXPECT_EQ(code, 0x1F600u);

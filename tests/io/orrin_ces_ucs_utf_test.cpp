@@ -199,8 +199,8 @@ TEST(CesUcsUtf, ObjectOperationsUseTheSchemeAndAppend)
     ASSERT_EQ(wide.length(), 1u);
     EXPECT_EQ(static_cast<uint32_t>(wide.c_wstr()[0]), 0x3042u);
 
-    EXPECT_EQ(codeOf([&] { utf8.encode(out, nullptr, 1); }), static_cast<int32_t>(0xAA022));
-    EXPECT_EQ(codeOf([&] { utf8.toUcs4(static_cast<const char*>(nullptr)); }), static_cast<int32_t>(0xAA022));
+    EXPECT_EQ(codeOf([&] { utf8.encode(out, nullptr, 1); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
+    EXPECT_EQ(codeOf([&] { utf8.toUcs4(static_cast<const char*>(nullptr)); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     EXPECT_EQ(utf8.encode(out, nullptr, 0), 0u);
     EXPECT_EQ(utf8.getXaTranslator()->toAscii(0x41), 0x41);
 }
@@ -213,12 +213,12 @@ TEST(CesUcsUtf, BadTypesAreReportedWhenUsed)
         wide.ccs();
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28011);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
         EXPECT_STREQ(e.what(), "Unknown type: 12291");
     }
     CesUcsUtf scheme(typeOf(0x1008));
     EXPECT_EQ(scheme.ccs(), CharCoding::CCS::UCS2);
-    EXPECT_EQ(codeOf([&] { scheme.ces(); }), 0x28011);
+    EXPECT_EQ(codeOf([&] { scheme.ces(); }), orrin::ErrorCode::UNSUPPORTED);
     orrin::String out;
     try {
         const xchar_t a[] = {'a'};

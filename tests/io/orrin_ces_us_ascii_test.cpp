@@ -29,7 +29,7 @@ TEST(CesUsAscii, OneBytePerCharacter)
         ascii.encode(out, nullptr, 2);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), static_cast<int32_t>(0xAA022));
+        EXPECT_EQ(e.getCode(), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     }
 }
 

@@ -72,7 +72,7 @@ TEST(CompanionOstream, RequiresASession)
         orrin::CompanionOstream out{orrin::TwoWaySessionPtr()};
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         EXPECT_STREQ(e.what(), "Two-way context is required.");
     }
 }

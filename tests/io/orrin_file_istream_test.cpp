@@ -39,7 +39,7 @@ TEST(FileIstream, MissingFileRaisesFromTheConstructor)
         orrin::FileIstream in(orrin::String("/nonexistent/orrin/file"));
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x8801B);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::FILE_OPEN_FAILED);
         EXPECT_STREQ(e.what(), "Failed to open the file: /nonexistent/orrin/file");
     }
 }

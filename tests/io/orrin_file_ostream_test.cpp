@@ -57,7 +57,7 @@ TEST(FileOstream, WritingToAFullDeviceRaisesOnClose)
         out.close();
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x8C02A);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::WRITE_FAILED);
         EXPECT_STREQ(e.what(), "Failed to close the file: /dev/full");
     }
     orrin::FileOstream flushed(orrin::String("/dev/full"), "w", false);

@@ -123,7 +123,7 @@ TEST(FilterImplHelper, LifeCycleStates)
 
     // A finish that ran out of room: updates are refused until it completes.
     EXPECT_FALSE(filter.finish(out, 2, &produced));
-    expectRaise(0x2600A, "This filter has already been updated.",
+    expectRaise(orrin::ErrorCode::NOT_FOUND, "This filter has already been updated.",
                 [&] { filter.update(out, sizeof out, &produced, in, 5, &consumed); });
     EXPECT_TRUE(filter.finish(out, sizeof out, &produced));
     EXPECT_EQ(2u, produced);
@@ -137,7 +137,7 @@ TEST(FilterImplHelper, LifeCycleStates)
     EXPECT_TRUE(filter.finish(out, sizeof out, &produced));
     EXPECT_EQ(0u, produced);
     orrin::BytesOstream sink;
-    expectRaise(0xAA025, "Filter has already been finished.", [&] { filter.update(sink, in, 5, &consumed); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, "Filter has already been finished.", [&] { filter.update(sink, in, 5, &consumed); });
 
     filter.init();
     filter.update(out, sizeof out, &produced, in, 4, &consumed);

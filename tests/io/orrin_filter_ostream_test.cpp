@@ -60,7 +60,7 @@ TEST(FilterOstream, WritesPassThroughTheFilterAndCloseFinishesOnce)
     EXPECT_EQ("010203|", f.written());
     // After finish the filter takes no input until init: a write raises
     // rather than spin on a filter that consumes nothing.
-    expectRaise(0xAA025, "Filter has already been finished.", [&] { f.stream.write("\x04"); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, "Filter has already been finished.", [&] { f.stream.write("\x04"); });
     f.stream.init();
     f.stream.write("\x04");
     f.stream.close();
@@ -98,19 +98,19 @@ TEST(FilterOstream, ClosedStreamRaisesOnEveryOperationButClose)
     Fixture f(0);
     f.stream.close();
     const char* closed = "Output device already closed.";
-    expectRaise(0x8C037, closed, [&] { f.stream.write("x"); });
-    expectRaise(0x8C037, closed, [&] { f.stream.flush(); });
-    expectRaise(0x8C037, closed, [&] { f.stream.init(); });
-    expectRaise(0x8C037, closed, [&] { f.stream.finish(); });
+    expectRaise(orrin::ErrorCode::ALREADY_CLOSED, closed, [&] { f.stream.write("x"); });
+    expectRaise(orrin::ErrorCode::ALREADY_CLOSED, closed, [&] { f.stream.flush(); });
+    expectRaise(orrin::ErrorCode::ALREADY_CLOSED, closed, [&] { f.stream.init(); });
+    expectRaise(orrin::ErrorCode::ALREADY_CLOSED, closed, [&] { f.stream.finish(); });
     f.stream.close();
 }
 
 TEST(FilterOstream, EmptyPointersAreRefused)
 {
-    expectRaise(0xAA022, nullptr, [] {
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [] {
         FilterOstream s(orrin::OstreamPtr(), orrin::FilterPtr(new CountingHex()), 0);
     });
-    expectRaise(0xAA022, nullptr, [] {
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [] {
         FilterOstream s(orrin::OstreamPtr(new orrin::BytesOstream()), orrin::FilterPtr(), 0);
     });
 }

@@ -21,13 +21,13 @@ TEST(Filter, OneShotHelpersRunAWholeComputation)
     EXPECT_EQ("dead", std::string(text.c_str(), text.length()));
     // Empty input is init and finish only; null data is fine then.
     EXPECT_EQ("", codec_test::toString(encoder.computeToBytes(nullptr, 0)));
-    expectRaise(0xAA022, nullptr, [&] { encoder.computeToBytes(nullptr, 1, 0); });
-    expectRaise(0xAA022, nullptr, [&] { encoder.computeToString(nullptr, 1, 0); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { encoder.computeToBytes(nullptr, 1, 0); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { encoder.computeToString(nullptr, 1, 0); });
 
     // Each call starts afresh: a decoder left mid-group by a failed run
     // decodes the next text cleanly.
     orrin::Base64Decoder decoder;
-    expectRaise(0x28019, nullptr, [&] { decoder.computeToBytes(orrin::String("QUJ DRA==")); });
+    expectRaise(orrin::ErrorCode::MALFORMED_DATA, nullptr, [&] { decoder.computeToBytes(orrin::String("QUJ DRA==")); });
     EXPECT_EQ("ABCD", codec_test::toString(decoder.computeToBytes(orrin::String("QUJDRA=="))));
 }
 

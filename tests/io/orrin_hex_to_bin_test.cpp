@@ -35,7 +35,7 @@ TEST(HexToBin, MalformedTextRaises)
 {
     HexToBin decoder;
     for (const char* text : {"4a 4b", "4a\n", "4g", "abc", "+1", "x"}) {
-        expectRaise(0x28019, "Invalid HEX string.", [&] { decoder.computeToBytes(orrin::String(text)); });
+        expectRaise(orrin::ErrorCode::MALFORMED_DATA, "Invalid HEX string.", [&] { decoder.computeToBytes(orrin::String(text)); });
     }
     // An odd digit count is only known at the end.
     decoder.init();
@@ -45,7 +45,7 @@ TEST(HexToBin, MalformedTextRaises)
     decoder.update(out, sizeof out, &produced, text, 3, &consumed);
     EXPECT_EQ(3u, consumed);
     EXPECT_EQ(1u, produced);
-    expectRaise(0x28019, "Invalid HEX string.", [&] { decoder.finish(out, sizeof out, &produced); });
+    expectRaise(orrin::ErrorCode::MALFORMED_DATA, "Invalid HEX string.", [&] { decoder.finish(out, sizeof out, &produced); });
 }
 
 // Hex text judged by `xxd -r -p`, decoded through 1-byte and odd areas at

@@ -44,7 +44,7 @@ TEST(Iconv, TranscodesThroughCodePoints)
             transcode(missing, CharCoding::CES::UTF_8, "A");
             FAIL();
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(e.getCode(), 0x28011);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
             EXPECT_EQ(std::string(e.what()), "Character code set convertion is unavailable. CES[" +
                                                  std::to_string(static_cast<uint32_t>(missing)) + "(" +
                                                  CharCoding::getCesName(missing) + ")] -> CES[8(UTF_8)].");
@@ -86,7 +86,7 @@ TEST(Iconv, EncodesAnXstringByTheFirstRoute)
         iconv->encodeX(CharCoding::CES::EUC_JP, make(static_cast<CharCoding::CCS>(0), {0x41}));
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28011);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
         EXPECT_STREQ(e.what(), "Character code set convertion is unavailable. CCS[0(Unknown)] -> CES[5(EUC_JP)].");
     }
 }
@@ -102,13 +102,13 @@ TEST(Iconv, RegistrationReplacesOnlyTheFirstEntryOfAKey)
         iconv.encodeX(CharCoding::CES::UTF_16BE, make(CharCoding::CCS::UCS4, {0x41}));
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28011);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
     }
     try {
         iconv.encodeX(CharCoding::CES::UTF_8N, make(CharCoding::CCS::SHIFT_JIS, {0x41}));
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28011);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
     }
     auto any = orrin::smart_ptr<orrin::CcsAnyToAny>::create(CharCoding::CCS::SHIFT_JIS, CharCoding::CCS::UCS4);
     iconv.addConverter(any);
@@ -124,7 +124,7 @@ TEST(Iconv, RegistrationReplacesOnlyTheFirstEntryOfAKey)
         orrin::Iconv::encodeTranslation(out, orrin::cxstring(), static_cast<orrin::Iconv::TRANSOP>(3), *ucs4);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28013);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INVALID_ARGUMENT);
         EXPECT_STREQ(e.what(), "Invalid trans-operation: 3.");
     }
 }

@@ -75,7 +75,7 @@ TEST(Istream, ReadAllLoopsShortReadsAndChecksItsArguments)
     ChunkIstream in(sequence(10), 3);
     EXPECT_EQ(in.readAll(nullptr, 0), 0u);
     EXPECT_TRUE(in.reads.empty());
-    EXPECT_EQ(thrownCode([&] { in.readAll(nullptr, 5); }), 0xAA022);
+    EXPECT_EQ(thrownCode([&] { in.readAll(nullptr, 5); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
 
     uint8_t area[16];
     EXPECT_EQ(in.readAll(area, 16), 10u);
@@ -103,11 +103,11 @@ TEST(Istream, ReadFullyRaisesOnAShortStreamAndConsumesWhatArrived)
 {
     ChunkIstream in(sequence(3), 2);
     uint8_t area[4];
-    EXPECT_EQ(thrownCode([&] { in.readFully(area, 4); }), 0x2801A);
+    EXPECT_EQ(thrownCode([&] { in.readFully(area, 4); }), orrin::ErrorCode::END_OF_STREAM);
     EXPECT_EQ(in.pos, 3u);
 
     ChunkIstream again(sequence(3), 2);
-    EXPECT_EQ(thrownCode([&] { again.readFully(4); }), 0x2801A);
+    EXPECT_EQ(thrownCode([&] { again.readFully(4); }), orrin::ErrorCode::END_OF_STREAM);
     ChunkIstream exact(sequence(3), 1);
     EXPECT_EQ(exact.readFully(3).length(), 3u);
 }
@@ -124,7 +124,7 @@ TEST(Istream, SkipsLoopAndCountAndRaiseWhenShort)
     ChunkIstream some(sequence(10), 3);
     EXPECT_EQ(some.skipFully(7), 7u);
     EXPECT_EQ(some.skips, (std::vector<uint32_t>{7, 4, 1}));
-    EXPECT_EQ(thrownCode([&] { some.skipFully(4); }), 0x2801A);
+    EXPECT_EQ(thrownCode([&] { some.skipFully(4); }), orrin::ErrorCode::END_OF_STREAM);
 }
 
 TEST(Istream, FixedWidthNumbersAreBigEndian)
@@ -140,13 +140,13 @@ TEST(Istream, FixedWidthNumbersAreBigEndian)
     EXPECT_FALSE(in.readBool());
     EXPECT_EQ(in.readInt16(), -1);
     EXPECT_EQ(in.readInt64(), -1);
-    EXPECT_EQ(thrownCode([&] { in.readUint32(); }), 0x2801A);
+    EXPECT_EQ(thrownCode([&] { in.readUint32(); }), orrin::ErrorCode::END_OF_STREAM);
 }
 
 TEST(Istream, TruncatedNumberRaisesShortRead)
 {
     ChunkIstream in({1, 2, 3}, 8);
-    EXPECT_EQ(thrownCode([&] { in.readUint32(); }), 0x2801A);
+    EXPECT_EQ(thrownCode([&] { in.readUint32(); }), orrin::ErrorCode::END_OF_STREAM);
 }
 
 } // namespace

@@ -115,7 +115,7 @@ TEST(JsonReaderTest, FailedParseRaisesAndLeavesTheValueUnchanged)
     JsonValue value("keep");
     CodeReader reader(std::string("[1,]"));
     std::string message;
-    EXPECT_EQ(0x28019, codeOf([&] { value.parse(reader); }, &message));
+    EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, codeOf([&] { value.parse(reader); }, &message));
     EXPECT_EQ("Invalid JSON Value.", message);
     EXPECT_STREQ("keep", value.toString().c_str());
     try {
@@ -322,7 +322,7 @@ TEST(JsonReaderTest, NestingIsBounded)
          {nested(limit + 1, "[", "]", ""), nested(limit, "{\"k\":", "}", "{}"), nested(100000, "[", "]", "")}) {
         JsonValue v("keep");
         CodeReader reader(deep);
-        EXPECT_EQ(0x28019, codeOf([&] { v.parse(reader); }, &message));
+        EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, codeOf([&] { v.parse(reader); }, &message));
         EXPECT_EQ("JSON value nests deeper than 512 levels.", message);
         EXPECT_STREQ("keep", v.toString().c_str());
     }

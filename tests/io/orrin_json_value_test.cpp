@@ -38,7 +38,7 @@ TEST(JsonValueTest, NewValueIsNullAndAccessorsNameTheActualType)
     JsonValue v;
     EXPECT_EQ(JsonValue::TYPE_NULL, v.getType());
     std::string message;
-    EXPECT_EQ(0xAA025, codeOf([&] { v.refString(); }, &message));
+    EXPECT_EQ(orrin::ErrorCode::ILLEGAL_STATE, codeOf([&] { v.refString(); }, &message));
     EXPECT_EQ("The type of the value is not string: type = Null.", message);
 
     const struct {
@@ -49,13 +49,13 @@ TEST(JsonValueTest, NewValueIsNullAndAccessorsNameTheActualType)
     for (const auto& c : cases) {
         EXPECT_STREQ(c.name, c.value.getTypeName());
         if (c.value.getType() != JsonValue::TYPE_OBJECT) {
-            EXPECT_EQ(0xAA025, codeOf([&] { c.value.refObject(); }, &message));
+            EXPECT_EQ(orrin::ErrorCode::ILLEGAL_STATE, codeOf([&] { c.value.refObject(); }, &message));
             EXPECT_EQ(std::string("The type of the value is not object: type = ") + c.name + ".", message);
         }
     }
-    EXPECT_EQ(0xAA025, codeOf([&] { JsonValue("s").refValues(); }, &message));
+    EXPECT_EQ(orrin::ErrorCode::ILLEGAL_STATE, codeOf([&] { JsonValue("s").refValues(); }, &message));
     EXPECT_EQ("The type of the value is not array: type = String.", message);
-    EXPECT_EQ(0xAA025, codeOf([&] { JsonValue(true).refNumber(); }, &message));
+    EXPECT_EQ(orrin::ErrorCode::ILLEGAL_STATE, codeOf([&] { JsonValue(true).refNumber(); }, &message));
     EXPECT_EQ("The type of the value is not number: type = Boolean.", message);
     EXPECT_STREQ("Unknown", JsonValue::getTypeName(9));
 }
@@ -108,16 +108,16 @@ TEST(JsonValueTest, Uint32AndUint64ConversionsCheckTheirRange)
     };
     const Case cases[] = {
         {"4294967295", 0, 4294967295u, 0, 4294967295u},
-        {"4294967296", 0x26008, 0, 0, 4294967296u},
-        {"-1", 0x26009, 0, 0x26009, 0},
-        {"-0", 0x26009, 0, 0x26009, 0},
+        {"4294967296", orrin::ErrorCode::ABOVE_LIMIT, 0, 0, 4294967296u},
+        {"-1", orrin::ErrorCode::BELOW_LIMIT, 0, orrin::ErrorCode::BELOW_LIMIT, 0},
+        {"-0", orrin::ErrorCode::BELOW_LIMIT, 0, orrin::ErrorCode::BELOW_LIMIT, 0},
         {"3.9", 0, 3, 0, 3},
-        {"1.0e+20", 0x26008, 0, 0x26008, 0},
-        {"123456789012345678901234567890", 0x26008, 0, 0x26008, 0},
-        {"18446744073709551615", 0x26008, 0, 0, 18446744073709551615u},
-        {"18446744073709551616.0", 0x26008, 0, 0x26008, 0},
-        {"18446744073709549568.0", 0x26008, 0, 0, 18446744073709549568u},
-        {"-0.5", 0x26009, 0, 0x26009, 0},
+        {"1.0e+20", orrin::ErrorCode::ABOVE_LIMIT, 0, orrin::ErrorCode::ABOVE_LIMIT, 0},
+        {"123456789012345678901234567890", orrin::ErrorCode::ABOVE_LIMIT, 0, orrin::ErrorCode::ABOVE_LIMIT, 0},
+        {"18446744073709551615", orrin::ErrorCode::ABOVE_LIMIT, 0, 0, 18446744073709551615u},
+        {"18446744073709551616.0", orrin::ErrorCode::ABOVE_LIMIT, 0, orrin::ErrorCode::ABOVE_LIMIT, 0},
+        {"18446744073709549568.0", orrin::ErrorCode::ABOVE_LIMIT, 0, 0, 18446744073709549568u},
+        {"-0.5", orrin::ErrorCode::BELOW_LIMIT, 0, orrin::ErrorCode::BELOW_LIMIT, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -134,7 +134,7 @@ TEST(JsonValueTest, Uint32AndUint64ConversionsCheckTheirRange)
     EXPECT_EQ("The number exceeds the min limit of uint32_t.", message);
     codeOf([&] { parse("1.0e+30").refNumber().toUint64E(); }, &message);
     EXPECT_EQ("The number exceeds the max limit of uint64_t.", message);
-    EXPECT_EQ(0x26008, codeOf([&] { real(HUGE_VAL).toUint32E(); }));
+    EXPECT_EQ(orrin::ErrorCode::ABOVE_LIMIT, codeOf([&] { real(HUGE_VAL).toUint32E(); }));
 }
 
 TEST(JsonValueTest, SignedAndRawConversionsTruncateRealsWithARangeCheck)
@@ -153,12 +153,12 @@ TEST(JsonValueTest, SignedAndRawConversionsTruncateRealsWithARangeCheck)
         {"0.999", 0, 0, 0, 0},
         {"9223372036854775807", 0, INT64_MAX, 0, 9223372036854775807u},
         {"-9223372036854775808.0", 0, INT64_MIN, 0, 9223372036854775808u},
-        {"9223372036854775808.0", 0x26008, 0, 0, 9223372036854775808u},
-        {"-9223372036854777856.0", 0x26009, 0, 0x26009, 0},
-        {"1.0e+19", 0x26008, 0, 0, 10000000000000000000u},
-        {"1.0e+20", 0x26008, 0, 0x26008, 0},
-        {"123456789012345678901234567890", 0x26008, 0, 0x26008, 0},
-        {"-123456789012345678901234567890", 0x26009, 0, 0x26009, 0},
+        {"9223372036854775808.0", orrin::ErrorCode::ABOVE_LIMIT, 0, 0, 9223372036854775808u},
+        {"-9223372036854777856.0", orrin::ErrorCode::BELOW_LIMIT, 0, orrin::ErrorCode::BELOW_LIMIT, 0},
+        {"1.0e+19", orrin::ErrorCode::ABOVE_LIMIT, 0, 0, 10000000000000000000u},
+        {"1.0e+20", orrin::ErrorCode::ABOVE_LIMIT, 0, orrin::ErrorCode::ABOVE_LIMIT, 0},
+        {"123456789012345678901234567890", orrin::ErrorCode::ABOVE_LIMIT, 0, orrin::ErrorCode::ABOVE_LIMIT, 0},
+        {"-123456789012345678901234567890", orrin::ErrorCode::BELOW_LIMIT, 0, orrin::ErrorCode::BELOW_LIMIT, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -175,10 +175,10 @@ TEST(JsonValueTest, SignedAndRawConversionsTruncateRealsWithARangeCheck)
 TEST(JsonValueTest, NaNIsNeverCastToAnInteger)
 {
     JsonValue v(real(std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_EQ(0x28019, codeOf([&] { v.toInt64(); }));
-    EXPECT_EQ(0x28019, codeOf([&] { v.toUint64(); }));
-    EXPECT_EQ(0x28019, codeOf([&] { v.refNumber().toUint32E(); }));
-    EXPECT_EQ(0x28019, codeOf([&] { v.refNumber().toUint64E(); }));
+    EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, codeOf([&] { v.toInt64(); }));
+    EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, codeOf([&] { v.toUint64(); }));
+    EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, codeOf([&] { v.refNumber().toUint32E(); }));
+    EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, codeOf([&] { v.refNumber().toUint64E(); }));
 }
 
 TEST(JsonValueTest, NumberSettersKeepTheirInvariants)
@@ -219,15 +219,15 @@ TEST(JsonValueTest, ObjectLookupsAndConversions)
     EXPECT_EQ(7u, o.findNumber(Wstring("n"))->getMagnitude());
     EXPECT_NE(nullptr, o.findObject(Wstring("o")));
     EXPECT_NE(nullptr, o.findArray(Wstring("a")));
-    EXPECT_EQ(0xAA025, codeOf([&] { o.findArray(Wstring("o")); }));
+    EXPECT_EQ(orrin::ErrorCode::ILLEGAL_STATE, codeOf([&] { o.findArray(Wstring("o")); }));
 
     std::string message;
-    EXPECT_EQ(0x2600A, codeOf([&] { o.getValue(Wstring("missing")); }, &message));
+    EXPECT_EQ(orrin::ErrorCode::NOT_FOUND, codeOf([&] { o.getValue(Wstring("missing")); }, &message));
     EXPECT_EQ("No value found for 'missing'.", message);
     EXPECT_STREQ("text", o.valueToString(Wstring("s")).c_str());
-    EXPECT_EQ(0x2600A, codeOf([&] { o.valueToString(Wstring("n")); }, &message));
+    EXPECT_EQ(orrin::ErrorCode::NOT_FOUND, codeOf([&] { o.valueToString(Wstring("n")); }, &message));
     EXPECT_EQ("'n' doesn't have a string value: type = Number", message);
-    EXPECT_EQ(0x2600A, codeOf([&] { o.valueToString(Wstring("gone")); }));
+    EXPECT_EQ(orrin::ErrorCode::NOT_FOUND, codeOf([&] { o.valueToString(Wstring("gone")); }));
 
     EXPECT_TRUE(o.valueToStringCalmly(Wstring("n")).isNull());
     EXPECT_TRUE(o.valueToStringCalmly(Wstring("gone")).isNull());
@@ -235,10 +235,10 @@ TEST(JsonValueTest, ObjectLookupsAndConversions)
 
     EXPECT_EQ(99u, o.valueToUint32E(Wstring("gone"), 99));
     EXPECT_EQ(7u, o.valueToUint32E(Wstring("n"), 99));
-    EXPECT_EQ(0x26008, codeOf([&] { o.valueToUint32E(Wstring("big"), 0); }, &message));
+    EXPECT_EQ(orrin::ErrorCode::ABOVE_LIMIT, codeOf([&] { o.valueToUint32E(Wstring("big"), 0); }, &message));
     EXPECT_EQ("The number exceeds the max limit of uint32_t.", message);
-    EXPECT_EQ(0x26009, codeOf([&] { o.valueToUint32E(Wstring("neg"), 0); }));
-    EXPECT_EQ(0x2600A, codeOf([&] { o.valueToUint32E(Wstring("s"), 0); }, &message));
+    EXPECT_EQ(orrin::ErrorCode::BELOW_LIMIT, codeOf([&] { o.valueToUint32E(Wstring("neg"), 0); }));
+    EXPECT_EQ(orrin::ErrorCode::NOT_FOUND, codeOf([&] { o.valueToUint32E(Wstring("s"), 0); }, &message));
     EXPECT_EQ("'s' doesn't have a number value: type = String", message);
 }
 

@@ -64,7 +64,7 @@ TEST(JsonWriterTest, FlagsChooseIndentationAndTrailingSeparator)
     JsonValue(true).write(out, 1, 2, ' ', sep, 1, 0);
     parse("{\"k\":1}").write(out, 0, 0, ' ', nullptr, 0, 3);
     EXPECT_EQ("  true{\"k\":1}", json_test::toUtf8(out.codes));
-    EXPECT_EQ(0xAA022, codeOf([&] { JsonValue(true).write(out, 0, 2, ' ', nullptr, 1, 0); }));
+    EXPECT_EQ(orrin::ErrorCode::ARGUMENT_REQUIRED, codeOf([&] { JsonValue(true).write(out, 0, 2, ' ', nullptr, 1, 0); }));
 }
 
 TEST(JsonWriterTest, StringForms)
@@ -145,6 +145,6 @@ TEST(JsonWriterTest, NestingIsBounded)
     JsonValue tooDeep(outer);
     CodeWriter out;
     std::string message;
-    EXPECT_EQ(0x28019, codeOf([&] { tooDeep.write(out, 0, ' '); }, &message));
+    EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, codeOf([&] { tooDeep.write(out, 0, ' '); }, &message));
     EXPECT_EQ("JSON value nests deeper than 512 levels.", message);
 }

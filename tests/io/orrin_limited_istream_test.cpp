@@ -38,7 +38,7 @@ TEST(LimitedIstream, ShortInnerStreamRaisesWithCounts)
         in.read(area, 8);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2600D);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::NO_MORE_DATA);
         EXPECT_STREQ(e.what(), "No more data: 3/5.");
     }
     EXPECT_FALSE(in.isEnd());

@@ -74,7 +74,7 @@ TEST(LineCountTranscodeReader, LastLineSetLineAndPassThrough)
         LineCountTranscodeReader empty{TranscodeReaderPtr()};
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), static_cast<int32_t>(0xAA022));
+        EXPECT_EQ(e.getCode(), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
         EXPECT_STREQ(e.what(), "Transcode reader is required.");
     }
 }

@@ -58,18 +58,18 @@ TEST(Ostream, WriteContinuesShortPostsAndSkipsEmptyRequests)
 TEST(Ostream, ASinkThatAcceptsNothingIsAWriteError)
 {
     CappedOstream out(0);
-    EXPECT_EQ(thrownCode([&] { out.write("abc"); }), 0x8C02A);
+    EXPECT_EQ(thrownCode([&] { out.write("abc"); }), orrin::ErrorCode::WRITE_FAILED);
     EXPECT_EQ(out.posts.size(), 1u);
-    EXPECT_EQ(thrownCode([&] { out.writepd(reinterpret_cast<const uint8_t*>("abc"), 3); }), 0x8C02A);
+    EXPECT_EQ(thrownCode([&] { out.writepd(reinterpret_cast<const uint8_t*>("abc"), 3); }), orrin::ErrorCode::WRITE_FAILED);
     EXPECT_EQ(out.posts.size(), 2u);
 }
 
 TEST(Ostream, ArgumentErrors)
 {
     CappedOstream out(100);
-    EXPECT_EQ(thrownCode([&] { out.writepd(reinterpret_cast<const uint8_t*>("a"), -1); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { out.write(static_cast<const char*>(nullptr)); }), 0xAA022);
-    EXPECT_EQ(thrownCode([&] { out.writef(nullptr); }), 0xAA022);
+    EXPECT_EQ(thrownCode([&] { out.writepd(reinterpret_cast<const uint8_t*>("a"), -1); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { out.write(static_cast<const char*>(nullptr)); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(thrownCode([&] { out.writef(nullptr); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_TRUE(out.posts.empty());
 }
 

@@ -31,7 +31,7 @@ TEST(PointerIstream, SeekClampsAndRejectsUnknownWhence)
         in.seek(0, 3);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28013);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INVALID_ARGUMENT);
         EXPECT_STREQ(e.what(), "Invalid seek mode: 3");
     }
 }
@@ -50,7 +50,7 @@ TEST(PointerIstream, ReadSkipPeekAndReplace)
     EXPECT_EQ(in.skip(3), 0u);
     EXPECT_EQ(in.tell(), 5u);
 
-    EXPECT_EQ(thrownCode([&] { in.replace(nullptr, 3); }), 0xAA022);
+    EXPECT_EQ(thrownCode([&] { in.replace(nullptr, 3); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
     in.replace(FIVE + 3, 2);
     EXPECT_FALSE(in.isEnd());
     EXPECT_EQ(in.readUint16(), ('d' << 8) | 'e');

@@ -44,7 +44,7 @@ TEST(RandomIstream, RequiresARandomizer)
         orrin::RandomIstream in{orrin::RandomizerPtr()};
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         EXPECT_STREQ(e.what(), "Randomizer is required.");
     }
 }

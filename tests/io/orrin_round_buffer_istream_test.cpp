@@ -45,7 +45,7 @@ TEST(RoundBufferIstream, RequireABuffer)
                 orrin::RoundBufferOstream out(nullptr);
             FAIL();
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(e.getCode(), 0xAA022);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
             EXPECT_STREQ(e.what(), "Round buffer is required.");
         }
     }

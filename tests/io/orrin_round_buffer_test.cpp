@@ -145,7 +145,7 @@ TEST(RoundBuffer, SizeBeyondThirtyTwoBitsIsRefused)
         b.write(&one, UINT32_MAX);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), static_cast<int32_t>(0xCE045));
+        EXPECT_EQ(e.getCode(), static_cast<int32_t>(orrin::ErrorCode::OUT_OF_MEMORY));
     }
     EXPECT_EQ(b.size(), 1u);
 }

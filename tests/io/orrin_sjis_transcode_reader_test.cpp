@@ -72,7 +72,7 @@ TEST(SjisTranscodeReader, NullStreamRaises)
         orrin::SjisTranscodeReader reader{orrin::IstreamPtr()};
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), static_cast<int32_t>(0xAA022));
+        EXPECT_EQ(e.getCode(), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     }
 }
 

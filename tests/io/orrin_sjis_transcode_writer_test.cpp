@@ -77,7 +77,7 @@ TEST(SjisTranscodeWriter, BuffersUpTo512BytesAndKeepsThemOnFailure)
         orphan.flush();
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), static_cast<int32_t>(0xAA025));
+        EXPECT_EQ(e.getCode(), static_cast<int32_t>(orrin::ErrorCode::ILLEGAL_STATE));
         EXPECT_STREQ(e.what(), "Null pointer exception.");
     }
     orphan.reset();

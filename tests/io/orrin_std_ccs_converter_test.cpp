@@ -39,7 +39,7 @@ TEST(StdCcsConverter, AcceptsEveryPairOfDistinctSetsAndNothingElse)
             const bool valid = source >= SHIFT_JIS && source <= UCS2 && target >= SHIFT_JIS && target <= UCS2 &&
                                source != target;
             if (!valid) {
-                EXPECT_EQ(raisedCode(source, target), 0xAA022) << source << " -> " << target;
+                EXPECT_EQ(raisedCode(source, target), orrin::ErrorCode::ARGUMENT_REQUIRED) << source << " -> " << target;
                 continue;
             }
             StdCcsConverter converter(ccs(source), ccs(target));
@@ -160,7 +160,7 @@ TEST(StdCcsConverter, NullArraysWithCodesRaiseAndEmptyOnesDoNothing)
         converter.replaceEx(codes, nullptr, 1);
         FAIL() << "no exception";
     } catch (const orrin::logic_exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
     }
     EXPECT_THROW(converter.replaceEx(nullptr, codes, 1), orrin::logic_exception);
     EXPECT_THROW(converter.fromUcs2Codes(codes, nullptr, 1), orrin::logic_exception);

@@ -33,7 +33,7 @@ TEST(StringIstream, SeekClampsToTheText)
         in.seek(1, -1);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28013);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::INVALID_ARGUMENT);
         EXPECT_STREQ(e.what(), "Invalid seek mode: -1");
     }
     in.replace(orrin::String("ab"));

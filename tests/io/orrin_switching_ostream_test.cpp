@@ -38,7 +38,7 @@ TEST(SwitchingOstream, EmptyAreaNeverSetsTheFlagAndSecondIsRequired)
         orrin::SwitchingOstream bad(orrin::bytes(), nullptr, nullptr);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         EXPECT_STREQ(e.what(), "Second output stream is required.");
     }
 }

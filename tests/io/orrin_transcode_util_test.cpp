@@ -71,7 +71,7 @@ TEST(TranscodeUtil, UnsupportedSchemesAndMissingStreams)
             readerOver("A", static_cast<CharCoding::CES>(ces));
             FAIL() << ces;
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(e.getCode(), 0x28011);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
             EXPECT_EQ(std::string(e.what()), "Unsupported encoding scheme: CharCoding::CES[" + std::to_string(ces) + "].");
         }
         try {
@@ -79,19 +79,19 @@ TEST(TranscodeUtil, UnsupportedSchemesAndMissingStreams)
                                         static_cast<CharCoding::CES>(ces));
             FAIL() << ces;
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(e.getCode(), 0x28011);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
         }
     }
     try {
         TranscodeUtil::createReader(IstreamPtr(), CharCoding::CES::UTF_8);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), static_cast<int32_t>(0xAA022));
+        EXPECT_EQ(e.getCode(), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     }
     try {
         TranscodeUtil::createWriter(OstreamPtr(), CharCoding::CES::UTF_8);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), static_cast<int32_t>(0xAA022));
+        EXPECT_EQ(e.getCode(), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     }
 }

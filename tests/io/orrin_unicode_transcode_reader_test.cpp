@@ -89,7 +89,7 @@ TEST(UnicodeTranscodeReader, RequestedSchemeWithoutMarkAndMarkOverridingIt)
         UnicodeTranscodeReader reader(stream, CharCoding::CES::UTF_16);
         FAIL() << "UTF_16 without byte order accepted";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28011);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
         EXPECT_STREQ(e.what(), "Invalid encoding scheme. CES = 10");
     }
     EXPECT_THROW(UnicodeTranscodeReader{IstreamPtr()}, orrin::exception);

@@ -131,7 +131,7 @@ TEST(UnicodeTranscodeWriter, ConstructionErrors)
             UnicodeTranscodeWriter writer(sink, static_cast<CharCoding::CES>(ces));
             FAIL() << ces;
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(e.getCode(), 0x28011);
+            EXPECT_EQ(e.getCode(), orrin::ErrorCode::UNSUPPORTED);
             EXPECT_EQ(std::string(e.what()), "Invalid encoding scheme. CES = " + std::to_string(ces));
         }
     }
@@ -139,7 +139,7 @@ TEST(UnicodeTranscodeWriter, ConstructionErrors)
         UnicodeTranscodeWriter writer(OstreamPtr(), CharCoding::CES::UTF_8);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), static_cast<int32_t>(0xAA022));
+        EXPECT_EQ(e.getCode(), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
     }
 }
 

@@ -29,7 +29,7 @@ TEST(UrlEncodingEngine, PercentAndPlusByMode)
     EXPECT_EQ("a b c", toString(engine.decode(orrin::cstring("a%20b+c", 7))));
     EXPECT_EQ(std::string("\x00\xff\xAb", 3), toString(engine.decode(view("%00%fF%aB"))));
     EXPECT_EQ("", toString(engine.decode(view(""))));
-    expectRaise(0xAA022, "Invalid URL encoding mode: 3.", [&] { engine.setMode(UrlEncodingEngine::MODE(3)); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, "Invalid URL encoding mode: 3.", [&] { engine.setMode(UrlEncodingEngine::MODE(3)); });
     EXPECT_EQ(UrlEncodingEngine::MODE_FORM, engine.getMode());
 }
 
@@ -46,7 +46,7 @@ TEST(UrlEncodingEngine, MalformedPercentRaises)
         {"x%2g", "Invalid url encode format: %2g."},
     };
     for (const Case& c : cases) {
-        expectRaise(0x28019, c.message, [&] { orrin::UrlUtil::decode(view(c.text)); });
+        expectRaise(orrin::ErrorCode::MALFORMED_DATA, c.message, [&] { orrin::UrlUtil::decode(view(c.text)); });
     }
 }
 

@@ -86,10 +86,10 @@ TEST(DualStackUdpTransactionTest, MappedAddressNeedsTheIpv6Socket)
     InetAddrPort mapped = at("::ffff:127.0.0.1:9");
     ASSERT_EQ(mapped.getAddr().length(), 16u);
     std::string message;
-    EXPECT_EQ(codeOf([&] { t.write(reinterpret_cast<const uint8_t*>("m"), 1, mapped); }, &message), 0x2C038);
+    EXPECT_EQ(codeOf([&] { t.write(reinterpret_cast<const uint8_t*>("m"), 1, mapped); }, &message), orrin::ErrorCode::UNSUPPORTED_METHOD);
     EXPECT_EQ(message, "IPv6 stack is unavailable.");
     EXPECT_EQ(codeOf([&] { t.waitAndWrite(reinterpret_cast<const uint8_t*>("m"), 1, 0, mapped); }, &message),
-              0x2C038);
+              orrin::ErrorCode::UNSUPPORTED_METHOD);
 }
 
 TEST(DualStackUdpTransactionTest, MissingFamilyAndBadSocketListsAreRefused)
@@ -100,35 +100,35 @@ TEST(DualStackUdpTransactionTest, MissingFamilyAndBadSocketListsAreRefused)
     EXPECT_FALSE(t.hasIpv6Socket());
     std::string message;
     InetAddrPort v6 = at("::1:9");
-    EXPECT_EQ(codeOf([&] { t.write(reinterpret_cast<const uint8_t*>("x"), 1, v6); }, &message), 0x2C038);
+    EXPECT_EQ(codeOf([&] { t.write(reinterpret_cast<const uint8_t*>("x"), 1, v6); }, &message), orrin::ErrorCode::UNSUPPORTED_METHOD);
     EXPECT_EQ(message, "IPv6 stack is unavailable.");
-    EXPECT_EQ(codeOf([&] { t.getIpv6Socket(); }), 0x2600A);
+    EXPECT_EQ(codeOf([&] { t.getIpv6Socket(); }), orrin::ErrorCode::NOT_FOUND);
     InetAddrPort odd(Bytes(), 9);
-    EXPECT_EQ(codeOf([&] { t.write(reinterpret_cast<const uint8_t*>("x"), 1, odd); }, &message), 0x2C038);
+    EXPECT_EQ(codeOf([&] { t.write(reinterpret_cast<const uint8_t*>("x"), 1, odd); }, &message), orrin::ErrorCode::UNSUPPORTED_METHOD);
     EXPECT_EQ(message, "Unsupported IP stack: iplen = 0.");
-    EXPECT_EQ(codeOf([&] { t.write(nullptr, 1, at("127.0.0.1:9")); }), 0xAA022);
+    EXPECT_EQ(codeOf([&] { t.write(nullptr, 1, at("127.0.0.1:9")); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
 
     SocketHandleL two4;
     two4.push_back(boundIpv4());
     two4.push_back(boundIpv4());
-    EXPECT_EQ(codeOf([&] { t.setSockets(two4); }, &message), 0xAA025);
+    EXPECT_EQ(codeOf([&] { t.setSockets(two4); }, &message), orrin::ErrorCode::ILLEGAL_STATE);
     EXPECT_EQ(message, "2 IPv4 sockets are specified.");
     SocketHandleL three = two4;
     three.push_back(boundIpv4());
-    EXPECT_EQ(codeOf([&] { t.setSockets(three); }, &message), 0xAA022);
+    EXPECT_EQ(codeOf([&] { t.setSockets(three); }, &message), orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_EQ(message, "Too many sockets are specified.");
-    EXPECT_EQ(codeOf([&] { t.setSockets(SocketHandleL()); }), 0xAA022);
+    EXPECT_EQ(codeOf([&] { t.setSockets(SocketHandleL()); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST(TimeoutControlledUdpPumpTest, PlainReadRaisesWhenNothingArrives)
 {
-    EXPECT_EQ(codeOf([] { orrin::TimeoutControlledUdpPump p(orrin::UdpPumpPtr(), 10); }), 0xAA022);
+    EXPECT_EQ(codeOf([] { orrin::TimeoutControlledUdpPump p(orrin::UdpPumpPtr(), 10); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
     auto inner = orrin::smart_ptr<DualStackUdpTransaction>::create();
     orrin::TimeoutControlledUdpPump pump(orrin::UdpPumpPtr(inner), 0);
     uint8_t buf[4];
     InetAddrPort from;
     std::string message;
-    EXPECT_EQ(codeOf([&] { pump.read(buf, sizeof(buf), &from); }, &message), 0x8800F);
+    EXPECT_EQ(codeOf([&] { pump.read(buf, sizeof(buf), &from); }, &message), orrin::ErrorCode::IO_TIMEOUT);
     EXPECT_EQ(message, "I/O timeout occured.");
     EXPECT_EQ(pump.waitAndRead(buf, sizeof(buf), 0, &from), 0u);
     uint16_t port = inner->getIpv4Socket().getSockName().getPort();

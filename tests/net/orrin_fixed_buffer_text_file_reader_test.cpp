@@ -86,7 +86,7 @@ TEST(FixedBufferTextFileReader, RefusesTooSmallBuffer)
             FixedBufferTextFileReader reader(handle, buffer, size);
             ADD_FAILURE() << "size " << size << " accepted";
         } catch (const orrin::exception& e) {
-            EXPECT_EQ(0x28013, e.getCode());
+            EXPECT_EQ(orrin::ErrorCode::INVALID_ARGUMENT, e.getCode());
         }
     }
     EXPECT_THROW(FixedBufferTextFileReader(handle, nullptr, 16), orrin::exception);

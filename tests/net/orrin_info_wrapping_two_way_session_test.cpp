@@ -51,7 +51,7 @@ TEST(InfoWrappingTwoWaySessionTest, HostNameReplacesTheNumericPeer)
     ASSERT_TRUE(s.pryInfo(TwoWaySession::INFO_PEER_PORT, &port));
     EXPECT_EQ(text(namePort.getName()), "syslog.example");
     EXPECT_EQ(namePort.getPort(), port);
-    EXPECT_EQ(codeOf([&] { s.pryInfo(TwoWaySession::INFO_PEER_HOST, nullptr); }), 0xAA022);
+    EXPECT_EQ(codeOf([&] { s.pryInfo(TwoWaySession::INFO_PEER_HOST, nullptr); }), orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 TEST(InfoWrappingTwoWaySessionTest, ForwardsTrafficAndRefusesAfterClose)
@@ -66,16 +66,16 @@ TEST(InfoWrappingTwoWaySessionTest, ForwardsTrafficAndRefusesAfterClose)
     s.close(true);
     uint32_t events = 1;
     std::string message;
-    EXPECT_EQ(codeOf([&] { s.wait(&events, 0); }, &message), 0xAA025);
+    EXPECT_EQ(codeOf([&] { s.wait(&events, 0); }, &message), orrin::ErrorCode::ILLEGAL_STATE);
     EXPECT_EQ(message, "Session has already been closed.");
     orrin::String host;
-    EXPECT_EQ(codeOf([&] { s.pryInfo(TwoWaySession::INFO_PEER_HOST, &host); }), 0xAA025);
-    EXPECT_EQ(codeOf([&] { s.read(reinterpret_cast<uint8_t*>(buf), 1); }), 0xAA025);
+    EXPECT_EQ(codeOf([&] { s.pryInfo(TwoWaySession::INFO_PEER_HOST, &host); }), orrin::ErrorCode::ILLEGAL_STATE);
+    EXPECT_EQ(codeOf([&] { s.read(reinterpret_cast<uint8_t*>(buf), 1); }), orrin::ErrorCode::ILLEGAL_STATE);
 }
 
 TEST(InfoWrappingTwoWaySessionTest, NullSessionIsRefused)
 {
-    EXPECT_EQ(codeOf([] { InfoWrappingTwoWaySession s{TwoWaySessionPtr()}; }), 0xAA022);
+    EXPECT_EQ(codeOf([] { InfoWrappingTwoWaySession s{TwoWaySessionPtr()}; }), orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 
 } // namespace

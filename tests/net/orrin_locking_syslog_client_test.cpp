@@ -48,7 +48,7 @@ TEST(LockingSyslogClientTest, NullClientIsRefused)
         LockingSyslogClient client{SyslogClientPtr()};
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0xAA022);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::ARGUMENT_REQUIRED);
         EXPECT_STREQ(e.what(), "Syslog client is required.");
     }
 }
@@ -101,7 +101,7 @@ TEST(LockingSyslogClientTest, StalledStreamPeerReleasesTheLockAfterTheTimeout)
             try {
                 client.logWithoutHeader(1, 1, cstring(big.data(), static_cast<uint32_t>(big.size())));
             } catch (const orrin::exception& e) {
-                if (e.getCode() == 0x8800F)
+                if (e.getCode() == orrin::ErrorCode::IO_TIMEOUT)
                     ++timeouts;
             }
         });

@@ -93,7 +93,7 @@ TEST(NbtUtilTest, EncodesNamesIntoOneLabel)
     }
     EXPECT_TRUE(NbtUtil::isValidWindowsName(cstring("123456789012345", 15)));
     EXPECT_FALSE(NbtUtil::isValidWindowsName(cstring("1234567890123456", 16)));
-    EXPECT_EQ(raisedCode([] { NbtUtil::encodeWindowsName(0, cstring("1234567890123456", 16)); }), 0x28019u);
+    EXPECT_EQ(raisedCode([] { NbtUtil::encodeWindowsName(0, cstring("1234567890123456", 16)); }), orrin::ErrorCode::MALFORMED_DATA);
 }
 
 TEST(NbtPacketTest, QueryHasTheWireLayoutOfANameQuery)
@@ -190,11 +190,11 @@ TEST(NbtPacketTest, RecordsBuildAndRejectUnwritableData)
     NbtPacket wide;
     const uint8_t v6[16] = {0};
     wide.addAnswer(nbRecord("X", {NbtAddrEntry(false, 0, Bytes(v6, 16))}));
-    EXPECT_EQ(raisedCode([&] { wide.build(NbtPacket::BUILD_UDP, buffer, sizeof(buffer)); }), 0x28019u);
+    EXPECT_EQ(raisedCode([&] { wide.build(NbtPacket::BUILD_UDP, buffer, sizeof(buffer)); }), orrin::ErrorCode::MALFORMED_DATA);
     NbtPacket empty;
     empty.addAnswer(nbRecord("X", {}));
-    EXPECT_EQ(raisedCode([&] { empty.build(NbtPacket::BUILD_UDP, buffer, sizeof(buffer)); }), 0x2600Au);
-    EXPECT_EQ(raisedCode([] { NbtResourceRecord().getResourceNb(); }), 0x2600Au);
+    EXPECT_EQ(raisedCode([&] { empty.build(NbtPacket::BUILD_UDP, buffer, sizeof(buffer)); }), orrin::ErrorCode::NOT_FOUND);
+    EXPECT_EQ(raisedCode([] { NbtResourceRecord().getResourceNb(); }), orrin::ErrorCode::NOT_FOUND);
 }
 
 TEST(NbtResponseRecordsTest, MergeDropsOnlyTrueDuplicates)

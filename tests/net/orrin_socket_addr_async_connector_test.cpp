@@ -105,7 +105,7 @@ TEST(SocketAddrAsyncConnector, ProcessBeforeStartIsAnIllegalState)
         connector.process(0, waiter);
         ADD_FAILURE() << "no raise";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(0xAA025, e.getCode());
+        EXPECT_EQ(orrin::ErrorCode::ILLEGAL_STATE, e.getCode());
     }
     SocketAddrInfo bad = target("127.0.0.1", 9);
     bad.family = 12345;

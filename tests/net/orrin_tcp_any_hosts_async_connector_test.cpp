@@ -90,10 +90,10 @@ TEST(TcpAnyHostsAsyncConnectorTest, FailureNamesEveryHostOnce)
     hosts.push_back(InetNamePort(String("127.0.0.1"), b.port));
     TcpAnyHostsAsyncConnector connector(hosts, 2, 5000);
     EXPECT_EQ(connector.getHosts().size(), 2u);
-    EXPECT_EQ(raise(connector).code, 0xAA025u);
+    EXPECT_EQ(raise(connector).code, orrin::ErrorCode::ILLEGAL_STATE);
     EXPECT_FALSE(connector.connectCalmly(nullptr));
     const Raised r = raise(connector);
-    EXPECT_EQ(r.code, 0x8801Du);
+    EXPECT_EQ(r.code, orrin::ErrorCode::CONNECT_FAILED);
     const uint16_t low = a.port < b.port ? a.port : b.port;
     const uint16_t high = a.port < b.port ? b.port : a.port;
     const std::string expected = "Unable to connect hosts: 127.0.0.1:" + std::to_string(low) + ", 127.0.0.1:" +

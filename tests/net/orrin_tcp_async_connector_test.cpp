@@ -98,11 +98,11 @@ RESOLV_ISOLATED_TEST(TcpAsyncConnector, FailuresCarryTheirMessages, HOSTS, ORDER
         int32_t code;
         std::string message;
     } cases[] = {
-        {"127.0.0.1", 0, 0x8801D, "Unable to connect a host: 127.0.0.1:" + port + "."},
-        {"syslog.test", 0, 0x8801D, "Unable to connect a host: syslog.test:" + port + "."},
-        {"nothing.test", 0, 0x26006, "Unable to resolve a host: nothing.test:" + port + "."},
+        {"127.0.0.1", 0, orrin::ErrorCode::CONNECT_FAILED, "Unable to connect a host: 127.0.0.1:" + port + "."},
+        {"syslog.test", 0, orrin::ErrorCode::CONNECT_FAILED, "Unable to connect a host: syslog.test:" + port + "."},
+        {"nothing.test", 0, orrin::ErrorCode::HOST_UNRESOLVED, "Unable to resolve a host: nothing.test:" + port + "."},
         // The hosts entry is IPv4 only.
-        {"syslog.test", AF_INET6, 0x26006, "Unable to resolve a host: syslog.test:" + port + "."},
+        {"syslog.test", AF_INET6, orrin::ErrorCode::HOST_UNRESOLVED, "Unable to resolve a host: syslog.test:" + port + "."},
     };
     for (const Case& c : cases) {
         TcpAsyncConnector connector(InetNamePort(String(c.host), closed.port), c.family, 5000);
@@ -118,7 +118,7 @@ RESOLV_ISOLATED_TEST(TcpAsyncConnector, FailuresCarryTheirMessages, HOSTS, ORDER
         unstarted.throwException();
         ADD_FAILURE() << "no raise";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(0xAA025, e.getCode());
+        EXPECT_EQ(orrin::ErrorCode::ILLEGAL_STATE, e.getCode());
     }
 }
 
@@ -130,7 +130,7 @@ RESOLV_ISOLATED_TEST(TcpAsyncConnector, DroppedPacketsTimeOutQuietly, HOSTS, ORD
     const uint64_t wallBefore = Platform::getMonotonicMsec();
     const Failure failure = connectFailure(connector);
     const uint64_t wall = Platform::getMonotonicMsec() - wallBefore;
-    EXPECT_EQ(0x8801D, failure.code);
+    EXPECT_EQ(orrin::ErrorCode::CONNECT_FAILED, failure.code);
     EXPECT_EQ("Unable to connect a host: dropped.test:601.", failure.message);
     EXPECT_GE(wall, 300u);
     EXPECT_LT((resolv_test::threadCpuMs() - cpuBefore) * 4, wall);
@@ -278,7 +278,7 @@ RESOLV_ISOLATED_DNS_TEST(TcpAsyncConnector, DroppedAddressesAreTriedThreeAtATime
         connector.throwException();
         ADD_FAILURE() << "no raise";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(0x8801D, e.getCode());
+        EXPECT_EQ(orrin::ErrorCode::CONNECT_FAILED, e.getCode());
         EXPECT_STREQ("Unable to connect a host: many.test:601.", e.what());
     }
 

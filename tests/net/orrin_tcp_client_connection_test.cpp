@@ -74,7 +74,7 @@ TEST(TcpClientConnectionTest, ConnectsAndNamesThePeerAsAsked)
         close(accepted);
 
         std::string message;
-        EXPECT_EQ(codeOf([&] { c.connect(InetNamePort(host, listener.port), 100); }, &message), 0xAA025);
+        EXPECT_EQ(codeOf([&] { c.connect(InetNamePort(host, listener.port), 100); }, &message), orrin::ErrorCode::ILLEGAL_STATE);
         EXPECT_EQ(message, "Socket is already created.");
         EXPECT_FALSE(c.connectCalmly(InetNamePort(host, listener.port), 100));
     }
@@ -88,7 +88,7 @@ TEST(TcpClientConnectionTest, RefusedConnectionFailsTheConstructor)
         port = closed.port;
     }
     std::string message;
-    EXPECT_EQ(codeOf([&] { TcpClientConnection c(InetNamePort("127.0.0.1", port), 2000); }, &message), 0x8801D);
+    EXPECT_EQ(codeOf([&] { TcpClientConnection c(InetNamePort("127.0.0.1", port), 2000); }, &message), orrin::ErrorCode::CONNECT_FAILED);
     EXPECT_EQ(message, "Unable to connect a host: 127.0.0.1:" + std::to_string(port) + ".");
     TcpClientConnection calm;
     EXPECT_FALSE(calm.connectCalmly("127.0.0.1", port, 2000));
@@ -113,14 +113,14 @@ TEST(TcpClientConnectionTest, ConnectExReachesTheHostThatListens)
     ASSERT_TRUE(c.isOpened());
     EXPECT_EQ(c.getPeerName().getPort(), good.port);
     EXPECT_FALSE(c.connectExCalmly(servers, 2000));
-    EXPECT_EQ(codeOf([&] { c.connectEx(servers, 2000); }), 0xAA025);
+    EXPECT_EQ(codeOf([&] { c.connectEx(servers, 2000); }), orrin::ErrorCode::ILLEGAL_STATE);
 
     orrin::InetNamePortL onlyClosed;
     onlyClosed.add(InetNamePort("127.0.0.1", closedPort));
     TcpClientConnection calm;
     EXPECT_FALSE(calm.connectExCalmly(onlyClosed, 2000));
     EXPECT_FALSE(calm.isOpened());
-    EXPECT_EQ(codeOf([&] { calm.connectEx(onlyClosed, 2000); }), 0x8801D);
+    EXPECT_EQ(codeOf([&] { calm.connectEx(onlyClosed, 2000); }), orrin::ErrorCode::CONNECT_FAILED);
 }
 
 } // namespace

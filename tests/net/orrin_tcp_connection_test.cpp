@@ -44,7 +44,7 @@ TEST(TcpConnectionTest, WithoutSocketOnlyTheCalmOperationsWork)
     EXPECT_FALSE(c.pryInfo(TwoWaySession::INFO_DESCRIPTOR, &fd));
     orrin::InetAddrPort peer;
     EXPECT_FALSE(c.pryInfo(TwoWaySession::INFO_PEER_ADDR_PORT, &peer));
-    EXPECT_EQ(raised([&] { c.pryInfo(TwoWaySession::INFO_PEER_PORT, nullptr); }).code, 0xAA022);
+    EXPECT_EQ(raised([&] { c.pryInfo(TwoWaySession::INFO_PEER_PORT, nullptr); }).code, orrin::ErrorCode::ARGUMENT_REQUIRED);
     c.close(true);
     uint8_t buf[4];
     uint32_t events = 3;
@@ -61,7 +61,7 @@ TEST(TcpConnectionTest, WithoutSocketOnlyTheCalmOperationsWork)
     };
     for (const auto& op : ops) {
         Raised r = raised(op);
-        EXPECT_EQ(r.code, 0xAA025);
+        EXPECT_EQ(r.code, orrin::ErrorCode::ILLEGAL_STATE);
         EXPECT_EQ(r.message, "Socket is not yet created.");
     }
 }
@@ -106,7 +106,7 @@ TEST(TcpConnectionTest, WaitTimesOutLeavingEventsAlone)
     uint32_t events = TwoWaySession::EVENT_READ;
     EXPECT_FALSE(c.wait(&events, 0));
     EXPECT_EQ(events, static_cast<uint32_t>(TwoWaySession::EVENT_READ));
-    EXPECT_EQ(raised([&] { c.wait(nullptr, 0); }).code, 0xAA022);
+    EXPECT_EQ(raised([&] { c.wait(nullptr, 0); }).code, orrin::ErrorCode::ARGUMENT_REQUIRED);
     ASSERT_EQ(send(pair.peer, "hi", 2, 0), 2);
     uint8_t buf[2];
     EXPECT_EQ(c.peek(buf, 2), 2u);
@@ -139,7 +139,7 @@ TEST(TcpConnectionTest, InfoKeysDescribeBothEnds)
     EXPECT_EQ(local.length(), 4u);
     EXPECT_FALSE(c.pryInfo(static_cast<TwoWaySession::INFO>(9), &port));
     Raised r = raised([&] { c.getInfo(static_cast<TwoWaySession::INFO>(9), &port); });
-    EXPECT_EQ(r.code, 0x2600A);
+    EXPECT_EQ(r.code, orrin::ErrorCode::NOT_FOUND);
     EXPECT_EQ(r.message, "Unable to find the session info: 9.");
 }
 

@@ -109,9 +109,9 @@ RESOLV_ISOLATED_TEST(TcpSyslogClient, FramesAreOctetCounted, HOSTS, ORDER, "")
 RESOLV_ISOLATED_TEST(TcpSyslogClient, ConstructionFailsWithTheConnectorsError, HOSTS, ORDER, "")
 {
     resolv_test::LoopbackPort closed(false);
-    EXPECT_EQ(0x8801D, codeOf(InetNamePort(String("127.0.0.1"), closed.port)));
-    EXPECT_EQ(0x8801D, codeOf(InetNamePort(String("loghost.test"), closed.port)));
-    EXPECT_EQ(0x26006, codeOf(InetNamePort(String("unknown.test"), closed.port)));
+    EXPECT_EQ(orrin::ErrorCode::CONNECT_FAILED, codeOf(InetNamePort(String("127.0.0.1"), closed.port)));
+    EXPECT_EQ(orrin::ErrorCode::CONNECT_FAILED, codeOf(InetNamePort(String("loghost.test"), closed.port)));
+    EXPECT_EQ(orrin::ErrorCode::HOST_UNRESOLVED, codeOf(InetNamePort(String("unknown.test"), closed.port)));
 }
 
 RESOLV_ISOLATED_TEST(TcpSyslogClient, ReconnectIntervalDecidesAfterAFailedWrite, HOSTS, ORDER, "")
@@ -161,7 +161,7 @@ RESOLV_ISOLATED_TEST(TcpSyslogClient, FailingReconnectRaisesOutOfSend, HOSTS, OR
         client.send(cstring("lost", 4));
         ADD_FAILURE() << "reconnect to a closed port succeeded";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(0x8801D, e.getCode());
+        EXPECT_EQ(orrin::ErrorCode::CONNECT_FAILED, e.getCode());
     }
     EXPECT_FALSE(client.isConnected());
 }

@@ -55,7 +55,7 @@ struct Fixture {
 TEST(TimeoutControlledTwoWaySessionTest, NullSessionIsRefused)
 {
     Raised r = raised([] { TimeoutControlledTwoWaySession s(TwoWaySessionPtr(), 10); });
-    EXPECT_EQ(r.code, 0xAA022);
+    EXPECT_EQ(r.code, orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_EQ(r.message, "Session is required.");
 }
 
@@ -88,7 +88,7 @@ TEST(TimeoutControlledTwoWaySessionTest, StalledPeerBoundsTheWrite)
     EXPECT_GT(first, 0u);
     EXPECT_LT(first, big.size());
     Raised r = raised([&] { f.session->writeFully(big.data(), static_cast<uint32_t>(big.size())); });
-    EXPECT_EQ(r.code, 0x8800F);
+    EXPECT_EQ(r.code, orrin::ErrorCode::IO_TIMEOUT);
     EXPECT_EQ(r.message, "Session timeout occured.");
 }
 
@@ -121,7 +121,7 @@ TEST(TimeoutControlledTwoWaySessionTest, SignalsDoNotCutTheWaitShort)
     done = true;
     storm.join();
     sigaction(SIGUSR1, &old, nullptr);
-    EXPECT_EQ(r.code, 0x8800F);
+    EXPECT_EQ(r.code, orrin::ErrorCode::IO_TIMEOUT);
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 299);
     EXPECT_EQ(f.session->getState(), 0u);
 }
@@ -131,7 +131,7 @@ TEST(TimeoutControlledTwoWaySessionTest, ZeroTimeoutReadPollsOnce)
     Fixture f(0);
     uint8_t buf[4];
     Raised r = raised([&] { f.session->read(buf, sizeof(buf)); });
-    EXPECT_EQ(r.code, 0x8800F);
+    EXPECT_EQ(r.code, orrin::ErrorCode::IO_TIMEOUT);
     EXPECT_EQ(r.message, "Session timeout occured.");
 }
 
@@ -163,7 +163,7 @@ TEST(TimeoutControlledTwoWaySessionTest, PeerThatClosesOrResetsEndsBothDirection
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_EQ(zeros, 1) << reset;
-        EXPECT_EQ(r.code, 0x8C037) << reset;
+        EXPECT_EQ(r.code, orrin::ErrorCode::ALREADY_CLOSED) << reset;
         EXPECT_EQ(r.message, "Outgoing stream is already shutdown.") << reset;
         Raised once = raised([&] {
             uint32_t ev = TwoWaySession::EVENT_WRITE;
@@ -180,7 +180,7 @@ TEST(TimeoutControlledTwoWaySessionTest, ClosedSessionRules)
     EXPECT_EQ(f.session->getState(), TimeoutControlledTwoWaySession::STATE_CLOSED);
     uint8_t buf[4];
     Raised r = raised([&] { f.session->read(buf, sizeof(buf)); });
-    EXPECT_EQ(r.code, 0x8C037);
+    EXPECT_EQ(r.code, orrin::ErrorCode::ALREADY_CLOSED);
     EXPECT_EQ(r.message, "Session has already been closed.");
     EXPECT_EQ(raised([&] { f.session->flush(); }).message, "Session has already been closed.");
     EXPECT_EQ(raised([&] { f.session->shutdown(); }).message, "Session has already been closed.");
@@ -191,7 +191,7 @@ TEST(TimeoutControlledTwoWaySessionTest, ClosedSessionRules)
     orrin::InetAddrPort peer;
     EXPECT_FALSE(f.session->pryInfo(TwoWaySession::INFO_PEER_ADDR_PORT, &peer));
     Raised info = raised([&] { f.session->getInfo(TwoWaySession::INFO_PEER_PORT, &peer); });
-    EXPECT_EQ(info.code, 0x2600A);
+    EXPECT_EQ(info.code, orrin::ErrorCode::NOT_FOUND);
     EXPECT_EQ(info.message, "Unable to find the session info: 3.");
 
     f.session->close(false);
@@ -204,11 +204,11 @@ TEST(TimeoutControlledTwoWaySessionTest, ArgumentsAndEmptyTransfers)
     Fixture f(100);
     uint32_t events = 3;
     TwoWaySession::STATUS status = TwoWaySession::STATUS_NONE;
-    EXPECT_EQ(raised([&] { f.session->read(nullptr, 1); }).code, 0xAA022);
-    EXPECT_EQ(raised([&] { f.session->write(nullptr, 1); }).code, 0xAA022);
-    EXPECT_EQ(raised([&] { f.session->readOnce(nullptr, 0, nullptr, &status); }).code, 0xAA022);
-    EXPECT_EQ(raised([&] { f.session->flushOnce(&events, nullptr); }).code, 0xAA022);
-    EXPECT_EQ(raised([&] { f.session->wait(nullptr, 0); }).code, 0xAA022);
+    EXPECT_EQ(raised([&] { f.session->read(nullptr, 1); }).code, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(raised([&] { f.session->write(nullptr, 1); }).code, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(raised([&] { f.session->readOnce(nullptr, 0, nullptr, &status); }).code, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(raised([&] { f.session->flushOnce(&events, nullptr); }).code, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    EXPECT_EQ(raised([&] { f.session->wait(nullptr, 0); }).code, orrin::ErrorCode::ARGUMENT_REQUIRED);
     uint8_t buf[1];
     EXPECT_EQ(f.session->readOnce(buf, 0, &events, &status), 0u);
     EXPECT_EQ(status, TwoWaySession::STATUS_NOT_READABLE);

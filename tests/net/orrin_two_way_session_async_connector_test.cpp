@@ -46,7 +46,7 @@ public:
     }
     int getPhase() override { return 2; }
     TwoWaySessionPtr getSession() override { return TwoWaySessionPtr(); }
-    void throwException() override { ORRIN_RAISE(0x8801D, "timed connector failed"); }
+    void throwException() override { ORRIN_RAISE(orrin::ErrorCode::CONNECT_FAILED, "timed connector failed"); }
 
     std::string log;
 
@@ -75,7 +75,7 @@ TEST(TwoWaySessionAsyncConnector, FailedStartEndsWithoutWaiting)
     EXPECT_FALSE(calm.connectCalmly(nullptr));
     EXPECT_EQ("S", calm.log);
     TimedConnector raising(false, 1000, true);
-    EXPECT_EQ(0x8801D, codeOf(raising));
+    EXPECT_EQ(orrin::ErrorCode::CONNECT_FAILED, codeOf(raising));
     EXPECT_EQ("S", raising.log);
 }
 
@@ -105,7 +105,7 @@ TEST(TwoWaySessionAsyncConnector, FailureAfterDeadlineRaisesOrAnswersFalse)
     TimedConnector calm(true, 20, false);
     EXPECT_FALSE(calm.connectCalmly(nullptr));
     TimedConnector raising(true, 20, false);
-    EXPECT_EQ(0x8801D, codeOf(raising));
+    EXPECT_EQ(orrin::ErrorCode::CONNECT_FAILED, codeOf(raising));
 }
 
 TEST(TwoWaySessionAsyncConnector, InterruptorEndsAnEndlessWait)
@@ -122,7 +122,7 @@ TEST(TwoWaySessionAsyncConnector, InterruptorEndsAnEndlessWait)
         raising.connect(&interruptor);
         ADD_FAILURE() << "an interrupted connect returned";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(0x8801D, e.getCode());
+        EXPECT_EQ(orrin::ErrorCode::CONNECT_FAILED, e.getCode());
     }
     ::close(fd);
 }
@@ -134,6 +134,6 @@ TEST(TwoWaySessionAsyncConnector, ConnectorWaitingForNothingIsRefusedInsteadOfSp
         connector.connectCalmly(nullptr);
         ADD_FAILURE() << "a connector without descriptor or deadline was run";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(0xAA025, e.getCode());
+        EXPECT_EQ(orrin::ErrorCode::ILLEGAL_STATE, e.getCode());
     }
 }

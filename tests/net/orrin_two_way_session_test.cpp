@@ -76,7 +76,7 @@ TEST(TwoWaySession, ReadFullyCollectsOrRaisesWhenThePeerEnds)
         s.readFully(buf, 5);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2801A);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::END_OF_STREAM);
     }
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 2), "fg");
 }
@@ -101,7 +101,7 @@ TEST(TwoWaySession, GetInfoAndWaits)
         s.getInfo(static_cast<TwoWaySession::INFO>(9), &port);
         FAIL();
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2600A);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::NOT_FOUND);
         EXPECT_STREQ(e.what(), "Unable to find the session info: 9.");
     }
     EXPECT_TRUE(s.waitReadable(15));

@@ -84,10 +84,10 @@ TEST(UdpSyslogClientTest, ResolveAtConstructionFailsForBadNames)
     EXPECT_EQ(codeOf([&] {
                   UdpSyslogClient c(InetNamePort(bad, 514), false, 100, UdpSyslogClient::RESOLVE_AT_CONSTRUCTION);
               }),
-              0x28013);
+              orrin::ErrorCode::INVALID_ARGUMENT);
     UdpSyslogClient later(InetNamePort(bad, 514), false, 100, UdpSyslogClient::RESOLVE_AT_EVERY_SEND);
-    EXPECT_EQ(codeOf([&] { later.logWithoutHeader(1, 1, cs("x")); }), 0x28013);
-    EXPECT_EQ(codeOf([&] { later.logWithoutHeader(1, 1, cs("x")); }), 0x28013);
+    EXPECT_EQ(codeOf([&] { later.logWithoutHeader(1, 1, cs("x")); }), orrin::ErrorCode::INVALID_ARGUMENT);
+    EXPECT_EQ(codeOf([&] { later.logWithoutHeader(1, 1, cs("x")); }), orrin::ErrorCode::INVALID_ARGUMENT);
 }
 
 TEST(UdpSyslogClientTest, ModeZeroResolvesOnceAndSendsToTheNumericAddress)

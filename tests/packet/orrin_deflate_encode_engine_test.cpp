@@ -79,8 +79,8 @@ TEST(DeflateEncodeEngine, LevelAboveNineIsRefusedAndTheOldLevelKept)
 {
     DeflateEncodeEngine engine;
     engine.setCompressionLevel(7);
-    expectRaise(0x28013, "Invalid compression level: level = 10.", [&] { engine.setCompressionLevel(10); });
-    expectRaise(0x28013, "Invalid compression level: level = 4294967295.",
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid compression level: level = 10.", [&] { engine.setCompressionLevel(10); });
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid compression level: level = 4294967295.",
                 [&] { engine.setCompressionLevel(0xFFFFFFFFu); });
     EXPECT_EQ(7u, engine.getCompressionLevel());
 }
@@ -89,7 +89,7 @@ TEST(DeflateEncodeEngine, CallsOutsideARunOrWithInputLeftAreIllegal)
 {
     DeflateEncodeEngine engine;
     DeflateEncodeEngine::CompStream stream{};
-    expectRaise(0xAA025, nullptr, [&] { engine.update(stream); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] { engine.update(stream); });
     EXPECT_TRUE(engine.finish(stream));  // a constructed engine counts as finished
 
     uint8_t in[4] = {1, 2, 3, 4};
@@ -99,12 +99,12 @@ TEST(DeflateEncodeEngine, CallsOutsideARunOrWithInputLeftAreIllegal)
     stream.availIn = 4;
     stream.nextOut = out;
     stream.availOut = sizeof out;
-    expectRaise(0xAA025, nullptr, [&] { engine.finish(stream); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] { engine.finish(stream); });
     engine.update(stream);
     EXPECT_EQ(0u, stream.availIn);
     EXPECT_TRUE(engine.finish(stream));
     EXPECT_TRUE(engine.finish(stream));
-    expectRaise(0xAA025, nullptr, [&] { engine.update(stream); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] { engine.update(stream); });
 }
 
 TEST(DeflateEncodeEngine, ChecksumsFollowTheFlags)

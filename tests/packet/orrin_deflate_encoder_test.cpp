@@ -83,11 +83,11 @@ TEST(DeflateEncoder, RawFormatHasNoFraming)
 
 TEST(DeflateEncoder, LevelIsCheckedAsUnsignedBeforeUse)
 {
-    expectRaise(0x28013, "Invalid compression level: level = 10.", [] { DeflateEncoder(DeflateEncoder::FORMAT_GZIP, 10); });
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid compression level: level = 10.", [] { DeflateEncoder(DeflateEncoder::FORMAT_GZIP, 10); });
     // A negative level must not slip through as "no compression".
-    expectRaise(0x28013, "Invalid compression level: level = 4294967295.",
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid compression level: level = 4294967295.",
                 [] { DeflateEncoder(DeflateEncoder::FORMAT_GZIP, -1); });
-    expectRaise(0xAA022, nullptr, [] { DeflateEncoder(DeflateEncoder::FORMAT(3), 6); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [] { DeflateEncoder(DeflateEncoder::FORMAT(3), 6); });
 }
 
 TEST(DeflateEncoder, IdleOrFinishedEncoderTakesNothing)
@@ -150,12 +150,12 @@ TEST(DeflateEncoder, MissingArgumentsAreLogicErrors)
     encoder.init();
     uint8_t buffer[8] = {};
     uint32_t count = 0;
-    expectRaise(0xAA022, nullptr, [&] { encoder.update(buffer, 8, nullptr, buffer, 8, &count); });
-    expectRaise(0xAA022, nullptr, [&] { encoder.update(buffer, 8, &count, buffer, 8, nullptr); });
-    expectRaise(0xAA022, nullptr, [&] { encoder.update(nullptr, 8, &count, buffer, 8, &count); });
-    expectRaise(0xAA022, nullptr, [&] { encoder.update(buffer, 8, &count, nullptr, 8, &count); });
-    expectRaise(0xAA022, nullptr, [&] { encoder.finish(nullptr, 8, &count); });
-    expectRaise(0xAA022, nullptr, [&] { encoder.finish(buffer, 8, nullptr); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { encoder.update(buffer, 8, nullptr, buffer, 8, &count); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { encoder.update(buffer, 8, &count, buffer, 8, nullptr); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { encoder.update(nullptr, 8, &count, buffer, 8, &count); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { encoder.update(buffer, 8, &count, nullptr, 8, &count); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { encoder.finish(nullptr, 8, &count); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { encoder.finish(buffer, 8, nullptr); });
 }
 
 TEST(DeflateEncoder, InitStartsAnIndependentStream)
@@ -401,19 +401,19 @@ TEST(DeflateEncoder, StreamFormsRaiseUnlessActive)
     uint32_t count = 0;
     uint8_t buffer[64];
     orrin::PointerIstream source(orrin::cbytes(in, 4));
-    expectRaise(0xAA025, nullptr, [&] { encoder.update(out, in, 4, &count); });
-    expectRaise(0xAA025, nullptr, [&] { encoder.update(buffer, sizeof buffer, &count, source); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] { encoder.update(out, in, 4, &count); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] { encoder.update(buffer, sizeof buffer, &count, source); });
     encoder.finish(out);
     EXPECT_EQ(0u, bytesOf(out).size());
 
     encoder.init();
     // Finishing: the trailer is still queued.
     EXPECT_FALSE(encoder.finish(buffer, 12, &count));
-    expectRaise(0xAA025, nullptr, [&] { encoder.update(out, in, 4, &count); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] { encoder.update(out, in, 4, &count); });
     encoder.finish(out);
     // Finished.
-    expectRaise(0xAA025, nullptr, [&] { encoder.update(out, in, 4, &count); });
-    expectRaise(0xAA025, nullptr, [&] { encoder.update(buffer, sizeof buffer, &count, source); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] { encoder.update(out, in, 4, &count); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] { encoder.update(buffer, sizeof buffer, &count, source); });
     const size_t before = bytesOf(out).size();
     encoder.finish(out);
     EXPECT_EQ(before, bytesOf(out).size());
@@ -424,7 +424,7 @@ TEST(DeflateEncoder, StreamFormsRaiseUnlessActive)
     orrin::FilterOstream stream(keep, orrin::FilterPtr(new DeflateEncoder(DeflateEncoder::FORMAT_RAW, 6)), 0);
     stream.write(in, 4);
     stream.finish();
-    expectRaise(0xAA025, nullptr, [&] { stream.write(in, 4); });
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] { stream.write(in, 4); });
     stream.init();
     stream.write(in, 4);
     stream.close();

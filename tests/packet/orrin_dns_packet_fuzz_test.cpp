@@ -260,7 +260,7 @@ TEST(DnsPacketHostileInput, MutatedMessagesNeverBreakTheParser)
             ++rebuilt;
         } catch (const orrin::exception& e) {
             // Names read from the wire may hold labels this side never writes.
-            ASSERT_TRUE(e.getCode() == 0x28019 || e.getCode() == 0x2600C) << e.what();
+            ASSERT_TRUE(e.getCode() == orrin::ErrorCode::MALFORMED_DATA || e.getCode() == orrin::ErrorCode::TOO_MANY) << e.what();
         }
     }
     EXPECT_GT(accepted, 100u);

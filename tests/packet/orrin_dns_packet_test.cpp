@@ -116,7 +116,7 @@ TEST(DnsPacket, ABadNameTruncatesInABufferAndRaisesWithoutLimit)
     EXPECT_EQ(buffer[2] & 0x02, 0x02);
     uint32_t code = 0;
     EXPECT_EQ(raisedMessage([&] { packet.build(); }, &code), "Invalid FQDN: '" + std::string(64, 'q') + "'");
-    EXPECT_EQ(code, 0x28019u);
+    EXPECT_EQ(code, orrin::ErrorCode::MALFORMED_DATA);
 }
 
 TEST(DnsPacket, CountCheckSetsRcodeOnlyWhenListsAndCountsDisagree)
@@ -175,7 +175,7 @@ TEST(DnsPacket, ListsHoldAtMost65535Entries)
     uint32_t code = 0;
     EXPECT_EQ(raisedMessage([&] { packet.setAnswers(aRecords("a", 65536)); }, &code),
               "Too many answer records: size=65536.");
-    EXPECT_EQ(code, 0x2600Cu);
+    EXPECT_EQ(code, orrin::ErrorCode::TOO_MANY);
     EXPECT_TRUE(packet.getAnswers().empty());
     packet.setAnswers(aRecords("a", 65535));
     EXPECT_EQ(packet.getHeader().getAncount(), 65535);

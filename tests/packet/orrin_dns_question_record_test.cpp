@@ -62,7 +62,7 @@ TEST(DnsQuestionRecord, AppendsToBytesAndRaisesForBadNames)
         question.build(msg);
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28019);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::MALFORMED_DATA);
     }
     EXPECT_EQ(msg.length(), before);
 }

@@ -85,12 +85,12 @@ TEST(DnsResourceRecord, ParsesTypedData)
     EXPECT_STREQ(a.getName().c_str(), "a.b");
     EXPECT_EQ(a.getTtl(), 3600u);
     EXPECT_EQ(toHex(a.getResourceA().getAddr()), "c0000201");
-    EXPECT_EQ(raisedCode([&] { a.getResourceAaaa(); }), 0x2600Au);
+    EXPECT_EQ(raisedCode([&] { a.getResourceAaaa(); }), orrin::ErrorCode::NOT_FOUND);
 
     DnsResourceRecord empty = parseRecord("c00c 0001 0001 00000e10 0000");
     EXPECT_EQ(empty.getType(), 1);
     EXPECT_EQ(empty.getResource(), nullptr);
-    EXPECT_EQ(raisedCode([&] { empty.getResourceA(); }), 0x2600Au);
+    EXPECT_EQ(raisedCode([&] { empty.getResourceA(); }), orrin::ErrorCode::NOT_FOUND);
 
     DnsResourceRecord cname = parseRecord("c00c 0005 0001 00000e10 0004 0178 c00c");
     EXPECT_STREQ(cname.getResourceCname().getName().c_str(), "x.a.b");
@@ -169,7 +169,7 @@ TEST(DnsResourceRecord, RefusesDataItCannotWrite)
         txt.build(msg);
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28019);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::MALFORMED_DATA);
         EXPECT_STREQ(e.what(), "Invalid resource data.");
     }
     // Only the owner name stays appended.
@@ -190,14 +190,14 @@ TEST(DnsResourceRecord, RefusesDataItCannotWrite)
         big.build(bigMsg);
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x2600C);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::TOO_MANY);
         EXPECT_STREQ(e.what(), "Resource size is too large: estimated size=76800.");
     }
 
     DnsResourceRecord badOwner;
     badOwner.setName("a..b");
     EXPECT_EQ(badOwner.buildCalmly(buffer.data(), 1024, 21), 0u);
-    EXPECT_EQ(raisedCode([&] { badOwner.build(msg); }), 0x28019u);
+    EXPECT_EQ(raisedCode([&] { badOwner.build(msg); }), orrin::ErrorCode::MALFORMED_DATA);
 }
 
 TEST(DnsResourceRecord, SetsAddressesByLength)
@@ -213,10 +213,10 @@ TEST(DnsResourceRecord, SetsAddressesByLength)
         record.setResourceAddr(Bytes(reinterpret_cast<const uint8_t*>("123456"), 6));
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28019);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::MALFORMED_DATA);
         EXPECT_STREQ(e.what(), "Invalid IP address: length = 6.");
     }
-    EXPECT_EQ(raisedCode([&] { record.setResourceAddr(Bytes()); }), 0x28019u);
+    EXPECT_EQ(raisedCode([&] { record.setResourceAddr(Bytes()); }), orrin::ErrorCode::MALFORMED_DATA);
     EXPECT_EQ(record.getType(), 28);
 
     record.createResourceRaw();

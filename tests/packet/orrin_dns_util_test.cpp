@@ -195,7 +195,7 @@ TEST(DnsUtil, RefusesNamesItCannotWrite)
         DnsUtil::writeName(bytes, cs(label64 + ".com"));
         FAIL() << "no exception";
     } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), 0x28019);
+        EXPECT_EQ(e.getCode(), orrin::ErrorCode::MALFORMED_DATA);
         EXPECT_EQ(std::string(e.what()), "Invalid FQDN: '" + label64 + ".com'");
     }
     EXPECT_EQ(bytes.length(), 31u);

@@ -207,27 +207,27 @@ TEST_F(RebuilderTest, EmptyPayloadsWriteNothingAndNullDataIsRefused)
     builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, nullptr, 0);
     EXPECT_TRUE(sink->frames.empty());
     useIpv4();
-    expectFailure([&] { builder->writeTcpPayload(IpPacketsRebuilder::CLIENT, nullptr, 1); }, 0xAA022);
-    expectFailure([&] { builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, nullptr, 1); }, 0xAA022);
+    expectFailure([&] { builder->writeTcpPayload(IpPacketsRebuilder::CLIENT, nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectFailure([&] { builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
     expectFailure([&] { builder->writeTcpHandshake(static_cast<IpPacketsRebuilder::TCP_HANDSHAKE_OP>(3)); },
-                  0xAA022);
-    expectFailure([&] { builder->writeTcpShutdown(static_cast<IpPacketsRebuilder::INITIATOR>(2)); }, 0xAA022);
+                  orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectFailure([&] { builder->writeTcpShutdown(static_cast<IpPacketsRebuilder::INITIATOR>(2)); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
     EXPECT_TRUE(sink->frames.empty());
 }
 
 TEST_F(RebuilderTest, AddressErrorsComeBeforeAnyFrame)
 {
     const uint8_t x = 1;
-    expectFailure([&] { builder->writeTcpHandshake(); }, 0x28013, "Invalid IP address length: 0.");
+    expectFailure([&] { builder->writeTcpHandshake(); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: 0.");
     builder->setClient(endpoint("192.0.2.1", 1));
     builder->setServer(endpoint("2001:db8::2", 2));
-    expectFailure([&] { builder->writeTcpHandshake(); }, 0x28013,
+    expectFailure([&] { builder->writeTcpHandshake(); }, orrin::ErrorCode::INVALID_ARGUMENT,
                   "Unmatched IP address length: client = 4, server = 16.");
-    expectFailure([&] { builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, &x, 1); }, 0x28013);
-    expectFailure([&] { builder->writeTcpShutdown(IpPacketsRebuilder::SERVER); }, 0x28013);
+    expectFailure([&] { builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, &x, 1); }, orrin::ErrorCode::INVALID_ARGUMENT);
+    expectFailure([&] { builder->writeTcpShutdown(IpPacketsRebuilder::SERVER); }, orrin::ErrorCode::INVALID_ARGUMENT);
     builder->setClient(orrin::InetAddrPort(orrin::Bytes(&x, 1), 1));
     builder->setServer(orrin::InetAddrPort(orrin::Bytes(&x, 1), 2));
-    expectFailure([&] { builder->writeTcpPayload(IpPacketsRebuilder::CLIENT, &x, 1); }, 0x28013,
+    expectFailure([&] { builder->writeTcpPayload(IpPacketsRebuilder::CLIENT, &x, 1); }, orrin::ErrorCode::INVALID_ARGUMENT,
                   "Invalid IP address length: 1.");
     EXPECT_TRUE(sink->frames.empty());
 }
@@ -321,10 +321,10 @@ TEST(IpPacketsRebuilder, ConstructorChecksWriterAndMacs)
     expectFailure(
         [&] { IpPacketsRebuilder r(orrin::EthernetMessageWriterPtr(), orrin::cbytes(CLIENT_MAC, 6),
                                    orrin::cbytes(SERVER_MAC, 6)); },
-        0xAA022);
+        orrin::ErrorCode::ARGUMENT_REQUIRED);
     auto sink = orrin::smart_ptr<CollectingWriter>::create();
     expectFailure([&] { IpPacketsRebuilder r(sink, orrin::cbytes(shortMac, 5), orrin::cbytes(SERVER_MAC, 6)); },
-                  0x28019, "Invalid MAC address length: 5.");
+                  orrin::ErrorCode::MALFORMED_DATA, "Invalid MAC address length: 5.");
 }
 
 TEST(IpPacketsRebuilderChecksum, MatchesTheRfc1071ExampleInAnySplit)
@@ -368,17 +368,17 @@ TEST(IpPacketsRebuilderChecksum, LongOddBufferAgreesWithAPlainSum)
 TEST(IpPacketsRebuilderFinalize, RejectsWhatIsNoIpPacket)
 {
     std::vector<uint8_t> packet(70000, 0);
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 0); }, 0xAA022);
+    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 0); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
     packet[0] = 0x55;
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 40); }, 0x28011,
+    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 40); }, orrin::ErrorCode::UNSUPPORTED,
                   "Unsupported IP version: 5.");
     packet[0] = 0x45;
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 65536); }, 0x2600C,
+    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 65536); }, orrin::ErrorCode::TOO_MANY,
                   "Packet is too large: 65536.");
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 19); }, 0x28019);
+    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 19); }, orrin::ErrorCode::MALFORMED_DATA);
     packet[0] = 0x60;
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 39); }, 0x28019);
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 40 + 65536); }, 0x2600C);
+    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 39); }, orrin::ErrorCode::MALFORMED_DATA);
+    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 40 + 65536); }, orrin::ErrorCode::TOO_MANY);
 }
 
 TEST(IpPacketsRebuilderFinalize, HeaderChecksumVerifiesAndOtherProtocolsAreLeftAlone)

@@ -18,7 +18,7 @@ public:
     uint32_t post(const uint8_t* data, uint32_t length) override
     {
         if (failWrites)
-            ORRIN_RAISE(0x8C02A, "Failed to write to the stream.");
+            ORRIN_RAISE(orrin::ErrorCode::WRITE_FAILED, "Failed to write to the stream.");
         bytes.insert(bytes.end(), data, data + length);
         ++posts;
         return length;
@@ -29,7 +29,7 @@ public:
         if (closeLog != nullptr)
             ++*closeLog;
         if (failClose)
-            ORRIN_RAISE(0x8C02A, "close failed");
+            ORRIN_RAISE(orrin::ErrorCode::WRITE_FAILED, "close failed");
     }
     void flush() override { ++flushes; }
 
@@ -147,9 +147,9 @@ TEST_F(PcapWriterTest, SnapLengthBoundsTheFrame)
     auto w = make(1);
     std::vector<uint8_t> big(65536, 0xEE);
     w->writeMessage(big.data(), 65535);
-    expectFailure([&] { w->writeMessage(big.data(), 65536); }, 0x2600C,
+    expectFailure([&] { w->writeMessage(big.data(), 65536); }, orrin::ErrorCode::TOO_MANY,
                   "Frame message is too large: msglen = 65536, snaplen = 65535");
-    expectFailure([&] { w->writeMessage(static_cast<const uint8_t*>(nullptr), 1); }, 0xAA022);
+    expectFailure([&] { w->writeMessage(static_cast<const uint8_t*>(nullptr), 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
     w->flush();
     const std::vector<PcapRecord> r = records();
     ASSERT_EQ(1u, r.size());
@@ -190,7 +190,7 @@ TEST_F(PcapWriterTest, CloseWritesOutClosesTheLastReferenceAndRefusesLaterFrames
     EXPECT_EQ(1u, records().size());
     EXPECT_EQ(0, out->closes) << "a stream shared with others is only dropped";
     w->close();
-    expectFailure([&] { w->writeMessage(frame, 60); }, 0x2801A, "Output stream has already been closed.");
+    expectFailure([&] { w->writeMessage(frame, 60); }, orrin::ErrorCode::END_OF_STREAM, "Output stream has already been closed.");
     w->writeMessage(frame, 0); // length 0 is still no frame at all
 
     // As the stream's last holder, close ends it and reports its failure.
@@ -201,7 +201,7 @@ TEST_F(PcapWriterTest, CloseWritesOutClosesTheLastReferenceAndRefusesLaterFrames
     PcapWriter last(own, 1);
     own.release();
     last.writeMessage(frame, 60);
-    expectFailure([&] { last.close(); }, 0x8C02A, "close failed");
+    expectFailure([&] { last.close(); }, orrin::ErrorCode::WRITE_FAILED, "close failed");
     EXPECT_EQ(1, closes);
 }
 
@@ -210,7 +210,7 @@ TEST_F(PcapWriterTest, StreamFailuresPassThrough)
     auto w = make(1);
     w->writeMessage(frame, 60);
     out->failWrites = true;
-    expectFailure([&] { w->flush(); }, 0x8C02A);
+    expectFailure([&] { w->flush(); }, orrin::ErrorCode::WRITE_FAILED);
     out->failWrites = false;
     // The failed block is not handed over twice.
     w->writeMessage(frame, 60);
@@ -220,6 +220,6 @@ TEST_F(PcapWriterTest, StreamFailuresPassThrough)
 
 TEST(PcapWriter, EmptyStreamIsRefused)
 {
-    expectFailure([] { PcapWriter w((orrin::OstreamPtr()), 0); }, 0xAA022);
-    expectFailure([] { PcapWriter w((orrin::OstreamPtr())); }, 0xAA022);
+    expectFailure([] { PcapWriter w((orrin::OstreamPtr()), 0); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectFailure([] { PcapWriter w((orrin::OstreamPtr())); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
 }

@@ -170,13 +170,13 @@ protected:
 
 TEST(UnixSocketEthernetMessageWriter, InterfaceNameIsCheckedBeforeUse)
 {
-    expectFailure([] { UnixSocketEthernetMessageWriter w("abcdefghijklmnop"); }, 0x28013,
+    expectFailure([] { UnixSocketEthernetMessageWriter w("abcdefghijklmnop"); }, orrin::ErrorCode::INVALID_ARGUMENT,
                   "Interface name is too long: abcdefghijklmnop.");
-    expectFailure([] { UnixSocketEthernetMessageWriter w(nullptr); }, 0xAA022);
+    expectFailure([] { UnixSocketEthernetMessageWriter w(nullptr); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
     if (geteuid() != 0)
         GTEST_SKIP() << "the rest needs the privilege for packet sockets";
     // Fifteen bytes fit; such an interface just does not exist.
-    expectFailure([] { UnixSocketEthernetMessageWriter w("abcdefghijklmno"); }, 0x2600A,
+    expectFailure([] { UnixSocketEthernetMessageWriter w("abcdefghijklmno"); }, orrin::ErrorCode::NOT_FOUND,
                   "No interface found: abcdefghijklmno.");
 }
 
@@ -203,7 +203,7 @@ TEST(UnixSocketEthernetMessageWriter, SocketIsCloseOnExecAndCloseEndsWriting)
     writer.flush();
     writer.close();
     const uint8_t frame[60] = {};
-    expectFailure([&] { writer.writeMessage(frame, sizeof(frame)); }, 0x8C02D, "Socket not opened.");
+    expectFailure([&] { writer.writeMessage(frame, sizeof(frame)); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
 }
 
 TEST_F(VethNamespaceTest, PeerSeesExactlyTheFramesOfTheCapture)
@@ -239,7 +239,7 @@ TEST_F(VethNamespaceTest, PeerSeesExactlyTheFramesOfTheCapture)
         // A frame the interface cannot carry is refused by the kernel.
         auto again = orrin::smart_ptr<UnixSocketEthernetMessageWriter>::create("vx0");
         std::vector<uint8_t> huge(4000, 0);
-        expectFailure([&] { again->writeMessage(huge.data(), 4000); }, 0x8C030);
+        expectFailure([&] { again->writeMessage(huge.data(), 4000); }, orrin::ErrorCode::SEND_FAILED);
     });
     ASSERT_TRUE(waitCapture()) << "tcpdump did not see all frames";
 
@@ -255,7 +255,7 @@ TEST_F(VethNamespaceTest, PeerSeesExactlyTheFramesOfTheCapture)
 TEST_F(VethNamespaceTest, UnknownInterfaceInTheNamespace)
 {
     inNamespace([&] {
-        expectFailure([] { UnixSocketEthernetMessageWriter w("vx9"); }, 0x2600A, "No interface found: vx9.");
+        expectFailure([] { UnixSocketEthernetMessageWriter w("vx9"); }, orrin::ErrorCode::NOT_FOUND, "No interface found: vx9.");
         UnixSocketEthernetMessageWriter w("vx1");
         EXPECT_GT(w.getInterfaceIndex(), 0);
     });
