@@ -205,6 +205,18 @@ TEST_F(PcapWriterTest, CloseWritesOutClosesTheLastReferenceAndRefusesLaterFrames
     EXPECT_EQ(1, closes);
 }
 
+TEST_F(PcapWriterTest, CloseWithoutFramesWritesTheGlobalHeaderAlone)
+{
+    auto w = make(1);
+    w->writeMessage(frame, 0);
+    w->close();
+    ASSERT_EQ(24u, out->bytes.size()) << "a capture of 0 packets, not an empty file";
+    EXPECT_EQ(0xA1B2C3D4u, be32(out->bytes.data()));
+    EXPECT_TRUE(records().empty());
+    w->close();
+    EXPECT_EQ(24u, out->bytes.size()) << "the header is written once";
+}
+
 TEST_F(PcapWriterTest, StreamFailuresPassThrough)
 {
     auto w = make(1);
