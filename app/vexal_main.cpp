@@ -125,20 +125,13 @@ int runEngine(const vexal::RunOptions& options)
     // The message of an error that ended the run, printed once the engine
     // is gone.
     std::string failure;
-    bool ended = false;
+    bool endedByError = false;
     bool failed = false;
-    uint64_t frames = 0;
     try {
         orrin::OpensslSystem::initialize();
         engine = orrin::smart_ptr<vexal::Engine>::create();
         engine->setup(options);
-        try {
-            engine->run();
-        } catch (...) {
-            frames = engine->getFrameCount();
-            throw;
-        }
-        frames = engine->getFrameCount();
+        engine->run();
         orrin::OpensslSystem::finalize();
         // Units on the pool print their own errors and let the run go on;
         // the run has still not done all it was asked to.
@@ -147,11 +140,12 @@ int runEngine(const vexal::RunOptions& options)
         // The stop that raised it is reported below.
     } catch (const std::exception& e) {
         failure = e.what();
-        ended = true;
+        endedByError = true;
         failed = true;
     }
+    const uint64_t frames = engine ? engine->getFrameCount() : 0;
     engine.release();
-    if (ended)
+    if (endedByError)
         orrin::crt::fdprintf(2, "ERROR: %s\n", failure.c_str());
     const int signal = vexal::StopRequest::getSignal();
     if (signal != 0) {
