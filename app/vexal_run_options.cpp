@@ -4,6 +4,7 @@
 
 #include "orrin_deflate_encode_engine.h"
 #include "orrin_exception.h"
+#include "orrin_pcap_writer.h"
 #include "orrin_system.h"
 #include "orrin_time.h"
 
@@ -31,7 +32,8 @@ uint64_t readStartSeconds(const orrin::String& text)
     if (julian < orrin::Time::POSIX_EPOCH)
         ORRIN_RAISE(orrin::ErrorCode::BELOW_LIMIT, "Out of the posix time range");
     const uint64_t seconds = static_cast<uint64_t>(julian - orrin::Time::POSIX_EPOCH);
-    if (seconds > RunOptions::MAX_START_SECONDS)
+    // Pcap seconds are 32 bits.
+    if (seconds > orrin::PcapWriter::MAX_SECONDS)
         ORRIN_RAISE(orrin::ErrorCode::ABOVE_LIMIT,
                     "Out of the pcap time range (1970-01-01 00:00:00 to 2106-02-07 06:28:15 GMT)");
     return seconds;

@@ -18,9 +18,6 @@ struct RunOptions {
     static constexpr uint32_t MAX_COMPRESSION_LEVEL = 9;
     // The most pool threads a run may ask for.
     static constexpr uint32_t MAX_THREADS = 1024;
-    // Pcap seconds are 32 bits: the last second a capture can start at is
-    // 2106-02-07 06:28:15 GMT.
-    static constexpr uint64_t MAX_START_SECONDS = 0xFFFFFFFFu;
 
     // Capture start, POSIX seconds (from --pcap.stime, else the clock).
     uint64_t startSeconds = 0;

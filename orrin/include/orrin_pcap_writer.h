@@ -28,6 +28,8 @@ public:
     static constexpr uint32_t RECORD_HEADER_LENGTH = 16;
     // Records are handed to the stream in blocks of at most this size.
     static constexpr uint32_t BUFFER_SIZE = 256 * 1024;
+    // The last second a record can carry: 2106-02-07 06:28:15 GMT.
+    static constexpr uint64_t MAX_SECONDS = 0xFFFFFFFFu;
 
     // The first record carries the wall-clock second at which it is written.
     explicit PcapWriter(OstreamPtr stream);
@@ -40,7 +42,10 @@ public:
     // Length 0 does nothing (the global header waits too). Null frame with a
     // length raises ErrorCode::ARGUMENT_REQUIRED; after close ErrorCode::END_OF_STREAM "Output stream has already
     // been closed."; above the snap length ErrorCode::TOO_MANY "Frame message is too
-    // large: msglen = %u, snaplen = %u". Stream failures pass through.
+    // large: msglen = %u, snaplen = %u"; a timestamp past MAX_SECONDS
+    // ErrorCode::ABOVE_LIMIT "Frame time is beyond the pcap time range
+    // (2106-02-07 06:28:15 GMT)." (the record is not written). Stream failures
+    // pass through.
     void writeMessage(const uint8_t* frame, uint32_t length) override;
     // Writes out the buffered records (the global header alone when no
     // record was written), closes the stream when this writer held its last

@@ -100,11 +100,15 @@ void PcapWriter::writeMessage(const uint8_t* frame, uint32_t length)
         }
     }
     const uint64_t timestamp = startTime + t - firstClock;
+    // Seconds are 32 bits in the record: a later time would wrap round to
+    // 1970 and pass for a valid one.
+    if (timestamp / 1000000u > MAX_SECONDS)
+        ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, "Frame time is beyond the pcap time range (2106-02-07 06:28:15 GMT).");
 
     if (buffer.getLength() + RECORD_HEADER_LENGTH + length > buffer.getCapacity())
         drain(*stream);
     uint8_t* p = buffer.getData() + buffer.getLength();
-    put32(p, static_cast<uint32_t>(timestamp / 1000000u)); // seconds, low 32 bits
+    put32(p, static_cast<uint32_t>(timestamp / 1000000u)); // seconds
     put32(p + 4, static_cast<uint32_t>(timestamp % 1000000u));
     put32(p + 8, length);  // captured length
     put32(p + 12, length); // length on the wire
