@@ -114,7 +114,9 @@ public:
     // closing 00 00. Returns the octets appended.
     uint32_t readValueAddToBytes(Bytes& out, const cbytes& tagOctets, uint32_t length, uint32_t* budget);
     // The same with the budget of the innermost element, into new buffers
-    // (the secure one is wiped when released).
+    // (the secure one is wiped when released). The value forms give what is
+    // left of a definite value; an indefinite value read in part (or left)
+    // raises ErrorCode::ILLEGAL_STATE "ASN.1 value already read.".
     Bytes readTlv();
     Bytes readValue();
     Bytes readSecureValue();

@@ -328,6 +328,9 @@ Bytes Asn1ParseContext::readTlv()
 Bytes Asn1ParseContext::readValueInto(Bytes out)
 {
     dropCachedTagAndLen();
+    // Where an indefinite value read in part ends is not known any more.
+    if (length == INDEFINITE && consumed != 0)
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "ASN.1 value already read.");
     uint32_t budget = getBudget();
     const Bytes tag = tagOctets;
     const uint32_t remaining = length == INDEFINITE ? INDEFINITE : length - std::min(length, consumed);

@@ -169,6 +169,17 @@ TEST(Asn1ParseContext, CopiesWholeTlvsAndValues)
     primitive.context.readTagAndLen();
     EXPECT_EQ(hexOf(primitive.context.readValue()), "AA BB 00 00");
 
+    Over left("30 80 05 00 00 00 05 00");
+    left.context.readTagAndLen();
+    left.context.enter();
+    left.context.readTagAndLen();
+    left.context.leave();
+    EXPECT_EQ(failureOf([&] { left.context.readValue(); }).message, "ASN.1 value already read.");
+    Over partly("04 03 AA BB CC");
+    partly.context.readTagAndLen();
+    partly.context.skip(1);
+    EXPECT_EQ(hexOf(partly.context.readValue()), "BB CC");
+
     Over unterminated("04 80 AA 00 BB");
     unterminated.context.readTagAndLen();
     EXPECT_EQ(failureOf([&] { unterminated.context.readValue(); }).message, "ASN.1 value field too short.");
