@@ -46,4 +46,9 @@ void Accumulator::compute(Ostream& out, const cbytes& data)
     compute(out, data.data, data.length);
 }
 
+void Accumulator::compute(const cbytes& data, Bytes& out)
+{
+    out = computeToBytes(data);
+}
+
 } // namespace orrin

@@ -261,11 +261,11 @@ BigIntCore::BigIntCore(int64_t value) noexcept : BigIntCore()
     normalize();
 }
 
-BigIntCore::BigIntCore(const BigIntCore& other) noexcept : BigIntCore() { copyFrom(other); }
+BigIntCore::BigIntCore(const BigIntCore& other) noexcept : BigIntCore() { shareFrom(other); }
 
 BigIntCore::~BigIntCore() { releaseStorage(); }
 
-void BigIntCore::copyFrom(const BigIntCore& other) noexcept
+void BigIntCore::shareFrom(const BigIntCore& other) noexcept
 {
     if (other.words != other.inlineWords) {
         BigIntBlock::addRef(other.words);
@@ -288,6 +288,11 @@ BigIntCore& BigIntCore::operator=(const BigIntCore& other) noexcept
         swap(copy);
     }
     return *this;
+}
+
+BigIntCore& BigIntCore::copyFrom(const BigIntCore& other) noexcept
+{
+    return *this = other;
 }
 
 void BigIntCore::swap(BigIntCore& other) noexcept
@@ -1032,6 +1037,11 @@ uint64_t BigIntCore::bitLength() const noexcept
     if (negative && getLowestSetBit() == bits - 1)
         --bits;
     return bits;
+}
+
+uint64_t BigIntCore::getBitLength() const noexcept
+{
+    return length == 0 ? 1 : u64(length - 1) * 32 + bitsOfWord(words[offset]);
 }
 
 uint64_t BigIntCore::getLowestSetBit() const noexcept

@@ -126,7 +126,7 @@ Bits& Bits::setAsn1Bytes(const uint8_t* data, uint64_t bitCount)
     if (data == nullptr)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (bitCount > MAX_BIT_LENGTH)
-        ORRIN_RAISE(ErrorCode::TOO_MANY, NO_MESSAGE);
+        ORRIN_RAISE(ErrorCode::TOO_MANY, "Bit-size too big.");
     uint32_t wholeWords = static_cast<uint32_t>(bitCount / 32);
     ensureCapacity(wholeWords + 1, 0);
     for (uint32_t i = 0; i < wholeWords; ++i)

@@ -44,6 +44,8 @@ public:
     // stream pass through. Null data with a non-zero length raises ErrorCode::ARGUMENT_REQUIRED.
     void compute(Ostream& out, const uint8_t* data, uint32_t length);
     void compute(Ostream& out, const cbytes& data);
+    // computeToBytes into a buffer, whose previous content is replaced.
+    void compute(const cbytes& data, Bytes& out);
 };
 
 typedef smart_ptr<Accumulator> AccumulatorPtr;

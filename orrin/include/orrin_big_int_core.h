@@ -39,6 +39,9 @@ public:
     BigIntCore& operator=(const BigIntCore& other) noexcept;
     // Exchanges two values, moving inline words between the objects.
     void swap(BigIntCore& other) noexcept;
+    // Becomes a copy of other, sign and secure mark included (the
+    // assignment under a name).
+    BigIntCore& copyFrom(const BigIntCore& other) noexcept;
 
     // Assignment. `clear` keeps the storage.
     BigIntCore& clear() noexcept;
@@ -138,6 +141,8 @@ public:
     uint32_t getInt(uint32_t n) const noexcept;
     // Bits of the magnitude, one less for a negative power of two, 1 for 0.
     uint64_t bitLength() const noexcept;
+    // Bits of the magnitude whatever the sign, 1 for 0.
+    uint64_t getBitLength() const noexcept;
     // Index of the lowest set bit of the magnitude, 2^64 - 1 for zero.
     uint64_t getLowestSetBit() const noexcept;
     // The same as 32 bits; zero or a larger index raises "Bit length too
@@ -202,7 +207,9 @@ public:
 private:
     const uint32_t* magnitude() const noexcept { return words + offset; }
     uint32_t* end() noexcept { return words + capacity; }
-    void copyFrom(const BigIntCore& other) noexcept;
+    // The copy constructor's step: shares or copies other's words into a
+    // fresh object.
+    void shareFrom(const BigIntCore& other) noexcept;
     void alignRight() noexcept;
     void assignMagnitude(const uint32_t* source, uint32_t count, bool negative);
     void subtractMagnitudeFrom(const BigIntCore& other);

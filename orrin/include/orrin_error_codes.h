@@ -32,7 +32,8 @@ constexpr uint32_t ILLEGAL_STATE = 0xAA025;      // the object is not in a state
 constexpr uint32_t INVALID_ARGUMENT = 0x28013;   // an argument has a value the call does not accept
 constexpr uint32_t MALFORMED_TEXT = 0x26007;     // text or a tag does not follow its syntax
 constexpr uint32_t MALFORMED_DATA = 0x28019;     // input data is malformed
-constexpr uint32_t ASN1_TAG_MISMATCH = 0x28020;  // an ASN.1 element carries another tag than the one expected
+constexpr uint32_t ASN1_MALFORMED = 0x28020;     // ASN.1 input breaks the encoding rules or carries another tag than expected
+constexpr uint32_t ASN1_TAG_TOO_LONG = 0x28010;  // an ASN.1 tag number does not fit in 29 bits
 constexpr uint32_t UNSUPPORTED = 0x28011;        // a type, value or operation that is not supported
 constexpr uint32_t UNSUPPORTED_METHOD = 0x2C038; // a method, algorithm or IP stack that is not available
 

@@ -26,8 +26,8 @@ public:
     // Wipes and frees the work buffer (it may hold plaintext).
     ~FilterImplHelper() override;
 
-    // Clears the state bits and drops staged input. Subclasses reset their
-    // own state first and then call this.
+    // reset(). Subclasses reset their own state first and then call this
+    // (or reset).
     void init() override;
     // Output length 0 consumes nothing; staged input is used before the
     // caller's, which is then left untouched (inUsed 0).
@@ -55,6 +55,9 @@ protected:
     // STATE_FINISHED and returns true with the last byte; false when the area
     // is full first; true at once when already finished.
     virtual bool innerFinish(uint8_t* out, uint32_t outLen, uint32_t* outUsed) = 0;
+
+    // Clears the state bits and drops staged input.
+    void reset() noexcept;
 
     uint32_t state;
 

@@ -25,6 +25,11 @@ FilterImplHelper::~FilterImplHelper()
 
 void FilterImplHelper::init()
 {
+    reset();
+}
+
+void FilterImplHelper::reset() noexcept
+{
     state = 0;
     pendingStart = work;
     pendingEnd = work;

@@ -89,6 +89,17 @@ TEST(Accumulator, HelpersAgreeWithCoreutilsAndStartAfresh)
     }
 }
 
+TEST(Accumulator, ComputeIntoBufferReplacesItsContent)
+{
+    for (const auto& a : algorithms()) {
+        auto hasher = a.make();
+        const uint8_t data[] = {'a', 'b', 'c'};
+        orrin::Bytes out(data, sizeof data);
+        hasher->compute(orrin::cbytes(data, sizeof data), out);
+        EXPECT_EQ(hexOf(hasher->computeToBytes(data, sizeof data)), hexOf(out)) << a.name;
+    }
+}
+
 TEST(Accumulator, NullDataOnlyWithZeroLength)
 {
     for (const auto& a : algorithms()) {

@@ -226,6 +226,13 @@ TEST(BigIntCore, BitsOfNegativeValues)
     EXPECT_EQ(BigIntCore(-128).bitLength(), 7u);
     EXPECT_EQ(BigIntCore(-129).bitLength(), 8u);
     EXPECT_EQ(BigIntCore(128).bitLength(), 8u);
+    // The magnitude's bits, whatever the sign.
+    const struct {
+        int64_t value;
+        uint64_t bits;
+    } magnitudes[] = {{0, 1}, {1, 1}, {-128, 8}, {-129, 8}, {128, 8}, {-1, 1}, {int64_t(1) << 40, 41}};
+    for (const auto& c : magnitudes)
+        EXPECT_EQ(BigIntCore(c.value).getBitLength(), c.bits) << c.value;
     EXPECT_EQ(fromHex("-1000000000000").getLowestSetBit(), 48u);
     EXPECT_EQ(BigIntCore(96).bsf32(), 5u);
     EXPECT_EQ(messageOf([] { BigIntCore().bsf32(); }), "Bit length too large.");
@@ -345,6 +352,16 @@ TEST(BigIntCore, CopiesShareHeapWordsUntilWritten)
     inl.swap(inl);
     inl = inl;
     EXPECT_EQ(inl.compare(copy), 0);
+
+    BigIntCore target(5);
+    target.setSecure(true);
+    target.copyFrom(fromHex("-123456789abcdef0123"));
+    EXPECT_EQ(text(target, 16), "-123456789abcdef0123");
+    EXPECT_FALSE(target.isSecure());
+    BigIntCore secret(9);
+    secret.setSecure(true);
+    EXPECT_TRUE(target.copyFrom(secret).isSecure());
+    EXPECT_EQ(target.compare(9), 0);
 }
 
 TEST(BigIntCore, SecureValuesWipeTheirWords)

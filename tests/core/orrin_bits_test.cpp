@@ -122,6 +122,7 @@ TEST(BitsTest, BadArgumentsRaiseAndLeaveTheValue)
         FAIL() << "oversized length accepted";
     } catch (const orrin::exception& e) {
         EXPECT_EQ(e.getCode(), orrin::ErrorCode::TOO_MANY);
+        EXPECT_STREQ(e.what(), "Bit-size too big.");
     }
     EXPECT_EQ(asn1(bits), std::vector<uint8_t>({0xF0}));
     EXPECT_EQ(bits.getBitLength(), 4u);

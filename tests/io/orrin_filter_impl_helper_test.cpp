@@ -23,6 +23,8 @@ public:
         tailPos = 0;
         FilterImplHelper::init();
     }
+    // What a subclass calls from its own init instead of the base's init.
+    void restart() { reset(); }
 
 protected:
     void innerUpdate(uint8_t* out, uint32_t outLen, uint32_t* outUsed, const uint8_t* in, uint32_t inLen,
@@ -140,6 +142,22 @@ TEST(FilterImplHelper, LifeCycleStates)
     expectRaise(orrin::ErrorCode::ILLEGAL_STATE, "Filter has already been finished.", [&] { filter.update(sink, in, 5, &consumed); });
 
     filter.init();
+    filter.update(out, sizeof out, &produced, in, 4, &consumed);
+    EXPECT_EQ(4u, produced);
+    EXPECT_EQ(4, out[0]);
+}
+
+TEST(FilterImplHelper, ResetReturnsAFinishedFilterToReady)
+{
+    BlockReverser filter;
+    filter.init();
+    const uint8_t in[4] = {1, 2, 3, 4};
+    uint8_t out[16];
+    uint32_t produced = 0, consumed = 0;
+    EXPECT_FALSE(filter.finish(out, 2, &produced));
+    expectRaise(orrin::ErrorCode::NOT_FOUND, "This filter has already been updated.",
+                [&] { filter.update(out, sizeof out, &produced, in, 4, &consumed); });
+    filter.restart();
     filter.update(out, sizeof out, &produced, in, 4, &consumed);
     EXPECT_EQ(4u, produced);
     EXPECT_EQ(4, out[0]);
