@@ -99,16 +99,18 @@ class Openssl {
 public:
     static bool available() { return outside_tool::haveCommand("openssl"); }
 
-    // Runs `openssl <arguments> -in in.bin -out out.bin` over `input`;
-    // returns the output, and the exit status in *status.
-    Data runOnFile(const std::string& arguments, const Data& input, int* status) const
+    // Runs `openssl <arguments> -in in.bin -out out.bin <trailing>` over
+    // `input` (trailing: the positional arguments, which must follow the
+    // options); returns the output, and the exit status in *status.
+    Data runOnFile(const std::string& arguments, const Data& input, int* status,
+                   const std::string& trailing = "") const
     {
         const std::string in = dir.file("in.bin");
         const std::string out = dir.file("out.bin");
         std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(input.data()),
                                                   static_cast<std::streamsize>(input.size()));
         const outside_tool::Run run =
-            outside_tool::runCommand("openssl " + arguments + " -in " + in + " -out " + out, "");
+            outside_tool::runCommand("openssl " + arguments + " -in " + in + " -out " + out + " " + trailing, "");
         *status = run.status;
         std::ifstream f(out, std::ios::binary);
         return Data(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
