@@ -19,4 +19,11 @@ void BlockCipher::setKey(const cbytes& key)
     setSymmetricKey(key.data, key.length);
 }
 
+void BlockCipher::decryptBlocks(uint8_t* out, const uint8_t* in, uint32_t count)
+{
+    const uint32_t length = getBlockSize();
+    for (uint32_t i = 0; i < count; ++i)
+        decrypt(out + i * length, in + i * length);
+}
+
 } // namespace orrin

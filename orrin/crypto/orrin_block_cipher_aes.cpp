@@ -360,4 +360,16 @@ uint32_t BlockCipherAes::decrypt(uint8_t* out, const uint8_t* in)
     return blockLength;
 }
 
+void BlockCipherAes::decryptBlocks(uint8_t* out, const uint8_t* in, uint32_t count)
+{
+    checkReady();
+#if ORRIN_AES_INSTRUCTIONS
+    if (useInstructions) {
+        AesInstructions::decryptBlocks(decKeys, rounds, out, in, count);
+        return;
+    }
+#endif
+    BlockCipher::decryptBlocks(out, in, count);
+}
+
 } // namespace orrin

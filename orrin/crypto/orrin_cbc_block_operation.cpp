@@ -7,6 +7,26 @@
 
 namespace orrin {
 
+namespace {
+
+// target ^= source over n bytes, eight at a time where it can.
+inline void xorInto(uint8_t* target, const uint8_t* source, uint32_t n)
+{
+    uint32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t a;
+        uint64_t b;
+        memcpy(&a, target + k, 8);
+        memcpy(&b, source + k, 8);
+        a ^= b;
+        memcpy(target + k, &a, 8);
+    }
+    for (; k < n; ++k)
+        target[k] ^= source[k];
+}
+
+} // namespace
+
 CbcBlockOperation::CbcBlockOperation() : chain{}, iv{}, ivLength(MAX_BLOCK), blockLength(0)
 {
 }
@@ -100,10 +120,9 @@ uint32_t CbcBlockOperation::encrypt(uint8_t* out, const uint8_t* in, uint32_t le
     const uint32_t n = blockLength;
     const uint32_t total = length - length % n;
     for (uint32_t done = 0; done < total; done += n) {
-        for (uint32_t k = 0; k < n; ++k)
-            chain[k] ^= in[done + k];
-        blocks.encrypt(out + done, chain);
-        memcpy(chain, out + done, n);
+        xorInto(chain, in + done, n);
+        blocks.encrypt(chain, chain);
+        memcpy(out + done, chain, n);
     }
     return total;
 }
@@ -111,15 +130,17 @@ uint32_t CbcBlockOperation::encrypt(uint8_t* out, const uint8_t* in, uint32_t le
 uint32_t CbcBlockOperation::decrypt(uint8_t* out, const uint8_t* in, uint32_t length)
 {
     checkRun(out, in, length);
-    BlockCipher& blocks = *cipher;
     const uint32_t n = blockLength;
     const uint32_t total = length - length % n;
-    for (uint32_t done = 0; done < total; done += n) {
-        blocks.decrypt(out + done, in + done);
-        for (uint32_t k = 0; k < n; ++k)
-            out[done + k] ^= chain[k];
-        memcpy(chain, in + done, n);
+    if (total == 0) {
+        return 0;
     }
+    // All blocks at once, then each XORed with the ciphertext block before it.
+    cipher->decryptBlocks(out, in, total / n);
+    xorInto(out, chain, n);
+    for (uint32_t done = n; done < total; done += n)
+        xorInto(out + done, in + done - n, n);
+    memcpy(chain, in + total - n, n);
     return total;
 }
 

@@ -32,6 +32,9 @@ public:
     // Only to be called when supported() holds.
     static void encryptBlock(const uint32_t* roundKeys, uint32_t rounds, uint8_t* out, const uint8_t* in);
     static void decryptBlock(const uint32_t* roundKeys, uint32_t rounds, uint8_t* out, const uint8_t* in);
+    // `count` consecutive blocks, four at a time through the pipeline.
+    static void decryptBlocks(const uint32_t* roundKeys, uint32_t rounds, uint8_t* out, const uint8_t* in,
+                              uint32_t count);
 #endif
 };
 

@@ -40,6 +40,12 @@ public:
 
     // The block length in bytes.
     virtual uint32_t getBlockSize() = 0;
+
+    // Decrypts `count` consecutive blocks from `in` to `out` (areas that do
+    // not overlap). The base calls decrypt block by block; a cipher that can
+    // work on several blocks at once overrides it, which is what makes CBC
+    // decryption fast.
+    virtual void decryptBlocks(uint8_t* out, const uint8_t* in, uint32_t count);
 };
 
 typedef smart_ptr<BlockCipher> BlockCipherPtr;

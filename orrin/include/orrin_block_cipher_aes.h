@@ -49,6 +49,8 @@ public:
     uint32_t encrypt(uint8_t* out, const uint8_t* in) override;
     uint32_t decrypt(uint8_t* out, const uint8_t* in) override;
     uint32_t getBlockSize() override;
+    // Several blocks at once on the processor's AES instructions.
+    void decryptBlocks(uint8_t* out, const uint8_t* in, uint32_t count) override;
 
     // 16, 24 or 32; another size raises ErrorCode::INVALID_ARGUMENT
     // "Invalid AES block size. specified = %d".
