@@ -259,6 +259,8 @@ void BlockCipherAes::setSymmetricKey(const uint8_t* newKey, uint32_t length)
                      length);
     }
     memmove(key, newKey, length);
+    // No byte of a longer previous key stays behind.
+    explicit_bzero(key + length, sizeof key - length);
     keyLength = length;
     rounds = 0;
 }

@@ -26,6 +26,8 @@ void StreamCipherArc4::setSymmetricKey(const uint8_t* newKey, uint32_t length)
         ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid key length : specified = %d", int(length));
     }
     memmove(key, newKey, length);
+    // No byte of a longer previous key stays behind.
+    explicit_bzero(key + length, sizeof key - length);
     keyLength = length;
     ready = false;
 }
