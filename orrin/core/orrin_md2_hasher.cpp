@@ -122,4 +122,9 @@ uint32_t Md2Hasher::size() const
     return DIGEST_SIZE;
 }
 
+uint32_t Md2Hasher::blockSize() const
+{
+    return BLOCK_SIZE;
+}
+
 } // namespace orrin

@@ -188,4 +188,9 @@ uint32_t Md5Hasher::size() const
     return DIGEST_SIZE;
 }
 
+uint32_t Md5Hasher::blockSize() const
+{
+    return BLOCK_SIZE;
+}
+
 } // namespace orrin

@@ -158,4 +158,9 @@ uint32_t Sha1Hasher::size() const
     return DIGEST_SIZE;
 }
 
+uint32_t Sha1Hasher::blockSize() const
+{
+    return BLOCK_SIZE;
+}
+
 } // namespace orrin

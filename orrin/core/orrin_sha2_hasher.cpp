@@ -285,6 +285,11 @@ uint32_t Sha2Hasher::size() const
     return digestSize;
 }
 
+uint32_t Sha2Hasher::blockSize() const
+{
+    return digestSize <= 32 ? 64 : 128;
+}
+
 void Sha2Hasher::init224(MdContext& ctx)
 {
     static const uint32_t initial[8] = {0xc1059ed8, 0x367cd507, 0x3070dd17, 0xf70e5939,

@@ -26,7 +26,13 @@ public:
 
     // The digest size in bytes.
     virtual uint32_t size() const = 0;
+
+    // The length in bytes of the blocks the compression function takes;
+    // keyed constructions (HMAC, the PKCS#12 key derivation) pad to it.
+    virtual uint32_t blockSize() const = 0;
 };
+
+typedef smart_ptr<Hasher> HasherPtr;
 
 } // namespace orrin
 

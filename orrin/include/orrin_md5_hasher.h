@@ -29,6 +29,7 @@ public:
     // Raises ErrorCode::INDEX_OUT_OF_RANGE when `length` is below 16.
     uint32_t finish(uint8_t* buffer, uint32_t length) override;
     uint32_t size() const override;
+    uint32_t blockSize() const override;
 
 private:
     uint32_t state[4];

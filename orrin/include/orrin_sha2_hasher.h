@@ -40,6 +40,7 @@ public:
     // Raises ErrorCode::INDEX_OUT_OF_RANGE when `length` is below size().
     uint32_t finish(uint8_t* buffer, uint32_t length) override;
     uint32_t size() const override;
+    uint32_t blockSize() const override;
 
     // Start a context for the named function.
     static void init224(MdContext& ctx);
