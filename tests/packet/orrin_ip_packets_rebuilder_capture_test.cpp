@@ -130,8 +130,7 @@ TEST(IpPacketsRebuilderCapture, FixedConversationsGiveTheSameBytes)
     TempDir dir;
     const std::string path = dir.file("capture.pcap");
     {
-        orrin::OstreamPtr file =
-            orrin::smart_ptr<orrin::FileOstream>::create(orrin::String(path.c_str()), "cw", false);
+        orrin::OstreamPtr file = orrin::smart_ptr<orrin::FileOstream>::create(orrin::String(path.c_str()), "cw", false);
         auto pcap = orrin::smart_ptr<orrin::PcapWriter>::create(file, 1700000000);
         pcap->setClock(clock);
         conversation(pcap, clock, "192.0.2.10", 40000, "198.51.100.20", 80);
