@@ -22,7 +22,10 @@ namespace orrin {
 // numbers. It keeps one sequence number per side and no TCP state. Every
 // frame is assembled in place in one buffer sized at construction, field by
 // field through the header views over a FrameWriteCursor bounded to one
-// Ethernet header and one MTU, and handed whole to the writer.
+// Ethernet header and one MTU, and handed whole to the writer. A frame that
+// would outgrow that bound raises ErrorCode::INVALID_ARGUMENT "Frame message
+// is too large: mtu = %u, dlen = %u." before a byte past it is written; with
+// the fixed MTU no operation builds one (data and datagrams are cut to fit).
 //
 // Between frames it paces the exchange: when the role changes from the
 // initiating side (SYN, final handshake ACK, data segments, the shutdown
