@@ -58,6 +58,12 @@ inline uint32_t ipHeaderLength(uint16_t type)
     return type == EthernetHeader::TYPE_IPV4 ? Ipv4HeaderView::LENGTH : Ipv6HeaderView::LENGTH;
 }
 
+// A datagram's payload fills the MTU after the IP and UDP headers.
+inline uint32_t udpPayloadRoom(uint16_t type)
+{
+    return IpPacketsRebuilder::MTU - ipHeaderLength(type) - UdpHeaderView::LENGTH;
+}
+
 [[noreturn]] void raiseFrameTooLarge(uint32_t frameLength)
 {
     ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Frame message is too large: mtu = %u, dlen = %u.",
@@ -471,9 +477,14 @@ void IpPacketsRebuilder::writeUdpPacket(INITIATOR who, const uint8_t* data, uint
         writeUdpPacketEx(type, serverEntity, clientEntity, data, length);
 }
 
+uint32_t IpPacketsRebuilder::getUdpPayloadRoom() const
+{
+    return udpPayloadRoom(determineIpVersion());
+}
+
 void IpPacketsRebuilder::writeUdpPacketEx(uint16_t type, Entity& from, Entity& to, const uint8_t* data, uint32_t length)
 {
-    const uint32_t room = MTU - ipHeaderLength(type) - UdpHeaderView::LENGTH;
+    const uint32_t room = udpPayloadRoom(type);
     const uint32_t n = length < room ? length : room;
 
     FrameWriteCursor frame(frameBuffer.getData(), FRAME_ROOM);
