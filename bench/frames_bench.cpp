@@ -5,7 +5,9 @@
 // frames/s, bytes/s and the time ratio ours / plain ("x_plain"). Arg 1 ends
 // both runs with fdatasync, so that the disk itself is in the measurement;
 // arg 0 measures up to the page cache. Files go to the current directory
-// (VEXAL_BENCH_DIR overrides it) and are removed afterwards.
+// (VEXAL_BENCH_DIR overrides it) and are removed afterwards. BuildTcpFrames
+// is the frame builder alone: the same segments handed to a sink that only
+// counts them, so that the builder's own cost shows without the disk.
 #include "orrin_file_ostream.h"
 #include "orrin_inet_addr_port.h"
 #include "orrin_ip_packets_rebuilder.h"
@@ -51,23 +53,43 @@ void syncFile(const std::string& path)
     }
 }
 
+// Takes every frame and keeps nothing but their count and size.
+class CountingWriter : public orrin::EthernetMessageWriter {
+public:
+    using orrin::EthernetMessageWriter::writeMessage;
+    void writeMessage(const uint8_t* frame, uint32_t length) override
+    {
+        benchmark::DoNotOptimize(frame);
+        ++frames;
+        bytes += length;
+    }
+    void close() override {}
+    void flush() override {}
+
+    uint64_t frames = 0;
+    uint64_t bytes = 0;
+};
+
+void sendPayload(const orrin::EthernetMessageWriterPtr& writer)
+{
+    static const uint8_t clientMac[6] = {2, 0, 0, 0, 0, 1};
+    static const uint8_t serverMac[6] = {2, 0, 0, 0, 0, 2};
+    static const uint8_t clientIp[4] = {192, 0, 2, 1};
+    static const uint8_t serverIp[4] = {192, 0, 2, 2};
+    orrin::IpPacketsRebuilder builder(writer, orrin::cbytes(clientMac, 6), orrin::cbytes(serverMac, 6));
+    builder.setClient(orrin::InetAddrPort(orrin::Bytes(clientIp, 4), 40000));
+    builder.setServer(orrin::InetAddrPort(orrin::Bytes(serverIp, 4), 80));
+    builder.writeTcpPayload(orrin::IpPacketsRebuilder::CLIENT, payload().data(),
+                            static_cast<uint32_t>(payload().size()));
+}
+
 // One capture of SEGMENTS data frames and as many ACKs; returns its size.
 uint64_t writeCapture(const std::string& path, bool sync)
 {
     auto file = orrin::smart_ptr<orrin::FileOstream>::create(orrin::String(path.c_str()), "cw", false);
     auto pcap = orrin::smart_ptr<orrin::PcapWriter>::create(file, 1700000000);
     file.release();
-    {
-        static const uint8_t clientMac[6] = {2, 0, 0, 0, 0, 1};
-        static const uint8_t serverMac[6] = {2, 0, 0, 0, 0, 2};
-        static const uint8_t clientIp[4] = {192, 0, 2, 1};
-        static const uint8_t serverIp[4] = {192, 0, 2, 2};
-        orrin::IpPacketsRebuilder builder(pcap, orrin::cbytes(clientMac, 6), orrin::cbytes(serverMac, 6));
-        builder.setClient(orrin::InetAddrPort(orrin::Bytes(clientIp, 4), 40000));
-        builder.setServer(orrin::InetAddrPort(orrin::Bytes(serverIp, 4), 80));
-        builder.writeTcpPayload(orrin::IpPacketsRebuilder::CLIENT, payload().data(),
-                                static_cast<uint32_t>(payload().size()));
-    }
+    sendPayload(pcap);
     pcap->close();
     if (sync)
         syncFile(path);
@@ -120,5 +142,15 @@ void PcapTcpFrames(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
 BENCHMARK(PcapTcpFrames)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BuildTcpFrames(benchmark::State& state)
+{
+    auto sink = orrin::smart_ptr<CountingWriter>::create();
+    for (auto _ : state)
+        sendPayload(sink);
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(sink->frames), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(sink->bytes));
+}
+BENCHMARK(BuildTcpFrames)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -24,6 +24,12 @@ constexpr uint32_t CODE_SEND = ErrorCode::SEND_FAILED;
 constexpr uint32_t CODE_BIND = ErrorCode::BIND_FAILED;
 constexpr uint32_t CODE_WAIT = ErrorCode::WAIT_FAILED;
 
+// setsockopt with an int on an open handle; false when it is refused.
+bool setIntOptionCalmly(const SocketHandle& handle, int level, int name, int value)
+{
+    return ::setsockopt(handle.getDescriptor(), level, name, &value, sizeof(value)) == 0;
+}
+
 size_t systemLength(uint32_t length)
 {
     return length > 0x7FFFFFFF ? 0x7FFFFFFF : length;
@@ -589,14 +595,16 @@ SocketHandle SocketApi::openBoundIpv6Calmly(int type, uint16_t port, uint32_t fl
     SocketHandle handle;
     if (!handle.openCalmly(AF_INET6, type, 0))
         return SocketHandle();
-    handle.setOptionOfInt(IPPROTO_IPV6, IPV6_V6ONLY, 1);
-    if ((flags & 1) != 0)
-        handle.setOptionOfInt(SOL_SOCKET, SO_REUSEADDR, 1);
     sockaddr_in6 any;
     std::memset(&any, 0, sizeof(any));
     any.sin6_family = AF_INET6;
     any.sin6_port = htons(port);
-    if (!handle.bindCalmly(reinterpret_cast<const sockaddr*>(&any), sizeof(any))) {
+    // Without IPV6_V6ONLY the socket would take the IPv4 port as well, so a
+    // refused option fails the whole step like a refused bind.
+    const bool bound = setIntOptionCalmly(handle, IPPROTO_IPV6, IPV6_V6ONLY, 1) &&
+                       ((flags & 1) == 0 || setIntOptionCalmly(handle, SOL_SOCKET, SO_REUSEADDR, 1)) &&
+                       handle.bindCalmly(reinterpret_cast<const sockaddr*>(&any), sizeof(any));
+    if (!bound) {
         handle.close();
         return SocketHandle();
     }

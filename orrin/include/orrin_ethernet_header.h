@@ -31,7 +31,15 @@ public:
     uint32_t build(uint8_t* buffer, uint16_t type) const;
 
 private:
-    // Wire order: destination, source, EtherType.
+    // Field offsets, in wire order; the stored EtherType is never used, as
+    // every frame brings its own.
+    enum FIELD : uint32_t {
+        DESTINATION = 0,
+        SOURCE = MAC_LENGTH,
+        ETHER_TYPE = 2 * MAC_LENGTH,
+    };
+    static_assert(ETHER_TYPE + 2 == LENGTH, "the fields fill the header");
+
     uint8_t header[LENGTH];
 };
 

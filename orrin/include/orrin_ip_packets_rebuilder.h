@@ -5,10 +5,13 @@
 #include "orrin_cbytes.h"
 #include "orrin_ethernet_header.h"
 #include "orrin_ethernet_message_writer.h"
+#include "orrin_frame_write_cursor.h"
 #include "orrin_inet_addr_port.h"
 #include "orrin_monotonic_clock.h"
 #include "orrin_noncopyable.h"
+#include "orrin_tcp_header_view.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace orrin {
@@ -17,8 +20,12 @@ namespace orrin {
 // handshakes, data with acknowledgements, shutdowns and UDP datagrams over
 // IPv4 or IPv6, with correct lengths, checksums, sequence and acknowledgement
 // numbers. It keeps one sequence number per side and no TCP state. Every
-// frame is assembled in place in one buffer sized at construction and handed
-// whole to the writer.
+// frame is assembled in place in one buffer sized at construction, field by
+// field through the header views over a FrameWriteCursor bounded to one
+// Ethernet header and one MTU, and handed whole to the writer. A frame that
+// would outgrow that bound raises ErrorCode::INVALID_ARGUMENT "Frame message
+// is too large: mtu = %u, dlen = %u." before a byte past it is written; with
+// the fixed MTU no operation builds one (data and datagrams are cut to fit).
 //
 // Between frames it paces the exchange: when the role changes from the
 // initiating side (SYN, final handshake ACK, data segments, the shutdown
@@ -51,11 +58,14 @@ public:
 
     // Process-wide source of IPv4 identifications, incremented atomically;
     // the first identification is 1.
-    static int32_t ipIdentification;
+    static std::atomic<uint32_t> ipIdentification;
 
     static constexpr uint32_t FRAME_BUFFER_SIZE = 65642;
+    // The IP packet size of every frame; no frame is longer than an Ethernet
+    // header and this.
+    static constexpr uint32_t MTU = 1500;
 
-    // MTU 1500, no addresses, response interval 0; the two sequence numbers
+    // No addresses, response interval 0; the two sequence numbers
     // are drawn from the process randomizer, client first. An empty writer
     // raises ErrorCode::ARGUMENT_REQUIRED; a MAC of other than 6 bytes ErrorCode::MALFORMED_DATA.
     IpPacketsRebuilder(EthernetMessageWriterPtr writer, const cbytes& clientMac, const cbytes& serverMac);
@@ -85,8 +95,8 @@ public:
     void writeUdpPacket(INITIATOR who, const uint8_t* data, uint32_t length);
     void writeUdpPacket(INITIATOR who, const cbytes& data) { writeUdpPacket(who, data.data, data.length); }
     // The most payload bytes writeUdpPacket puts in its datagram between the
-    // two endpoints: MTU - IP header - 8 (0 when the MTU is smaller). The
-    // endpoints' IP versions must match, as for writing.
+    // two endpoints: MTU - IP header - 8. The endpoints' IP versions must
+    // match, as for writing.
     uint32_t getUdpPayloadRoom() const;
 
     // Sets the length fields and the header and transport checksums of the
@@ -109,14 +119,20 @@ private:
 
     // Chooses IPv4 or IPv6 from the two address lengths.
     EthernetHeader::TYPE determineIpVersion() const;
-    // IP header template with zero lengths and checksum; returns its length.
-    // A type other than the two EtherTypes raises ErrorCode::UNSUPPORTED "Unsupported IP
-    // type: %u.".
-    static uint32_t buildIpHeaderTemplate(uint8_t* buffer, uint16_t type, uint8_t protocol, const Entity& from,
+    // IP header template at the cursor, with zero lengths and checksum;
+    // returns its length. A type other than the two EtherTypes raises
+    // ErrorCode::UNSUPPORTED "Unsupported IP type: %u.".
+    static uint32_t buildIpHeaderTemplate(FrameWriteCursor& frame, uint16_t type, uint8_t protocol, const Entity& from,
                                           const Entity& to);
-    // The SYN options after the 20-byte TCP header at tcpHeader, with the
-    // data offset updated; returns 12.
-    uint32_t appendTcpOptions(uint16_t type, uint8_t* tcpHeader) const;
+    // The SYN options at the cursor, just after the fixed TCP header, with
+    // that header's data offset updated; returns 12.
+    static uint32_t appendTcpOptions(uint16_t type, FrameWriteCursor& frame, TcpHeaderView& tcp);
+    // Ethernet header and IP header template from "from" to "to" at the
+    // start of the frame buffer; returns the IP packet's offset.
+    uint32_t beginFrame(FrameWriteCursor& frame, uint16_t type, uint8_t protocol, const Entity& from, const Entity& to);
+    // Finalises the IP packet that starts at packetStart and ends at the
+    // cursor; returns the frame length.
+    uint32_t finishFrame(const FrameWriteCursor& frame, uint32_t packetStart);
     // Builds and finalises one TCP frame at the start of the frame buffer;
     // returns the frame length.
     uint32_t buildTcpFrame(uint16_t type, const Entity& from, const Entity& to, uint8_t flags, uint32_t seq,
@@ -131,7 +147,6 @@ private:
     EthernetMessageWriterPtr writer;
     EthernetHeader clientHeader;
     EthernetHeader serverHeader;
-    uint32_t mtu;
     InetAddrPort client;
     InetAddrPort server;
     uint32_t clientSequence;

@@ -150,7 +150,8 @@ public:
     static SocketHandle openBoundIpv4Calmly(int type, uint16_t port, uint32_t flags);
     // The same, raising on failure.
     static SocketHandle openBoundIpv4(int type, uint16_t port, uint32_t flags);
-    // An IPV6_V6ONLY socket bound to [::]:port; an empty handle on failure.
+    // An IPV6_V6ONLY socket bound to [::]:port; an empty handle when any
+    // step fails (a refused socket option too), never a raise.
     static SocketHandle openBoundIpv6Calmly(int type, uint16_t port, uint32_t flags);
     // The IPv6 socket first and the IPv4 one after it, each left out when it
     // cannot be had; without IPv6 the IPv4 socket is opened raising.

@@ -18,8 +18,7 @@ constexpr std::array<uint8_t, 29> LENGTH_EXTRA_BITS = {0, 0, 0, 0, 0, 0, 0, 0, 1
                                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr std::array<uint8_t, 30> DISTANCE_EXTRA_BITS = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr std::array<uint8_t, 19> CODE_LENGTH_EXTRA_BITS = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                            0, 0, 0, 0, 0, 0, 2, 3, 7};
+constexpr std::array<uint8_t, 19> CODE_LENGTH_EXTRA_BITS = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
 
 constexpr uint32_t reverseBits(uint32_t code, uint32_t len)
 {
@@ -456,9 +455,9 @@ int CompTree::buildCodeLengthTree()
 
 void CompTree::sendAllTrees(DeflateBitWriter& out, int lcodes, int dcodes, int blcodes)
 {
-    out.putBits(uint32_t(lcodes - 257), 5);  // HLIT
-    out.putBits(uint32_t(dcodes - 1), 5);    // HDIST
-    out.putBits(uint32_t(blcodes - 4), 4);   // HCLEN
+    out.putBits(uint32_t(lcodes - 257), 5); // HLIT
+    out.putBits(uint32_t(dcodes - 1), 5); // HDIST
+    out.putBits(uint32_t(blcodes - 4), 4); // HCLEN
     for (int rank = 0; rank < blcodes; rank++) {
         out.putBits(blTree[c_bl_order[rank]].len, 3);
     }

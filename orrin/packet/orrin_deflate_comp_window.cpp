@@ -69,10 +69,9 @@ inline uint32_t commonLength(const uint8_t* scan, const uint8_t* match)
 } // namespace
 
 CompWindow::CompWindow(CompTree& tree)
-    : tree(tree), storage(new Storage()), pending(new uint8_t[PENDING_SIZE]), bits(pending.get()),
-      prev(storage->prev), head(storage->head), window(storage->window)
-{
-}
+    : tree(tree), storage(new Storage()), pending(new uint8_t[PENDING_SIZE]), bits(pending.get()), prev(storage->prev),
+      head(storage->head), window(storage->window)
+{}
 
 CompWindow::~CompWindow() = default;
 

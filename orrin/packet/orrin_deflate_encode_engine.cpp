@@ -16,8 +16,7 @@ constexpr uint32_t ADLER_BLOCK = 5552;
 
 DeflateEncodeEngine::DeflateEncodeEngine()
     : tree(new CompTree()), window(new CompWindow(*tree)), level(0), runState(RUN_FINISHED)
-{
-}
+{}
 
 DeflateEncodeEngine::~DeflateEncodeEngine() = default;
 
@@ -76,7 +75,7 @@ bool DeflateEncodeEngine::finish(CompStream& stream)
 
 void DeflateEncodeEngine::makeZlibHeader(uint8_t* out) const
 {
-    out[0] = 0x78;  // CMF: deflate with a 32 KB window
+    out[0] = 0x78; // CMF: deflate with a 32 KB window
     // FLG: the level class in the top two bits, check bits making CMF FLG a multiple of 31.
     out[1] = level <= 1 ? 0x01 : level <= 5 ? 0x5E : level == 6 ? 0x9C : 0xDA;
 }
@@ -91,16 +90,16 @@ void DeflateEncodeEngine::makeZlibTrailer(const CompStream& stream, uint8_t* out
 
 void DeflateEncodeEngine::makeGzipHeader(uint8_t* out, uint32_t mtime) const
 {
-    out[0] = 0x1F;  // ID1
-    out[1] = 0x8B;  // ID2
-    out[2] = 0x08;  // CM: deflate
-    out[3] = 0x00;  // FLG: no name, comment or extra field
+    out[0] = 0x1F; // ID1
+    out[1] = 0x8B; // ID2
+    out[2] = 0x08; // CM: deflate
+    out[3] = 0x00; // FLG: no name, comment or extra field
     out[4] = uint8_t(mtime);
     out[5] = uint8_t(mtime >> 8);
     out[6] = uint8_t(mtime >> 16);
     out[7] = uint8_t(mtime >> 24);
-    out[8] = level == 9 ? 2 : level <= 1 ? 4 : 0;  // XFL: smallest or fastest
-    out[9] = 3;                                    // OS: Unix
+    out[8] = level == 9 ? 2 : level <= 1 ? 4 : 0; // XFL: smallest or fastest
+    out[9] = 3; // OS: Unix
 }
 
 void DeflateEncodeEngine::makeGzipTrailer(const CompStream& stream, uint8_t* out)

@@ -113,8 +113,8 @@ void DeflateEncoder::drainOutput(Ostream& out)
     }
 }
 
-void DeflateEncoder::update(uint8_t* out, uint32_t outSize, uint32_t* outWritten, const uint8_t* in,
-                            uint32_t inSize, uint32_t* inRead)
+void DeflateEncoder::update(uint8_t* out, uint32_t outSize, uint32_t* outWritten, const uint8_t* in, uint32_t inSize,
+                            uint32_t* inRead)
 {
     checkCount(outWritten);
     checkCount(inRead);

@@ -1,7 +1,7 @@
 #include "orrin_dns_header.h"
 
 #include "orrin_dns_cursor.h"
-#include "orrin_endian_util.h"
+#include "orrin_dns_write_cursor.h"
 
 namespace orrin {
 
@@ -28,12 +28,13 @@ uint32_t DnsHeader::build(uint8_t* out) const noexcept
 {
     if (out == nullptr)
         return 0;
-    EndianUtil::putBe16(out, id);
-    EndianUtil::putBe16(out + 2, flags);
-    EndianUtil::putBe16(out + 4, qdcount);
-    EndianUtil::putBe16(out + 6, ancount);
-    EndianUtil::putBe16(out + 8, nscount);
-    EndianUtil::putBe16(out + 10, arcount);
+    DnsWriteCursor cursor(out, SIZE, 0);
+    cursor.putBe16(id);
+    cursor.putBe16(flags);
+    cursor.putBe16(qdcount);
+    cursor.putBe16(ancount);
+    cursor.putBe16(nscount);
+    cursor.putBe16(arcount);
     return SIZE;
 }
 

@@ -1,5 +1,6 @@
 #include "orrin_ethernet_header.h"
 
+#include "orrin_endian_util.h"
 #include "orrin_system.h"
 
 #include <cstring>
@@ -24,22 +25,21 @@ EthernetHeader::EthernetHeader()
 void EthernetHeader::setSource(const cbytes& mac)
 {
     checkMac(mac);
-    std::memcpy(header + MAC_LENGTH, mac.data, MAC_LENGTH);
+    std::memcpy(header + SOURCE, mac.data, MAC_LENGTH);
 }
 
 void EthernetHeader::setDestination(const cbytes& mac)
 {
     checkMac(mac);
-    std::memcpy(header, mac.data, MAC_LENGTH);
+    std::memcpy(header + DESTINATION, mac.data, MAC_LENGTH);
 }
 
 uint32_t EthernetHeader::build(uint8_t* buffer, uint16_t type) const
 {
     if (buffer == nullptr)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
-    std::memcpy(buffer, header, 2 * MAC_LENGTH);
-    buffer[12] = static_cast<uint8_t>(type >> 8);
-    buffer[13] = static_cast<uint8_t>(type);
+    std::memcpy(buffer, header, ETHER_TYPE); // both addresses
+    EndianUtil::putBe16(buffer + ETHER_TYPE, type);
     return LENGTH;
 }
 

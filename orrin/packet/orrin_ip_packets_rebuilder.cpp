@@ -1,53 +1,95 @@
 #include "orrin_ip_packets_rebuilder.h"
 
-#include "orrin_platform.h"
+#include "orrin_ipv4_header_view.h"
+#include "orrin_ipv6_header_view.h"
 #include "orrin_random_util.h"
 #include "orrin_system.h"
+#include "orrin_udp_header_view.h"
 
 #include <cstring>
 
 namespace orrin {
 
-int32_t IpPacketsRebuilder::ipIdentification = 0;
+std::atomic<uint32_t> IpPacketsRebuilder::ipIdentification{0};
 
 namespace {
 
 constexpr uint8_t PROTO_TCP = 6;
 constexpr uint8_t PROTO_UDP = 17;
-constexpr uint32_t IPV4_HEADER = 20;
-constexpr uint32_t IPV6_HEADER = 40;
-constexpr uint32_t TCP_HEADER = 20;
-constexpr uint32_t UDP_HEADER = 8;
+// IPv4 time to live and IPv6 hop limit.
+constexpr uint8_t HOP_LIMIT = 64;
+constexpr uint16_t TCP_WINDOW = 0x2000;
+
+// Pseudo-headers of the transport checksum: both addresses, then a zero byte,
+// the protocol and the 16-bit transport length (IPv4), or the 32-bit
+// upper-layer length, three zero bytes and the next header (IPv6).
+constexpr uint32_t IPV4_PSEUDO_HEADER = 2 * Ipv4HeaderView::ADDRESS_LENGTH + 4;
+constexpr uint32_t IPV6_PSEUDO_HEADER = 2 * Ipv6HeaderView::ADDRESS_LENGTH + 8;
+
+constexpr uint8_t TCP_SYN = TcpHeaderView::FLAG_SYN;
+constexpr uint8_t TCP_SYN_ACK = TcpHeaderView::FLAG_SYN | TcpHeaderView::FLAG_ACK;
+constexpr uint8_t TCP_ACK = TcpHeaderView::FLAG_ACK;
+constexpr uint8_t TCP_PSH_ACK = TcpHeaderView::FLAG_PSH | TcpHeaderView::FLAG_ACK;
+constexpr uint8_t TCP_FIN_ACK = TcpHeaderView::FLAG_FIN | TcpHeaderView::FLAG_ACK;
+
+// The SYN options, each a kind and, but for the no-op, a length.
 constexpr uint32_t TCP_OPTIONS = 12;
+constexpr uint8_t OPTION_NOP = 1;
+constexpr uint8_t OPTION_MSS = 2;
+constexpr uint8_t OPTION_MSS_LENGTH = 4;
+constexpr uint8_t OPTION_WINDOW_SCALE = 3;
+constexpr uint8_t OPTION_WINDOW_SCALE_LENGTH = 3;
+constexpr uint8_t WINDOW_SHIFT = 8;
+constexpr uint8_t OPTION_SACK_PERMITTED = 4;
+constexpr uint8_t OPTION_SACK_PERMITTED_LENGTH = 2;
 
-constexpr uint8_t TCP_SYN = 0x02;
-constexpr uint8_t TCP_SYN_ACK = 0x12;
-constexpr uint8_t TCP_ACK = 0x10;
-constexpr uint8_t TCP_PSH_ACK = 0x18;
-constexpr uint8_t TCP_FIN_ACK = 0x11;
-
-// Offsets inside a TCP header.
-constexpr uint32_t TCP_FLAGS = 13;
-constexpr uint32_t TCP_CHECKSUM = 16;
-constexpr uint32_t UDP_CHECKSUM = 6;
-
-inline void put16(uint8_t* p, uint32_t value)
-{
-    p[0] = static_cast<uint8_t>(value >> 8);
-    p[1] = static_cast<uint8_t>(value);
-}
-
-inline void put32(uint8_t* p, uint32_t value)
-{
-    p[0] = static_cast<uint8_t>(value >> 24);
-    p[1] = static_cast<uint8_t>(value >> 16);
-    p[2] = static_cast<uint8_t>(value >> 8);
-    p[3] = static_cast<uint8_t>(value);
-}
+// One frame: its Ethernet header and one MTU of IP packet.
+constexpr uint32_t FRAME_ROOM = EthernetHeader::LENGTH + IpPacketsRebuilder::MTU;
+static_assert(FRAME_ROOM <= IpPacketsRebuilder::FRAME_BUFFER_SIZE, "a frame fits the frame buffer");
+// The MTU holds the largest headers (IPv6, TCP with the SYN options) and
+// data besides, so every MSS is positive and a data loop always advances;
+// and one MTU is a valid IP packet, so a segment never needs a second limit.
+static_assert(IpPacketsRebuilder::MTU > Ipv6HeaderView::LENGTH + TcpHeaderView::LENGTH + TCP_OPTIONS,
+              "the MTU carries data after the largest headers");
+static_assert(IpPacketsRebuilder::MTU <= 0xFFFF, "one MTU is a valid IP packet");
 
 inline uint32_t ipHeaderLength(uint16_t type)
 {
-    return type == EthernetHeader::TYPE_IPV4 ? IPV4_HEADER : IPV6_HEADER;
+    return type == EthernetHeader::TYPE_IPV4 ? Ipv4HeaderView::LENGTH : Ipv6HeaderView::LENGTH;
+}
+
+// A datagram's payload fills the MTU after the IP and UDP headers.
+inline uint32_t udpPayloadRoom(uint16_t type)
+{
+    return IpPacketsRebuilder::MTU - ipHeaderLength(type) - UdpHeaderView::LENGTH;
+}
+
+[[noreturn]] void raiseFrameTooLarge(uint32_t frameLength)
+{
+    ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Frame message is too large: mtu = %u, dlen = %u.",
+                 IpPacketsRebuilder::MTU, frameLength);
+}
+
+// The next n bytes of the frame; a frame that would outgrow its room raises
+// before anything is written past it.
+inline uint8_t* take(FrameWriteCursor& frame, uint32_t n)
+{
+    uint8_t* span = nullptr;
+    if (!frame.take(n, span))
+        raiseFrameTooLarge(frame.offset() + n);
+    return span;
+}
+
+inline void putPayload(FrameWriteCursor& frame, const uint8_t* data, uint32_t length)
+{
+    if (length != 0)
+        std::memcpy(take(frame, length), data, length);
+}
+
+// The low 16 bits of the next process-wide identification.
+uint16_t nextIdentification()
+{
+    return static_cast<uint16_t>(IpPacketsRebuilder::ipIdentification.fetch_add(1, std::memory_order_relaxed) + 1);
 }
 
 // Ones'-complement sum of the bytes taken as 16-bit words in the machine's
@@ -99,87 +141,83 @@ inline uint16_t swap16(uint16_t value)
     return static_cast<uint16_t>((value << 8) | (value >> 8));
 }
 
-// Transport checksum over the pseudo-header pieces and the segment.
-void finalizeTransport(uint8_t* segment, uint32_t segmentLength, uint8_t protocol, const uint8_t* pseudo,
-                       uint32_t pseudoLength)
+// Internet checksum of the pseudo-header followed by the segment.
+uint16_t transportChecksum(const uint8_t* pseudo, uint32_t pseudoLength, const uint8_t* segment, uint32_t segmentLength)
 {
-    uint32_t checksumOffset;
-    if (protocol == PROTO_TCP) {
-        if (segmentLength < TCP_HEADER)
-            return;
-        checksumOffset = TCP_CHECKSUM;
-    } else if (protocol == PROTO_UDP) {
-        if (segmentLength < UDP_HEADER)
-            return;
-        put16(segment + 4, segmentLength);
-        checksumOffset = UDP_CHECKSUM;
-    } else {
-        return;
-    }
-    segment[checksumOffset] = 0;
-    segment[checksumOffset + 1] = 0;
     IpPacketsRebuilder::ChecksumState state;
     IpPacketsRebuilder::updateChecksum(state, pseudo, pseudoLength);
     IpPacketsRebuilder::updateChecksum(state, segment, segmentLength);
-    uint16_t checksum = IpPacketsRebuilder::finishChecksum(state);
-    if (checksum == 0 && protocol == PROTO_UDP)
-        checksum = 0xFFFF;
-    put16(segment + checksumOffset, checksum);
+    return IpPacketsRebuilder::finishChecksum(state);
+}
+
+// Transport length (UDP) and checksum of a TCP or UDP segment; other
+// protocols, and segments too short for their own header, are left alone.
+void finalizeTransport(uint8_t* segment, uint32_t segmentLength, uint8_t protocol, const uint8_t* pseudo,
+                       uint32_t pseudoLength)
+{
+    if (protocol == PROTO_TCP && segmentLength >= TcpHeaderView::LENGTH) {
+        TcpHeaderView tcp(segment);
+        tcp.setChecksum(0);
+        tcp.setChecksum(transportChecksum(pseudo, pseudoLength, segment, segmentLength));
+    } else if (protocol == PROTO_UDP && segmentLength >= UdpHeaderView::LENGTH) {
+        UdpHeaderView udp(segment);
+        udp.setLength(static_cast<uint16_t>(segmentLength));
+        udp.setChecksum(0);
+        const uint16_t checksum = transportChecksum(pseudo, pseudoLength, segment, segmentLength);
+        // Zero would mean "no checksum": a computed zero goes out as all ones.
+        udp.setChecksum(checksum == 0 ? 0xFFFF : checksum);
+    }
 }
 
 void finalizeIpv4(uint8_t* packet, uint32_t length)
 {
     if (length > 0xFFFF)
         ORRIN_RAISEF(ErrorCode::TOO_MANY, "Packet is too large: %u.", length);
-    const uint32_t headerLength = (packet[0] & 0x0F) * 4u;
-    if (headerLength < IPV4_HEADER || length < headerLength)
+    Ipv4HeaderView ip(packet);
+    const uint32_t headerLength = ip.headerLength();
+    if (headerLength < Ipv4HeaderView::LENGTH || length < headerLength)
         ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Packet is too small: %u.", length);
-    put16(packet + 2, length);
-    packet[10] = 0;
-    packet[11] = 0;
-    put16(packet + 10, IpPacketsRebuilder::computeChecksum(packet, headerLength));
+    ip.setTotalLength(static_cast<uint16_t>(length));
+    ip.setHeaderChecksum(0);
+    ip.setHeaderChecksum(IpPacketsRebuilder::computeChecksum(packet, headerLength));
 
     const uint32_t segmentLength = length - headerLength;
-    uint8_t pseudo[12];
-    std::memcpy(pseudo, packet + 12, 8); // source, destination
-    pseudo[8] = 0;
-    pseudo[9] = packet[9];
-    put16(pseudo + 10, segmentLength);
-    finalizeTransport(packet + headerLength, segmentLength, packet[9], pseudo, sizeof(pseudo));
+    uint8_t pseudo[IPV4_PSEUDO_HEADER];
+    FrameWriteCursor out(pseudo, sizeof(pseudo));
+    out.putBytes(ip.source(), Ipv4HeaderView::ADDRESS_LENGTH);
+    out.putBytes(ip.destination(), Ipv4HeaderView::ADDRESS_LENGTH);
+    out.putBe16(ip.protocol()); // a zero byte, then the protocol
+    out.putBe16(static_cast<uint16_t>(segmentLength));
+    finalizeTransport(packet + headerLength, segmentLength, ip.protocol(), pseudo, sizeof(pseudo));
 }
 
 void finalizeIpv6(uint8_t* packet, uint32_t length)
 {
-    if (length < IPV6_HEADER)
+    if (length < Ipv6HeaderView::LENGTH)
         ORRIN_RAISEF(ErrorCode::MALFORMED_DATA, "Packet is too small: %u.", length);
-    const uint32_t payloadLength = length - IPV6_HEADER;
+    const uint32_t payloadLength = length - Ipv6HeaderView::LENGTH;
     if (payloadLength > 0xFFFF)
         ORRIN_RAISEF(ErrorCode::TOO_MANY, "Packet is too large: %u.", length);
-    put16(packet + 4, payloadLength);
+    Ipv6HeaderView ip(packet);
+    ip.setPayloadLength(static_cast<uint16_t>(payloadLength));
 
-    uint8_t pseudo[40];
-    std::memcpy(pseudo, packet + 8, 32); // source, destination
-    put32(pseudo + 32, payloadLength);
-    pseudo[36] = 0;
-    pseudo[37] = 0;
-    pseudo[38] = 0;
-    pseudo[39] = packet[6];
-    finalizeTransport(packet + IPV6_HEADER, payloadLength, packet[6], pseudo, sizeof(pseudo));
+    uint8_t pseudo[IPV6_PSEUDO_HEADER];
+    FrameWriteCursor out(pseudo, sizeof(pseudo));
+    out.putBytes(ip.source(), Ipv6HeaderView::ADDRESS_LENGTH);
+    out.putBytes(ip.destination(), Ipv6HeaderView::ADDRESS_LENGTH);
+    out.putBe32(payloadLength);
+    out.putBe32(ip.nextHeader()); // three zero bytes, then the next header
+    finalizeTransport(packet + Ipv6HeaderView::LENGTH, payloadLength, ip.nextHeader(), pseudo, sizeof(pseudo));
 }
 
 } // namespace
 
 IpPacketsRebuilder::IpPacketsRebuilder(EthernetMessageWriterPtr writer, const cbytes& clientMac,
                                        const cbytes& serverMac)
-    : writer(writer),
-      mtu(1500),
-      clientSequence(0),
-      serverSequence(0),
-      clientEntity{&clientHeader, &client, &clientSequence},
-      serverEntity{&serverHeader, &server, &serverSequence},
-      lastRole(ROLE_NONE),
-      responseInterval(0),
-      clock(MonotonicClock::getSystemClock())
+    : writer(writer), clientSequence(0),
+      serverSequence(0), clientEntity{&clientHeader, &client, &clientSequence}, serverEntity{&serverHeader, &server,
+                                                                                             &serverSequence},
+      lastRole(ROLE_NONE), responseInterval(0), clock(MonotonicClock::getSystemClock())
 {
     if (this->writer.isNull())
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -192,7 +230,8 @@ IpPacketsRebuilder::IpPacketsRebuilder(EthernetMessageWriterPtr writer, const cb
     frameBuffer.reserve(FRAME_BUFFER_SIZE);
 }
 
-IpPacketsRebuilder::~IpPacketsRebuilder() {}
+IpPacketsRebuilder::~IpPacketsRebuilder()
+{}
 
 void IpPacketsRebuilder::setClient(const InetAddrPort& addrPort)
 {
@@ -216,106 +255,109 @@ EthernetHeader::TYPE IpPacketsRebuilder::determineIpVersion() const
     const uint32_t clientLength = client.getAddr().length();
     const uint32_t serverLength = server.getAddr().length();
     if (clientLength != serverLength)
-        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = %u, server = %u.", clientLength, serverLength);
-    if (clientLength == 4)
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = %u, server = %u.",
+                     clientLength, serverLength);
+    if (clientLength == Ipv4HeaderView::ADDRESS_LENGTH)
         return EthernetHeader::TYPE_IPV4;
-    if (clientLength == 16)
+    if (clientLength == Ipv6HeaderView::ADDRESS_LENGTH)
         return EthernetHeader::TYPE_IPV6;
     ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: %u.", clientLength);
 }
 
-uint32_t IpPacketsRebuilder::buildIpHeaderTemplate(uint8_t* buffer, uint16_t type, uint8_t protocol,
+uint32_t IpPacketsRebuilder::buildIpHeaderTemplate(FrameWriteCursor& frame, uint16_t type, uint8_t protocol,
                                                    const Entity& from, const Entity& to)
 {
     const Bytes& source = from.addrPort->getAddr();
     const Bytes& destination = to.addrPort->getAddr();
     if (type == EthernetHeader::TYPE_IPV4) {
-        if (source.length() != 4 || destination.length() != 4)
-            ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: %u.", source.length() != 4 ? source.length()
-                                                                                            : destination.length());
-        const uint32_t id = static_cast<uint32_t>(Platform::atomicIncrement(&ipIdentification)) & 0xFFFF;
-        buffer[0] = 0x45;        // version 4, five words
-        buffer[1] = 0;           // type of service
-        put16(buffer + 2, 0);    // total length, set when finalised
-        put16(buffer + 4, id);   // identification
-        put16(buffer + 6, 0x4000); // don't fragment
-        buffer[8] = 64;          // TTL
-        buffer[9] = protocol;
-        put16(buffer + 10, 0);   // header checksum, set when finalised
-        std::memcpy(buffer + 12, source.data(), 4);
-        std::memcpy(buffer + 16, destination.data(), 4);
-        return IPV4_HEADER;
+        if (source.length() != Ipv4HeaderView::ADDRESS_LENGTH || destination.length() != Ipv4HeaderView::ADDRESS_LENGTH)
+            ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: %u.",
+                         source.length() != Ipv4HeaderView::ADDRESS_LENGTH ? source.length() : destination.length());
+        Ipv4HeaderView ip(take(frame, Ipv4HeaderView::LENGTH));
+        ip.setVersionAndHeaderLength(Ipv4HeaderView::LENGTH);
+        ip.setTypeOfService(0);
+        ip.setTotalLength(0); // set when finalised
+        ip.setIdentification(nextIdentification());
+        ip.setFlagsAndFragmentOffset(Ipv4HeaderView::DONT_FRAGMENT);
+        ip.setTimeToLive(HOP_LIMIT);
+        ip.setProtocol(protocol);
+        ip.setHeaderChecksum(0); // set when finalised
+        ip.setSource(source.data());
+        ip.setDestination(destination.data());
+        return Ipv4HeaderView::LENGTH;
     }
     if (type == EthernetHeader::TYPE_IPV6) {
-        if (source.length() != 16 || destination.length() != 16)
-            ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: %u.", source.length() != 16 ? source.length()
-                                                                                              : destination.length());
-        put32(buffer, 0x60000000); // version 6, traffic class 0, flow label 0
-        put16(buffer + 4, 0);      // payload length, set when finalised
-        buffer[6] = protocol;      // next header
-        buffer[7] = 64;            // hop limit
-        std::memcpy(buffer + 8, source.data(), 16);
-        std::memcpy(buffer + 24, destination.data(), 16);
-        return IPV6_HEADER;
+        if (source.length() != Ipv6HeaderView::ADDRESS_LENGTH || destination.length() != Ipv6HeaderView::ADDRESS_LENGTH)
+            ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: %u.",
+                         source.length() != Ipv6HeaderView::ADDRESS_LENGTH ? source.length() : destination.length());
+        Ipv6HeaderView ip(take(frame, Ipv6HeaderView::LENGTH));
+        ip.setVersionClassAndFlow(0, 0);
+        ip.setPayloadLength(0); // set when finalised
+        ip.setNextHeader(protocol);
+        ip.setHopLimit(HOP_LIMIT);
+        ip.setSource(source.data());
+        ip.setDestination(destination.data());
+        return Ipv6HeaderView::LENGTH;
     }
     ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unsupported IP type: %u.", static_cast<uint32_t>(type));
 }
 
-uint32_t IpPacketsRebuilder::appendTcpOptions(uint16_t type, uint8_t* tcpHeader) const
+uint32_t IpPacketsRebuilder::appendTcpOptions(uint16_t type, FrameWriteCursor& frame, TcpHeaderView& tcp)
 {
-    uint32_t headers;
-    if (type == EthernetHeader::TYPE_IPV4)
-        headers = IPV4_HEADER + TCP_HEADER;
-    else if (type == EthernetHeader::TYPE_IPV6)
-        headers = IPV6_HEADER + TCP_HEADER;
-    else
+    if (type != EthernetHeader::TYPE_IPV4 && type != EthernetHeader::TYPE_IPV6)
         ORRIN_RAISE(ErrorCode::UNSUPPORTED_METHOD, NO_MESSAGE);
-    if (mtu <= headers)
-        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid MTU: %u.", mtu);
-    const uint32_t mss = mtu - headers;
-    uint8_t* options = tcpHeader + TCP_HEADER;
-    options[0] = 2; // maximum segment size
-    options[1] = 4;
-    put16(options + 2, mss);
-    options[4] = 1; // no-op
-    options[5] = 3; // window scale, shift 8
-    options[6] = 3;
-    options[7] = 8;
-    options[8] = 1; // no-op, no-op
-    options[9] = 1;
-    options[10] = 4; // SACK permitted
-    options[11] = 2;
-    const uint32_t headerLength = TCP_HEADER + TCP_OPTIONS;
-    tcpHeader[12] = static_cast<uint8_t>(((headerLength / 4) << 4) | (tcpHeader[12] & 0x0F));
+    const uint16_t mss = static_cast<uint16_t>(MTU - ipHeaderLength(type) - TcpHeaderView::LENGTH);
+    FrameWriteCursor options(take(frame, TCP_OPTIONS), TCP_OPTIONS);
+    options.putU8(OPTION_MSS);
+    options.putU8(OPTION_MSS_LENGTH);
+    options.putBe16(mss);
+    options.putU8(OPTION_NOP);
+    options.putU8(OPTION_WINDOW_SCALE);
+    options.putU8(OPTION_WINDOW_SCALE_LENGTH);
+    options.putU8(WINDOW_SHIFT);
+    options.putU8(OPTION_NOP);
+    options.putU8(OPTION_NOP);
+    options.putU8(OPTION_SACK_PERMITTED);
+    options.putU8(OPTION_SACK_PERMITTED_LENGTH);
+    tcp.setHeaderLength(TcpHeaderView::LENGTH + TCP_OPTIONS);
     return TCP_OPTIONS;
+}
+
+inline uint32_t IpPacketsRebuilder::beginFrame(FrameWriteCursor& frame, uint16_t type, uint8_t protocol,
+                                               const Entity& from, const Entity& to)
+{
+    from.header->build(take(frame, EthernetHeader::LENGTH), type);
+    const uint32_t packetStart = frame.offset();
+    buildIpHeaderTemplate(frame, type, protocol, from, to);
+    return packetStart;
+}
+
+inline uint32_t IpPacketsRebuilder::finishFrame(const FrameWriteCursor& frame, uint32_t packetStart)
+{
+    finalizeIpPacket(frameBuffer.getData() + packetStart, frame.offset() - packetStart);
+    return frame.offset();
 }
 
 uint32_t IpPacketsRebuilder::buildTcpFrame(uint16_t type, const Entity& from, const Entity& to, uint8_t flags,
                                            uint32_t seq, uint32_t ack, bool withOptions, const uint8_t* data,
                                            uint32_t length)
 {
-    uint8_t* frame = frameBuffer.getData();
-    const uint32_t ethLength = from.header->build(frame, type);
-    uint8_t* packet = frame + ethLength;
-    const uint32_t ipLength = buildIpHeaderTemplate(packet, type, PROTO_TCP, from, to);
-    uint8_t* tcp = packet + ipLength;
-    put16(tcp, from.addrPort->getPort());
-    put16(tcp + 2, to.addrPort->getPort());
-    put32(tcp + 4, seq);
-    put32(tcp + 8, ack);
-    tcp[12] = 0x50; // data offset 5 words
-    tcp[TCP_FLAGS] = flags;
-    put16(tcp + 14, 0x2000); // window
-    put16(tcp + TCP_CHECKSUM, 0);
-    put16(tcp + 18, 0); // urgent pointer
-    uint32_t tcpLength = TCP_HEADER;
+    FrameWriteCursor frame(frameBuffer.getData(), FRAME_ROOM);
+    const uint32_t packetStart = beginFrame(frame, type, PROTO_TCP, from, to);
+    TcpHeaderView tcp(take(frame, TcpHeaderView::LENGTH));
+    tcp.setSourcePort(from.addrPort->getPort());
+    tcp.setDestinationPort(to.addrPort->getPort());
+    tcp.setSequence(seq);
+    tcp.setAcknowledgement(ack);
+    tcp.setHeaderLength(TcpHeaderView::LENGTH);
+    tcp.setFlags(flags);
+    tcp.setWindow(TCP_WINDOW);
+    tcp.setChecksum(0); // set when finalised
+    tcp.setUrgentPointer(0);
     if (withOptions)
-        tcpLength += appendTcpOptions(type, tcp);
-    if (length != 0)
-        std::memcpy(tcp + tcpLength, data, length);
-    const uint32_t packetLength = ipLength + tcpLength + length;
-    finalizeIpPacket(packet, packetLength);
-    return ethLength + packetLength;
+        appendTcpOptions(type, frame, tcp);
+    putPayload(frame, data, length);
+    return finishFrame(frame, packetStart);
 }
 
 void IpPacketsRebuilder::emit(uint32_t length, ROLE role)
@@ -326,8 +368,6 @@ void IpPacketsRebuilder::emit(uint32_t length, ROLE role)
 
 void IpPacketsRebuilder::writeMessage(const uint8_t* frame, uint32_t length)
 {
-    if (length > mtu + EthernetHeader::LENGTH)
-        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Frame message is too large: mtu = %u, dlen = %u.", mtu, length);
     writer->writeMessage(static_cast<const void*>(frame), length);
 }
 
@@ -378,13 +418,7 @@ void IpPacketsRebuilder::writeTcpPayload(INITIATOR who, const uint8_t* data, uin
 void IpPacketsRebuilder::writeTcpPayloadEx(uint16_t type, Entity& from, Entity& to, const uint8_t* data,
                                            uint32_t length)
 {
-    const uint32_t headers = ipHeaderLength(type) + TCP_HEADER;
-    // An MTU that holds only the headers would carry no data and never end.
-    if (mtu <= headers)
-        ORRIN_RAISEF(ErrorCode::TOO_MANY, "MTU is too small: %d.", static_cast<int>(mtu));
-    uint32_t segmentMax = mtu - headers;
-    if (segmentMax > 0xFFFF - headers)
-        segmentMax = 0xFFFF - headers;
+    const uint32_t segmentMax = MTU - ipHeaderLength(type) - TcpHeaderView::LENGTH;
     while (length != 0) {
         const uint32_t n = length < segmentMax ? length : segmentMax;
         const uint32_t x = *from.sequence;
@@ -419,7 +453,7 @@ void IpPacketsRebuilder::writeTcpShutdown(INITIATOR who)
     // The responder's FIN is its ACK with the FIN flag added, made in place,
     // so in IPv4 both carry one identification.
     uint8_t* packet = frameBuffer.getData() + EthernetHeader::LENGTH;
-    packet[ipHeaderLength(type) + TCP_FLAGS] = TCP_FIN_ACK;
+    TcpHeaderView(packet + ipHeaderLength(type)).setFlags(TCP_FIN_ACK);
     finalizeIpPacket(packet, length - EthernetHeader::LENGTH);
     emit(length, ROLE_ANSWERING);
     *responder.sequence = r + 1;
@@ -445,42 +479,34 @@ void IpPacketsRebuilder::writeUdpPacket(INITIATOR who, const uint8_t* data, uint
 
 uint32_t IpPacketsRebuilder::getUdpPayloadRoom() const
 {
-    const uint32_t headers = ipHeaderLength(determineIpVersion()) + UDP_HEADER;
-    return mtu < headers ? 0 : mtu - headers;
+    return udpPayloadRoom(determineIpVersion());
 }
 
-void IpPacketsRebuilder::writeUdpPacketEx(uint16_t type, Entity& from, Entity& to, const uint8_t* data,
-                                          uint32_t length)
+void IpPacketsRebuilder::writeUdpPacketEx(uint16_t type, Entity& from, Entity& to, const uint8_t* data, uint32_t length)
 {
-    const uint32_t headers = ipHeaderLength(type) + UDP_HEADER;
-    if (mtu < headers)
-        ORRIN_RAISEF(ErrorCode::TOO_MANY, "MTU is too small: %d.", static_cast<int>(mtu));
-    const uint32_t room = mtu - headers;
+    const uint32_t room = udpPayloadRoom(type);
     const uint32_t n = length < room ? length : room;
 
-    uint8_t* frame = frameBuffer.getData();
-    const uint32_t ethLength = from.header->build(frame, type);
-    uint8_t* packet = frame + ethLength;
-    const uint32_t ipLength = buildIpHeaderTemplate(packet, type, PROTO_UDP, from, to);
-    uint8_t* udp = packet + ipLength;
-    put16(udp, from.addrPort->getPort());
-    put16(udp + 2, to.addrPort->getPort());
-    put16(udp + 4, 0); // length, set when finalised
-    put16(udp + UDP_CHECKSUM, 0);
-    std::memcpy(udp + UDP_HEADER, data, n);
-    const uint32_t packetLength = ipLength + UDP_HEADER + n;
-    finalizeIpPacket(packet, packetLength);
-    emit(ethLength + packetLength, ROLE_INITIATING);
+    FrameWriteCursor frame(frameBuffer.getData(), FRAME_ROOM);
+    const uint32_t packetStart = beginFrame(frame, type, PROTO_UDP, from, to);
+    UdpHeaderView udp(take(frame, UdpHeaderView::LENGTH));
+    udp.setSourcePort(from.addrPort->getPort());
+    udp.setDestinationPort(to.addrPort->getPort());
+    udp.setLength(0); // set when finalised
+    udp.setChecksum(0);
+    putPayload(frame, data, n);
+    emit(finishFrame(frame, packetStart), ROLE_INITIATING);
 }
 
 void IpPacketsRebuilder::finalizeIpPacket(uint8_t* packet, uint32_t length)
 {
     if (length == 0 || packet == nullptr)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
-    const uint32_t version = packet[0] >> 4;
-    if (version == 4)
+    // The version nibble sits where every IP version keeps it.
+    const uint32_t version = Ipv4HeaderView(packet).version();
+    if (version == Ipv4HeaderView::VERSION)
         finalizeIpv4(packet, length);
-    else if (version == 6)
+    else if (version == Ipv6HeaderView::VERSION)
         finalizeIpv6(packet, length);
     else
         ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unsupported IP version: %u.", version);

@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -304,6 +310,41 @@ TEST(SocketApiTest, SocketsAreCloseOnExecAndAnyAddressSocketsBind)
     } catch (const orrin::exception& e) {
         EXPECT_EQ(e.getCode(), orrin::ErrorCode::BIND_FAILED);
     }
+}
+
+// From here on every setsockopt of this process fails with EPERM.
+bool refuseSocketOptions()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_setsockopt, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Exit status 0: both forms came back empty without raising.
+void openIpv6WithOptionsRefused()
+{
+    if (!refuseSocketOptions())
+        std::_Exit(3);
+    try {
+        const bool opened = SocketApi::openBoundIpv6Calmly(SOCK_DGRAM, 0, 0).isOpen() ||
+                            SocketApi::openBoundIpv6Calmly(SOCK_STREAM, 0, 1).isOpen();
+        std::_Exit(opened ? 2 : 0);
+    } catch (...) {
+        std::_Exit(1);
+    }
+}
+
+TEST(SocketApiTest, CalmIpv6OpenGivesAnEmptyHandleWhenAnOptionIsRefused)
+{
+    if (!SocketApi::openBoundIpv6Calmly(SOCK_DGRAM, 0, 1).isOpen())
+        GTEST_SKIP() << "no IPv6 here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(openIpv6WithOptionsRefused(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SocketApiTest, NonBlockingConnectOverLoopback)
