@@ -84,11 +84,11 @@ void Engine::setup(const orrin::CommandLineArgs& args)
     threadPool.release();
     if (args.has("--thread.pool")) {
         const uint32_t maximum = args.getUniqueUintValue("--thread.pool");
-        if (maximum > 1) {
+        // The workers stay for the whole run: a thread started for every
+        // unit cost more than most units do.
+        if (maximum > 1)
             threadPool = orrin::smart_ptr<orrin::ThreadPool>::create(
-                orrin::smart_ptr<orrin::ThreadSynchronizer>::create(), 0, maximum);
-            threadPool->setIdleTimeout(0);
-        }
+                orrin::smart_ptr<orrin::ThreadSynchronizer>::create(), maximum, maximum);
     }
 
     ethSrc = args.has("--eth.src") ? Utils::parseMac(args.getValue("--eth.src").c_str()) : orrin::Bytes();
@@ -379,7 +379,9 @@ void Engine::execute(const orrin::RunnablePtr& processor)
     else
         processor.dynamicCast<UnitsProcessor>()->setFlags(UnitsProcessor::FLAG_POOL_TASK);
     orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(processor, failedUnits);
-    if (!threadPool->assignAndWaitCalmly(task, NO_TIME_LIMIT))
+    // Queued when every worker is busy: a worker takes the next unit as it
+    // finishes one, without a hand-over per unit.
+    if (!threadPool->submit(task, NO_TIME_LIMIT))
         ORRIN_RAISE(orrin::ErrorCode::SYSCALL_FAILED, "Failed to create thread.");
 }
 
