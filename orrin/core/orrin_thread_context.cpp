@@ -222,7 +222,10 @@ void ThreadContext::main()
     s.mutex.lock();
     threadId = Platform::getCurrentThreadId();
     stateTime = monotonicSeconds();
-    state = STARTED;
+    // A command posted before the worker ran keeps its state; the loop
+    // below takes it at once.
+    if (state == CONSTRUCTED)
+        state = STARTED;
     notify(state);
     s.stateCondition.broadcast();
     int32_t rest = STARTED;

@@ -131,7 +131,9 @@ ThreadPtr ThreadPool::takeThread(List<ThreadPtr>& ended)
 {
     ThreadPtr found = findIdle(ended);
     if (found.isNull() && count < maximum) {
-        found = smart_ptr<Thread>::create(sync);
+        // The job is handed over at once; the new worker takes it when it
+        // first runs, so assignment never waits for a thread to start.
+        found = smart_ptr<Thread>::create(sync, false);
         threads.add(found);
         ++count;
     }
@@ -275,8 +277,12 @@ bool ThreadPool::terminateAll(uint32_t timeout)
             // A job handed over without waiting is taken before the end
             // is posted: the post would replace it.
             thread->context->waitCommandAccepted();
-            thread->context->postCommand(ThreadContext::CMD_TERMINATE);
+            thread->context->postCommandAsync(ThreadContext::CMD_TERMINATE);
         }
+        // Every thread was told before any acceptance is waited for, so
+        // the threads end side by side.
+        for (const ThreadPtr& thread : listed)
+            thread->context->waitCommandAccepted();
     }
     return Thread::joinAll(snapshot, timeout);
 }

@@ -61,9 +61,9 @@ public:
     uint32_t queueLimit() const noexcept;
 
     // Waits until every queued job was taken, then tells every listed
-    // thread to end, each in turn waiting for its acceptance (a job handed
-    // over is taken and a running job finished first), then joins them all
-    // within timeout ms. The ended threads stay listed until the next
+    // thread to end and waits for each acceptance (a job handed over is
+    // taken and a running job finished first), then joins them all within
+    // timeout ms. The ended threads stay listed until the next
     // assignment.
     bool terminateAll(uint32_t timeout);
 
