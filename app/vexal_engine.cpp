@@ -80,10 +80,11 @@ Engine::~Engine() {}
 void Engine::setup(const RunOptions& options)
 {
     threadPool.release();
+    // The workers stay for the whole run: a thread started for every unit
+    // cost more than most units do.
     if (options.threadCount > 1) {
         threadPool = orrin::smart_ptr<orrin::ThreadPool>::create(orrin::smart_ptr<orrin::ThreadSynchronizer>::create(),
-                                                                0, options.threadCount);
-        threadPool->setIdleTimeout(0);
+                                                                options.threadCount, options.threadCount);
     }
 
     ethSrc = options.ethSrc;
@@ -380,7 +381,9 @@ void Engine::execute(const orrin::RunnablePtr& processor)
     else
         processor.dynamicCast<UnitsProcessor>()->setFlags(UnitsProcessor::FLAG_POOL_TASK);
     orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(processor, failedUnits);
-    if (!threadPool->assignAndWaitCalmly(task, NO_TIME_LIMIT))
+    // Queued when every worker is busy: a worker takes the next unit as it
+    // finishes one, without a hand-over per unit.
+    if (!threadPool->submit(task, NO_TIME_LIMIT))
         ORRIN_RAISE(orrin::ErrorCode::SYSCALL_FAILED, "Failed to create thread.");
 }
 

@@ -17,7 +17,7 @@ EtherWriter::~EtherWriter() {}
 void EtherWriter::setLineSpeed(uint32_t bps)
 {
     orrin::ScopedLock lock(throttleLock);
-    lineSpeed = bps;
+    lineSpeed.store(bps, std::memory_order_relaxed);
 }
 
 void EtherWriter::setClock(const orrin::MonotonicClockPtr& value)
@@ -32,15 +32,19 @@ void EtherWriter::writeMessage(const uint8_t* frame, uint32_t length)
 {
     if (frame == nullptr && length != 0)
         ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
-    orrin::ScopedLock lock(throttleLock);
-    if (lineSpeed == 0) {
+    // Without a line speed there is nothing to share: pool threads writing
+    // at full speed would otherwise queue on the lock for every frame. A
+    // speed changed meanwhile applies from the next frame on.
+    const uint32_t speed = lineSpeed.load(std::memory_order_relaxed);
+    if (speed == 0) {
         writeUncontrolledMessage(frame, length);
         return;
     }
+    orrin::ScopedLock lock(throttleLock);
     const uint64_t now = clock->getMsec();
     // Below 8 bits per second the budget would be 0 bytes; one byte a second
     // is the slowest pace there is.
-    const uint32_t bytesPerSecond = lineSpeed < 8 ? 1 : lineSpeed / 8;
+    const uint32_t bytesPerSecond = speed < 8 ? 1 : speed / 8;
     writeUncontrolledMessage(frame, length);
     // Unsigned, so a window start ahead of now also opens a new window.
     if (now - windowStart >= 1000) {

@@ -6,6 +6,7 @@
 #include "orrin_monotonic_clock.h"
 #include "orrin_smart_ptr.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace vexal {
@@ -18,7 +19,8 @@ namespace vexal {
 // more starts a fresh window.
 //
 // The throttle lock is held through a whole throttled write, sleep included,
-// so all writers that share one EtherWriter share its line speed. Writers in
+// so all writers that share one EtherWriter share its line speed; a write
+// without line speed takes no lock here. Writers in
 // front of other writers take their locks in that order, never back.
 class EtherWriter : public orrin::EthernetMessageWriter {
 public:
@@ -50,7 +52,8 @@ protected:
 
 private:
     orrin::CriticalSection throttleLock;
-    uint32_t lineSpeed;
+    // Written under the lock; read without it to skip the lock when 0.
+    std::atomic<uint32_t> lineSpeed;
     // Start of the current window, in monotonic milliseconds.
     uint64_t windowStart;
     // Bytes still allowed in the current window.

@@ -2,9 +2,11 @@
 // chain of the application (file stream, buffered stream, UTF-8 transcoding
 // reader, line counter, JSON reader), and for contrast the same text from
 // memory, the JSON reader alone over code points decoded beforehand, and
-// the writer's output of it; then times python3's json.load of
-// the same file once and prints the ratio. The file size in MB comes from
-// JSON_BENCH_MB (default 20; 50 is the target workload).
+// the writer's output of it; then times /usr/bin/python3's json.load of the
+// same file (best of three) and prints the ratio of the chain's time to
+// python's, in wall-clock and in CPU time (the latter steadier on a busy
+// machine). The target is a ratio of at most 0.5. The file size in MB comes
+// from JSON_BENCH_MB (default 20; 50 is the target workload).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -208,33 +210,47 @@ BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     double fileChainSeconds = 0;
+    double fileChainCpuSeconds = 0;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.benchmark_name().rfind("BM_ReadFileChain", 0) == 0)
+            if (run.benchmark_name().rfind("BM_ReadFileChain", 0) == 0) {
                 fileChainSeconds = run.GetAdjustedRealTime() / 1e3;
+                fileChainCpuSeconds = run.GetAdjustedCPUTime() / 1e3;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-// Seconds python3's json.load takes for the file, timed inside python so
-// that its start-up is not counted; negative when python is missing.
-double pythonSeconds(const std::string& path)
+struct PythonTimes {
+    double real = -1;
+    double cpu = -1;
+};
+
+// The best wall-clock and CPU seconds of three json.load runs of the file,
+// timed inside python so that its start-up is not counted; negative when
+// python is missing.
+PythonTimes pythonSeconds(const std::string& path)
 {
+    PythonTimes times;
     if (access("/usr/bin/python3", X_OK) != 0)
-        return -1;
-    std::string command = "/usr/bin/python3 -c \"import json, sys, time; f = open(sys.argv[1], 'rb'); "
-                          "t = time.perf_counter(); json.load(f); print(time.perf_counter() - t)\" " +
+        return times;
+    std::string command = "/usr/bin/python3 -c \"import json, sys, time\n"
+                          "real, cpu = [], []\n"
+                          "for _ in range(3):\n"
+                          "    f = open(sys.argv[1], 'rb'); t = time.perf_counter(); c = time.process_time()\n"
+                          "    json.load(f); real.append(time.perf_counter() - t); cpu.append(time.process_time() - c)\n"
+                          "print(min(real), min(cpu))\" " +
                           path;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
-        return -1;
-    char line[128] = {0};
-    bool got = std::fgets(line, sizeof(line), pipe) != nullptr;
+        return times;
+    if (std::fscanf(pipe, "%lf %lf", &times.real, &times.cpu) != 2)
+        times = PythonTimes();
     pclose(pipe);
-    return got ? std::atof(line) : -1;
+    return times;
 }
 
 } // namespace
@@ -250,13 +266,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    double python = pythonSeconds(s.path);
+    PythonTimes python = pythonSeconds(s.path);
     unlink(s.path.c_str());
-    if (python <= 0 || reporter.fileChainSeconds <= 0) {
+    if (python.real <= 0 || python.cpu <= 0 || reporter.fileChainSeconds <= 0) {
         std::printf("\npython3 json.load: not measured\n");
         return 0;
     }
-    std::printf("\nfile chain + JSON reader: %.3f s, python3 json.load: %.3f s, ratio (ours / python): %.2f\n",
-                reporter.fileChainSeconds, python, reporter.fileChainSeconds / python);
+    std::printf("\nfile chain + JSON reader: %.3f s real, %.3f s CPU\n", reporter.fileChainSeconds,
+                reporter.fileChainCpuSeconds);
+    std::printf("/usr/bin/python3 json.load: %.3f s real, %.3f s CPU\n", python.real, python.cpu);
+    std::printf("ratio (ours / python, target <= 0.50): %.2f real, %.2f CPU\n", reporter.fileChainSeconds / python.real,
+                reporter.fileChainCpuSeconds / python.cpu);
     return 0;
 }

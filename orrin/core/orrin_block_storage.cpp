@@ -153,6 +153,21 @@ void BlockStorage::prepare(uint32_t required, uint32_t keep)
     flags &= ~FLAG_NULL;
 }
 
+uint32_t BlockStorage::grownCapacity(uint32_t capacity, uint32_t required, uint64_t limit) noexcept
+{
+    uint64_t grown = uint64_t(capacity) + capacity / 2;
+    if (grown > limit)
+        grown = limit;
+    return grown > required ? static_cast<uint32_t>(grown) : required;
+}
+
+void BlockStorage::prepareGrowth(uint32_t required, uint32_t keep)
+{
+    if (required > capacity)
+        required = grownCapacity(capacity, required, MAX_REQUEST - ERASE_ADVANCE_LIMIT - 1);
+    prepare(required, keep);
+}
+
 void BlockStorage::unshare()
 {
     prepare(length, length);
@@ -258,7 +273,7 @@ void BlockStorage::appendBytes(const uint8_t* p, uint32_t n)
         return;
     }
     uint32_t total = checkedSum(length, n);
-    prepare(total, length);
+    prepareGrowth(total, length);
     std::memcpy(data + length, p, n);
     length = total;
     data[length] = 0;
@@ -330,7 +345,7 @@ void BlockStorage::gap(uint32_t pos, uint32_t oldLength, uint32_t newLength)
             capacity += diff;
             std::memmove(data, data + diff, pos);
         } else {
-            prepare(checkedSum(length, diff), length);
+            prepareGrowth(checkedSum(length, diff), length);
             std::memmove(data + pos + newLength, data + pos + oldLength, tail);
         }
         length += diff;
@@ -340,7 +355,7 @@ void BlockStorage::gap(uint32_t pos, uint32_t oldLength, uint32_t newLength)
 
 uint8_t* BlockStorage::prepareAppend(uint32_t n)
 {
-    prepare(checkedSum(length, n), length);
+    prepareGrowth(checkedSum(length, n), length);
     return data + length;
 }
 

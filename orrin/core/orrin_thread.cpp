@@ -15,13 +15,15 @@ constexpr uint32_t JOIN_SLICE_MS = 1000;
 
 } // namespace
 
-Thread::Thread(ThreadSynchronizerPtr sync)
+Thread::Thread(ThreadSynchronizerPtr sync) : Thread(std::move(sync), true) {}
+
+Thread::Thread(ThreadSynchronizerPtr sync, bool awaitStart)
 {
     if (sync.isNull())
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Thread synchronizer is required.");
     context = smart_ptr<ThreadContext>::create();
     context->sync = sync;
-    create();
+    create(awaitStart);
 }
 
 Thread::~Thread()
@@ -56,16 +58,18 @@ Thread::~Thread()
     context.release();
 }
 
-void* Thread::startRoutine(void* handle)
+void* Thread::startRoutine(void* context)
 {
-    // The worker's own reference, taken before it announces itself, keeps
-    // the context alive after the handle is dropped.
-    smart_ptr<ThreadContext> own(static_cast<Thread*>(handle)->context);
+    // The worker's own reference, made before the thread started, keeps the
+    // context alive whenever the handle is dropped.
+    smart_ptr<ThreadContext>* given = static_cast<smart_ptr<ThreadContext>*>(context);
+    smart_ptr<ThreadContext> own(*given);
+    delete given;
     own->main();
     return nullptr;
 }
 
-void Thread::create()
+void Thread::create(bool awaitStart)
 {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
@@ -75,11 +79,15 @@ void Thread::create()
         ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at pthread_attr_setdetachstate().");
     }
     pthread_t id;
-    if (pthread_create(&id, &attributes, &Thread::startRoutine, this) != 0) {
+    smart_ptr<ThreadContext>* given = new smart_ptr<ThreadContext>(context);
+    if (pthread_create(&id, &attributes, &Thread::startRoutine, given) != 0) {
+        delete given;
         pthread_attr_destroy(&attributes);
         ORRIN_RAISE(ErrorCode::THREAD_CREATE_FAILED, NO_MESSAGE);
     }
     pthread_attr_destroy(&attributes);
+    if (!awaitStart)
+        return;
     ThreadContext* ctx = context.get();
     ThreadSynchronizer& s = *ctx->sync;
     while (ctx->state != ThreadContext::STARTED && ctx->state != ThreadContext::IDLE)
@@ -92,7 +100,7 @@ void Thread::runLocked(RunnablePtr r, bool async)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Thread main is required.");
     ThreadContext* ctx = context.get();
     int32_t state = ctx->waitCommandAccepted();
-    if (state != ThreadContext::STARTED && state != ThreadContext::IDLE)
+    if (state != ThreadContext::STARTED && state != ThreadContext::IDLE && state != ThreadContext::CONSTRUCTED)
         ORRIN_RAISE(ErrorCode::STILL_RUNNING, "Thread is still running.");
     ctx->job = r;
     if (async)

@@ -122,7 +122,7 @@ void ThreadContext::postCommand(int32_t cmd)
         return;
     int32_t cell = cmd;
     pending = &cell;
-    sync->commandCondition.broadcast();
+    commandCondition.broadcast();
     // Stops when the worker took the command, has ended, or a later post
     // replaced this one (the worker will never see this cell then).
     while (cell != CMD_ACCEPTED && !exited && pending == &cell)
@@ -143,7 +143,7 @@ void ThreadContext::postCommandAsync(int32_t cmd)
         return;
     ownCommand = cmd;
     pending = &ownCommand;
-    sync->commandCondition.broadcast();
+    commandCondition.broadcast();
 }
 
 int32_t ThreadContext::waitCommandAccepted()
@@ -222,13 +222,16 @@ void ThreadContext::main()
     s.mutex.lock();
     threadId = Platform::getCurrentThreadId();
     stateTime = monotonicSeconds();
-    state = STARTED;
+    // A command posted before the worker ran keeps its state; the loop
+    // below takes it at once.
+    if (state == CONSTRUCTED)
+        state = STARTED;
     notify(state);
     s.stateCondition.broadcast();
     int32_t rest = STARTED;
     for (;;) {
         if (pending == nullptr) {
-            s.commandCondition.wait(s.mutex, IDLE_TICK_MS);
+            commandCondition.wait(s.mutex, IDLE_TICK_MS);
             if (callback != nullptr && pending == nullptr)
                 notify(state);
             continue;

@@ -57,6 +57,9 @@ ThreadPool::~ThreadPool()
     List<ThreadPtr> snapshot;
     try {
         ScopedLock guard(sync->mutex);
+        // The threads take the queued jobs as they finish theirs; the end
+        // comes after.
+        awaitQueue(0, 0);
         snapshot = threads;
         const List<ThreadPtr>& listed = snapshot;
         // Every thread learns of the end at once, then each acceptance is
@@ -64,6 +67,9 @@ ThreadPool::~ThreadPool()
         for (const ThreadPtr& thread : listed) {
             ThreadContext* ctx = thread->context.get();
             ctx->setStateCallback(nullptr, nullptr);
+            // A job handed over without waiting is taken before the end
+            // is posted: the post would replace it.
+            ctx->waitCommandAccepted();
             ctx->postCommandAsync(ThreadContext::CMD_TERMINATE);
         }
         for (const ThreadPtr& thread : listed)
@@ -121,6 +127,29 @@ ThreadPtr ThreadPool::findIdle(List<ThreadPtr>& ended)
     return ThreadPtr();
 }
 
+ThreadPtr ThreadPool::takeThread(List<ThreadPtr>& ended)
+{
+    ThreadPtr found = findIdle(ended);
+    if (found.isNull() && count < maximum) {
+        // The job is handed over at once; the new worker takes it when it
+        // first runs, so assignment never waits for a thread to start.
+        found = smart_ptr<Thread>::create(sync, false);
+        threads.add(found);
+        ++count;
+    }
+    return found;
+}
+
+void ThreadPool::start(const ThreadPtr& thread, const RunnablePtr& r, bool async)
+{
+    // Every pooled thread reports its idle moments: there it takes the next
+    // queued job or, beyond the minimum, may leave.
+    thread->context->setStateCallback(&ThreadPool::workerStateChanged, this);
+    // Choosing the thread and handing it the job in one critical section:
+    // no idle tick can detach the chosen thread in between.
+    thread->runLocked(r, async);
+}
+
 ThreadPtr ThreadPool::assignAndWaitExCalmly(RunnablePtr r, uint32_t timeout, bool async)
 {
     if (r.isNull())
@@ -133,15 +162,9 @@ ThreadPtr ThreadPool::assignAndWaitExCalmly(RunnablePtr r, uint32_t timeout, boo
     ThreadPtr found;
     bool joined = false;
     for (;;) {
-        found = findIdle(ended);
+        found = takeThread(ended);
         if (!found.isNull())
             break;
-        if (count < maximum) {
-            found = smart_ptr<Thread>::create(sync);
-            threads.add(found);
-            ++count;
-            break;
-        }
         if (timeout == 0)
             return ThreadPtr();
         uint32_t remaining = Thread::INFINITE;
@@ -173,12 +196,56 @@ ThreadPtr ThreadPool::assignAndWaitExCalmly(RunnablePtr r, uint32_t timeout, boo
             return ThreadPtr();
         joined = true;
     }
-    if (count > minimum)
-        found->context->setStateCallback(&ThreadPool::detachFromPool, this);
-    // Choosing the thread and handing it the job in one critical section:
-    // no idle tick can detach the chosen thread in between.
-    found->runLocked(r, async);
+    start(found, r, async);
     return found;
+}
+
+bool ThreadPool::submit(RunnablePtr r, uint32_t timeout)
+{
+    if (r.isNull())
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
+    if (maximum == 0)
+        return false;
+    uint64_t deadline = timeout == Thread::INFINITE ? 0 : Platform::getMonotonicMsec() + timeout;
+    // Dropped after the mutex is released: a handle's destructor takes it.
+    List<ThreadPtr> ended;
+    ScopedLock guard(sync->mutex);
+    for (;;) {
+        ThreadPtr thread = takeThread(ended);
+        if (!thread.isNull()) {
+            start(thread, r, true);
+            return true;
+        }
+        if (queue.size() < queueLimit()) {
+            queue.push_back(r);
+            return true;
+        }
+        // Waiting for half the queue to go, not for each job, spares the
+        // submitter a wake-up per job.
+        if (!awaitQueue(queueLimit() / 2, deadline))
+            return false;
+    }
+}
+
+uint32_t ThreadPool::queueLimit() const noexcept
+{
+    return maximum < 1 ? 2 : 2 * maximum;
+}
+
+bool ThreadPool::awaitQueue(size_t size, uint64_t deadline)
+{
+    while (queue.size() > size) {
+        uint32_t slice = RETRY_SLICE_MS;
+        if (deadline != 0) {
+            uint64_t now = Platform::getMonotonicMsec();
+            if (now >= deadline)
+                return false;
+            if (deadline - now < slice)
+                slice = static_cast<uint32_t>(deadline - now);
+        }
+        queueCondition.wait(sync->mutex, slice);
+    }
+    return true;
 }
 
 ThreadPtr ThreadPool::assign(RunnablePtr r)
@@ -199,23 +266,46 @@ bool ThreadPool::terminateAll(uint32_t timeout)
     List<ThreadPtr> snapshot;
     {
         ScopedLock guard(sync->mutex);
+        // Like the acceptances below, the queue is waited for without limit:
+        // its jobs were promised a run.
+        awaitQueue(0, 0);
         // The list may change while a post waits (a thread detaching itself):
         // the walk goes over a snapshot.
         snapshot = threads;
         const List<ThreadPtr>& listed = snapshot;
+        for (const ThreadPtr& thread : listed) {
+            // A job handed over without waiting is taken before the end
+            // is posted: the post would replace it.
+            thread->context->waitCommandAccepted();
+            thread->context->postCommandAsync(ThreadContext::CMD_TERMINATE);
+        }
+        // Every thread was told before any acceptance is waited for, so
+        // the threads end side by side.
         for (const ThreadPtr& thread : listed)
-            thread->context->postCommand(ThreadContext::CMD_TERMINATE);
+            thread->context->waitCommandAccepted();
     }
     return Thread::joinAll(snapshot, timeout);
 }
 
-void ThreadPool::detachFromPool(ThreadContext* context, void* user, ThreadContext::CONDITION condition)
+void ThreadPool::workerStateChanged(ThreadContext* context, void* user, ThreadContext::CONDITION condition)
 {
     try {
         if (condition != ThreadContext::IDLE)
             return;
         ThreadPool* pool = static_cast<ThreadPool*>(user);
-        if (static_cast<uint32_t>(context->getIdleSeconds()) < pool->getIdleTimeout())
+        if (!pool->queue.empty()) {
+            // The worker loop finds the job posted when the callback returns
+            // and runs it without waiting for a wake-up.
+            context->job = pool->queue.front();
+            pool->queue.pop_front();
+            context->postCommandAsync(ThreadContext::CMD_RUN);
+            const size_t left = pool->queue.size();
+            if (left == 0 || left == pool->queueLimit() / 2)
+                pool->queueCondition.broadcast();
+            return;
+        }
+        if (pool->count <= pool->minimum ||
+            static_cast<uint32_t>(context->getIdleSeconds()) < pool->getIdleTimeout())
             return;
         context->postCommandAsync(ThreadContext::CMD_TERMINATE);
         // The leaving thread must not call back into a pool that may be gone

@@ -3,6 +3,9 @@
 #include "orrin_atoi_defs.h"
 #include "orrin_system.h"
 
+#include <memory>
+#include <vector>
+
 namespace orrin {
 
 const TimeFormat::Name TimeFormat::SHORT_MONTH_NAMES[12] = {
@@ -96,13 +99,69 @@ int64_t unitOf(char letter)
     }
 }
 
-// One pass over the text: every read checks the remaining length.
+bool isDigit(char c) { return AtoiDefs::TBL_C2N[uint8_t(c)] <= 9; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the runs of blanks, digits and zeros around each position of a text
+// end. A '*' makes the matcher start the rest of the pattern at many
+// positions; with these ends a token jumps over a run instead of reading it
+// again from every start, so each token costs the same at any position.
+class TextRuns {
+public:
+    TextRuns(const char* begin, const char* end)
+        : begin(begin), blanks(runEnds(begin, end, isBlank)), digits(runEnds(begin, end, isDigit)),
+          zeros(runEnds(begin, end, [](char c) { return c == '0'; }))
+    {
+    }
+
+    const char* blankEnd(const char* p) const { return begin + blanks[size_t(p - begin)]; }
+    const char* digitEnd(const char* p) const { return begin + digits[size_t(p - begin)]; }
+    const char* zeroEnd(const char* p) const { return begin + zeros[size_t(p - begin)]; }
+
+private:
+    // For every position (the end included), the offset where the run of
+    // characters that `member` accepts starting there ends.
+    template <typename Member>
+    static std::vector<uint32_t> runEnds(const char* begin, const char* end, Member member)
+    {
+        const size_t n = size_t(end - begin);
+        std::vector<uint32_t> ends(n + 1);
+        ends[n] = uint32_t(n);
+        for (size_t i = n; i-- > 0;)
+            ends[i] = member(begin[i]) ? ends[i + 1] : uint32_t(i);
+        return ends;
+    }
+
+    const char* begin;
+    std::vector<uint32_t> blanks;
+    std::vector<uint32_t> digits;
+    std::vector<uint32_t> zeros;
+};
+
+// One pass over the text: every read checks the remaining length. Runs,
+// when given, let the variable-length tokens jump to their ends.
 struct Cursor {
     const char* p;
     const char* end;
+    const TextRuns* runs = nullptr;
 
     bool atEnd() const { return p >= end; }
     uint32_t remaining() const { return uint32_t(end - p); }
+
+    const char* skipWhile(const char* q, bool (*member)(char)) const
+    {
+        while (q < end && member(*q))
+            ++q;
+        return q;
+    }
+    const char* digitEnd(const char* q) const { return runs != nullptr ? runs->digitEnd(q) : skipWhile(q, isDigit); }
+    const char* zeroEnd(const char* q) const
+    {
+        return runs != nullptr ? runs->zeroEnd(q) : skipWhile(q, [](char c) { return c == '0'; });
+    }
+
+    // Spaces and tabs.
+    void skipBlanks() { p = runs != nullptr ? runs->blankEnd(p) : skipWhile(p, isBlank); }
 
     // Exactly `count` decimal digits.
     bool fixedDigits(uint32_t count, int32_t& value)
@@ -131,15 +190,18 @@ struct Cursor {
             minus = *q == '-';
             ++q;
         }
-        if (q >= end || AtoiDefs::TBL_C2N[uint8_t(*q)] > 9)
+        if (q >= end || !isDigit(*q))
+            return false;
+        // Leading zeros add nothing; more than 19 digits after them
+        // overflow whatever they are.
+        const char* digitsEnd = digitEnd(q);
+        q = zeroEnd(q);
+        if (digitsEnd - q > 19)
             return false;
         int64_t result = 0;
-        for (; q < end; ++q) {
-            uint8_t digit = AtoiDefs::TBL_C2N[uint8_t(*q)];
-            if (digit > 9)
-                break;
+        for (; q < digitsEnd; ++q) {
             if (__builtin_mul_overflow(result, int64_t(10), &result) ||
-                __builtin_add_overflow(result, int64_t(digit), &result))
+                __builtin_add_overflow(result, int64_t(AtoiDefs::TBL_C2N[uint8_t(*q)]), &result))
                 return false;
         }
         if (minus)
@@ -198,16 +260,16 @@ struct Cursor {
     // twelfth are consumed and ignored.
     bool decimalFraction(int64_t& picoseconds)
     {
-        if (atEnd() || AtoiDefs::TBL_C2N[uint8_t(*p)] > 9)
+        if (atEnd() || !isDigit(*p))
             return false;
+        const char* digitsEnd = digitEnd(p);
         int64_t result = 0;
         int64_t scale = PICOS_PER_SECOND;
-        for (; p < end && AtoiDefs::TBL_C2N[uint8_t(*p)] <= 9; ++p) {
-            if (scale > 1) {
-                scale /= 10;
-                result += scale * AtoiDefs::TBL_C2N[uint8_t(*p)];
-            }
+        for (const char* q = p; q < digitsEnd && scale > 1; ++q) {
+            scale /= 10;
+            result += scale * AtoiDefs::TBL_C2N[uint8_t(*q)];
         }
+        p = digitsEnd;
         picoseconds = result;
         return true;
     }
@@ -237,159 +299,220 @@ const NumberField NUMBER_FIELDS[] = {
     {'H', 0, 23, &TimeElems::setHour},         {'m', 0, 59, &TimeElems::setMinute}, {'s', 0, 60, &TimeElems::setSecond},
 };
 
-// Matches the pattern from `pattern` against the cursor; null on a
-// mismatch, otherwise the position after the text used.
-const char* match(Cursor text, const char* pattern, TimeElems& out)
-{
-    while (*pattern != '\0') {
-        const char c = *pattern;
-        if (text.atEnd() && c != '*' && c != '#')
-            return nullptr;
+// Matches a pattern against a text. A '*' tries the rest of the pattern at
+// each position from where it stands on, the nearest first; whether the
+// rest matches from a position depends on nothing else, so once every
+// position from some point on has failed for a '*', that point is kept and
+// later tries of the same '*' stop there. Each '*' thus tries each position
+// at most once, and the tries are kept on an explicit stack rather than in
+// nested calls, so no pattern deepens the call stack.
+class PatternMatcher {
+public:
+    PatternMatcher(const char* begin, const char* end, const char* pattern)
+        : text{begin, end}, textBegin(begin), pattern(pattern), start(pattern)
+    {
+    }
 
-        if (c == '*') {
-            if (pattern[1] == '\0')
-                return text.end;
-            // The rest of the pattern is tried at each position from here on;
-            // fields are committed only from the attempt that matches.
-            for (const char* from = text.p;; ++from) {
-                TimeElems trial(out);
-                const char* matched = match(Cursor{from, text.end}, pattern + 1, trial);
-                if (matched != nullptr) {
-                    out = trial;
-                    return matched;
-                }
-                if (from >= text.end)
-                    return nullptr;
+    // Null on a mismatch, otherwise the position after the text used.
+    // Fields are committed only from the tries that match; on a mismatch
+    // those stored before the first '*' stay.
+    const char* run(TimeElems& out)
+    {
+        for (;;) {
+            Step step = Step::NEXT;
+            while (step == Step::NEXT && *pattern != '\0' && *pattern != '*')
+                step = text.atEnd() && *pattern != '#' ? Step::FAILED : matchToken(out);
+            if (step == Step::FINISHED || (step == Step::NEXT && *pattern == '\0'))
+                return text.p;
+            if (step == Step::NEXT) {
+                if (pattern[1] == '\0')
+                    return text.end;
+                enterStar(out);
             }
+            if (!nextTry(out))
+                return nullptr;
         }
+    }
+
+private:
+    enum class Step { NEXT, FAILED, FINISHED };
+
+    // One try of the rest of the pattern after a '*'.
+    struct Try {
+        const char* star;
+        const char* from; // where the '*' began
+        const char* next; // the next position to try
+        TimeElems saved;  // the fields as they were at the '*'
+    };
+
+    void enterStar(const TimeElems& out)
+    {
+        if (failedFrom.empty()) {
+            failedFrom.assign(String::strlen(start), nullptr);
+            runs.reset(new TextRuns(textBegin, text.end));
+            text.runs = runs.get();
+        }
+        const char* failed = failedFrom[size_t(pattern - start)];
+        if (failed == nullptr || text.p < failed)
+            tries.push_back(Try{pattern, text.p, text.p, out});
+    }
+
+    // Sets up the next position of the innermost '*' that has one left,
+    // giving up the '*'s that have none; false when no '*' has any.
+    bool nextTry(TimeElems& out)
+    {
+        while (!tries.empty()) {
+            Try& top = tries.back();
+            out = top.saved;
+            const char*& failed = failedFrom[size_t(top.star - start)];
+            if (top.next <= text.end && (failed == nullptr || top.next < failed)) {
+                text.p = top.next++;
+                pattern = top.star + 1;
+                return true;
+            }
+            failed = top.from;
+            tries.pop_back();
+        }
+        return false;
+    }
+
+    // One token (the text is not at its end unless the token is '#');
+    // FINISHED when the token ends the match where the text now stands.
+    Step matchToken(TimeElems& out)
+    {
+        const char c = *pattern;
         if (c == '#') {
-            while (!text.atEnd() && (*text.p == ' ' || *text.p == '\t'))
-                ++text.p;
+            text.skipBlanks();
             ++pattern;
-            continue;
+            return Step::NEXT;
         }
         if (c == '?') {
             ++text.p;
             ++pattern;
-            continue;
+            return Step::NEXT;
         }
         if (startsWith(pattern, "YYYY")) {
             int32_t year;
             if (!text.fixedDigits(4, year))
-                return nullptr;
+                return Step::FAILED;
             out.setYear(year);
             pattern += 4;
-            continue;
+            return Step::NEXT;
         }
         if (startsWith(pattern, "YY")) {
             int32_t year;
             if (!text.fixedDigits(2, year))
-                return nullptr;
+                return Step::FAILED;
             out.setYear(year < 50 ? 2000 + year : 1900 + year);
             pattern += 2;
-            continue;
+            return Step::NEXT;
         }
-        bool twoDigit = false;
         for (const TwoDigitField& field : TWO_DIGIT_FIELDS) {
             if (!startsWith(pattern, field.token))
                 continue;
             int32_t value;
             if (!text.fixedDigits(2, value) || value < field.minimum || value > field.maximum)
-                return nullptr;
+                return Step::FAILED;
             (out.*field.set)(value);
             pattern += 2;
-            twoDigit = true;
-            break;
+            return Step::NEXT;
         }
-        if (twoDigit)
-            continue;
         if (c != '%') {
             if (*text.p != c)
-                return nullptr;
+                return Step::FAILED;
             ++text.p;
             ++pattern;
-            continue;
+            return Step::NEXT;
         }
+        return matchPercent(out);
+    }
 
-        // A '%' sequence.
+    // A '%' sequence.
+    Step matchPercent(TimeElems& out)
+    {
         const char letter = pattern[1];
         if (letter == '\0') {
             if (*text.p != '%')
-                return nullptr;
-            return text.p + 1;
+                return Step::FAILED;
+            ++text.p;
+            return Step::FINISHED;
         }
-        bool numbered = false;
         for (const NumberField& field : NUMBER_FIELDS) {
             if (letter != field.letter)
                 continue;
             int32_t value;
             if (!text.number32(field.minimum, field.maximum, value))
-                return nullptr;
+                return Step::FAILED;
             (out.*field.set)(value);
-            numbered = true;
-            break;
-        }
-        if (numbered) {
             pattern += 2;
-            continue;
+            return Step::NEXT;
         }
         if (letter == 'a' || letter == 'b') {
             const TimeFormat::Name* table = letter == 'a' ? TimeFormat::SHORT_WDAY_NAMES : TimeFormat::SHORT_MONTH_NAMES;
             int32_t row = text.name(table, letter == 'a' ? 7 : 12);
             if (row < 0)
-                return nullptr;
+                return Step::FAILED;
             if (letter == 'a')
                 out.setWeekday(table[row].value);
             else
                 out.setMonth(table[row].value);
             pattern += 2;
-            continue;
+            return Step::NEXT;
         }
         if (startsWith(pattern, "%ZZZZ")) {
             int32_t zone;
             if (!text.numericZone(zone))
-                return nullptr;
+                return Step::FAILED;
             out.setZone(zone);
             pattern += 5;
-            continue;
+            return Step::NEXT;
         }
         if (letter == 'Z') {
             int32_t zone;
             if (*text.p == '+' || *text.p == '-') {
                 if (!text.numericZone(zone))
-                    return nullptr;
+                    return Step::FAILED;
             } else {
                 int32_t row = text.name(TimeFormat::TZ_NAMES, 37);
                 zone = row < 0 ? 0 : TimeFormat::TZ_NAMES[row].value;
             }
             out.setZone(zone);
             pattern += 2;
-            continue;
+            return Step::NEXT;
         }
         if (letter == 'd') {
             int64_t fraction;
             if (!text.decimalFraction(fraction))
-                return nullptr;
+                return Step::FAILED;
             out.setFraction(fraction);
             pattern += 2;
-            continue;
+            return Step::NEXT;
         }
         if (letter == '.') {
             int64_t unit = unitOf(pattern[2]);
             int64_t value;
             if (unit == 0 || !text.number(0, PICOS_PER_SECOND / unit - 1, value))
-                return nullptr;
+                return Step::FAILED;
             out.setFraction(value * unit);
             pattern += 3;
-            continue;
+            return Step::NEXT;
         }
         if (*text.p != letter)
-            return nullptr;
+            return Step::FAILED;
         ++text.p;
         pattern += 2;
+        return Step::NEXT;
     }
-    return text.p;
-}
+
+    Cursor text;
+    const char* textBegin;
+    const char* pattern;
+    const char* start;
+    std::vector<Try> tries;
+    // Per pattern offset of a '*': every position from here on failed.
+    std::vector<const char*> failedFrom;
+    std::unique_ptr<TextRuns> runs;
+};
 
 // YY..mm (five fields of `yearDigits` then 2 digits), optional seconds;
 // the common head of UTCTime and GeneralizedTime.
@@ -544,7 +667,7 @@ const char* TimeFormat::parse(const char* text, const char* pattern, TimeElems& 
 {
     if (text == nullptr || pattern == nullptr)
         return nullptr;
-    return match(Cursor{text, text + String::strlen(text)}, pattern, out);
+    return PatternMatcher(text, text + String::strlen(text), pattern).run(out);
 }
 
 const char* TimeFormat::parse(const cstring& text, const char* pattern, TimeElems& out)
@@ -552,7 +675,7 @@ const char* TimeFormat::parse(const cstring& text, const char* pattern, TimeElem
     if (pattern == nullptr || (text.data == nullptr && text.length != 0))
         return nullptr;
     const char* begin = text.data != nullptr ? text.data : "";
-    return match(Cursor{begin, begin + text.length}, pattern, out);
+    return PatternMatcher(begin, begin + text.length, pattern).run(out);
 }
 
 const char* TimeFormat::decodeUtcTime(const cstring& text, int pivot, TimeElems& out)

@@ -230,6 +230,14 @@ void WideStorage<Unit>::assignMoved(WideStorage& o) noexcept
 }
 
 template <typename Unit>
+void WideStorage<Unit>::prepareGrowth(uint32_t required, uint32_t keep)
+{
+    if (required > capacity)
+        required = BlockStorage::grownCapacity(capacity, required, MAX_UNITS - HEADROOM - 1);
+    prepare(required, keep);
+}
+
+template <typename Unit>
 void WideStorage<Unit>::appendUnits(const Unit* p, uint32_t n)
 {
     if (n == 0)
@@ -239,7 +247,7 @@ void WideStorage<Unit>::appendUnits(const Unit* p, uint32_t n)
         throwNoMemory();
     bool own = p >= data && p <= data + length;
     uint32_t offset = own ? static_cast<uint32_t>(p - data) : 0;
-    prepare(static_cast<uint32_t>(total), length);
+    prepareGrowth(static_cast<uint32_t>(total), length);
     // Content units keep their offsets from data through prepare.
     const Unit* source = own ? data + offset : p;
     std::memmove(data + length, source, size_t(n) * UNIT);
@@ -253,7 +261,7 @@ Unit* WideStorage<Unit>::prepareAppend(uint32_t n)
     uint64_t total = uint64_t(length) + n;
     if (total > MAX_UNITS)
         throwNoMemory();
-    prepare(static_cast<uint32_t>(total), length);
+    prepareGrowth(static_cast<uint32_t>(total), length);
     return data + length;
 }
 

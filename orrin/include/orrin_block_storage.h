@@ -40,8 +40,16 @@ public:
 
     // Makes room for `required` bytes from `data` on, keeping the first
     // `keep` content bytes, and clears the null flag (the storage steps of
-    // the value types). Raises ErrorCode::OUT_OF_MEMORY when memory runs out.
+    // the value types). A size the caller asks for (reserve, resize) is
+    // granted as asked. Raises ErrorCode::OUT_OF_MEMORY when memory runs out.
     void prepare(uint32_t required, uint32_t keep);
+    // prepare for a storage that grows by appending or inserting: beyond
+    // the capacity, room for half as much again is taken (at least
+    // `required`), so that n appends cost O(n) copying in all.
+    void prepareGrowth(uint32_t required, uint32_t keep);
+    // The capacity to ask for when `required` exceeds `capacity`: one and a
+    // half times the capacity, at least `required`, at most `limit`.
+    static uint32_t grownCapacity(uint32_t capacity, uint32_t required, uint64_t limit) noexcept;
     // Prepare for the current length, keeping the content and its NUL.
     void unshare();
     // Releases the block (the last holder wipes a flagged one), wipes the
@@ -64,7 +72,8 @@ public:
     // The gap step: [pos, pos + oldLength) becomes newLength bytes long,
     // moving the bytes in front of it or behind it; the storage is unshared.
     void gap(uint32_t pos, uint32_t oldLength, uint32_t newLength);
-    // prepareAppend: room for n more bytes; returns where they go.
+    // prepareAppend: room for n more bytes (growing as prepareGrowth);
+    // returns where they go.
     uint8_t* prepareAppend(uint32_t n);
     // Commits n bytes written after the content; false when n exceeds the room.
     bool fix(uint32_t n) noexcept;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "orrin_char_bmp.h"
 #include "orrin_char_coding.h"
 
 namespace orrin {
@@ -29,6 +30,15 @@ public:
     virtual uint32_t peek(uint32_t* code) = 0;
     // The encoding scheme being decoded.
     virtual CharCoding::CES ces() const = 0;
+
+    // Bulk read: consumes the run of characters from the current one on
+    // whose code points `set` holds (member true) or does not hold (member
+    // false; a value above 255 is never held), at most max of them, and
+    // stores their code points into codes (null: the run is passed over).
+    // Returns the run's length; the character that ended it stays unread.
+    // The end of the input ends every run. This form takes one character
+    // at a time; readers over buffered bytes decode whole runs at once.
+    virtual uint32_t readRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member);
 };
 
 } // namespace orrin

@@ -49,6 +49,11 @@ private:
     bool readArrayAt(JsonArray& target);
     bool readObjectAt(JsonObject& target);
     bool readStringUnits(Wstring& target);
+    // Appends code points to `units`, those above U+FFFF as surrogate
+    // pairs; false for a value beyond U+10FFFF.
+    bool appendUnits(const uint32_t* codes, uint32_t n);
+    // The unit named by the escape after a backslash.
+    bool readEscape(uint32_t* unit);
     bool readLiteral(const char* rest);
     bool readHexUnit(uint32_t* unit);
     void skipSpace();

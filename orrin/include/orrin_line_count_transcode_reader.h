@@ -21,6 +21,8 @@ public:
     uint32_t read(uint32_t* code) override;
     uint32_t peek(uint32_t* code) override;
     CharCoding::CES ces() const override;
+    // The inner reader's run, counted.
+    uint32_t readRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member) override;
 
     // Sets the line of the last and of the next character.
     virtual void setLineNumber(uint32_t line);
@@ -30,8 +32,11 @@ public:
     virtual uint32_t getLastLineNumber();
 
 private:
-    // Counts the character whose code in the reader's set is code.
+    // Counts the character whose code in the reader's set is code (the
+    // inner reader stands after it).
     void count(uint32_t code);
+    // Counts the characters of a run just read.
+    void countRun(const uint32_t* codes, uint32_t n);
 
     TranscodeReaderPtr inner;
     uint32_t lastLine;

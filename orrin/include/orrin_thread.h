@@ -24,6 +24,9 @@ public:
     // mutex. A null sync raises ErrorCode::ARGUMENT_REQUIRED "Thread synchronizer is required.";
     // a failure to start raises ErrorCode::SYSCALL_FAILED (attributes) or ErrorCode::THREAD_CREATE_FAILED.
     explicit Thread(ThreadSynchronizerPtr sync);
+    // As above; with awaitStart false it returns without waiting for the
+    // worker to run, and a job handed over meanwhile waits for it.
+    Thread(ThreadSynchronizerPtr sync, bool awaitStart);
     // When only this handle and the worker hold the context, the worker is
     // told to end: a running job is not waited for, otherwise the worker's
     // acceptance is. Never throws.
@@ -58,8 +61,9 @@ public:
 private:
     friend class ThreadPool;
 
-    void create();
-    static void* startRoutine(void* handle);
+    void create(bool awaitStart);
+    // Receives a heap copy of the context pointer and takes it over.
+    static void* startRoutine(void* context);
 
     smart_ptr<ThreadContext> context;
 };

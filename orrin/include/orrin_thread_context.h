@@ -106,6 +106,9 @@ private:
     smart_ptr<CondVar> jcond;
     smart_ptr<PrimitiveMutex> jmutex;
     ThreadSynchronizerPtr sync;
+    // The worker waits here, under the synchronizer's mutex, for a command:
+    // a post wakes this worker only, not every idle one of the pool.
+    CondVar commandCondition;
     RunnablePtr job;
     JoinRecord* joinRecords;
     // Set by the worker as it leaves its loop.

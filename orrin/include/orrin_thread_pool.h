@@ -1,6 +1,7 @@
 #ifndef ORRIN_THREAD_POOL_H
 #define ORRIN_THREAD_POOL_H
 
+#include "orrin_cond_var.h"
 #include "orrin_list.h"
 #include "orrin_noncopyable.h"
 #include "orrin_runnable.h"
@@ -9,6 +10,7 @@
 #include "orrin_thread_synchronizer.h"
 
 #include <cstdint>
+#include <deque>
 
 namespace orrin {
 
@@ -17,13 +19,18 @@ namespace orrin {
 // idle for the idle time-out (seconds; 0: right after their job). Threads
 // that have ended leave the list at the next assignment. Assignment is made
 // from one thread at a time.
+//
+// Jobs can also be submitted to a queue: a thread that finishes a job takes
+// the next queued one at once, without going to sleep and being woken, so
+// short jobs cost no hand-over each.
 class ThreadPool : public noncopyable {
 public:
     // A maximum below the minimum raises ErrorCode::ARGUMENT_REQUIRED; a null sync raises ErrorCode::ARGUMENT_REQUIRED
     // "Thread synchronizer is required.". No thread is created in advance.
     ThreadPool(ThreadSynchronizerPtr sync, uint32_t minimum, uint32_t maximum);
-    // Tells every thread to end at once, then waits until each accepted
-    // (a running job is finished first). Never throws.
+    // Waits until every queued job was taken, tells every thread to end at
+    // once, then waits until each accepted (a job handed over is taken and
+    // a running job finished first). Never throws.
     ~ThreadPool();
 
     void setIdleTimeout(uint32_t seconds) noexcept;
@@ -42,16 +49,29 @@ public:
     // not counted) that runs r.
     ThreadPtr assign(RunnablePtr r);
 
-    // Tells every listed thread to end, each in turn waiting for its
-    // acceptance (a running job is finished first), then joins them all
-    // within timeout ms. The ended threads stay listed until the next
+    // Runs r without waiting for a thread to take it: on an idle thread, on
+    // a new one below the maximum, or else queued for the next thread that
+    // finishes a job (queued jobs run in the order submitted). While
+    // queueLimit() jobs are queued, waits up to timeout ms (INFINITE: no
+    // limit) until the queue is down to half of that. False when no room
+    // came in time, and at once for a pool whose maximum is 0. A null r
+    // raises ErrorCode::ARGUMENT_REQUIRED.
+    bool submit(RunnablePtr r, uint32_t timeout);
+    // Twice the maximum, at least 2.
+    uint32_t queueLimit() const noexcept;
+
+    // Waits until every queued job was taken, then tells every listed
+    // thread to end and waits for each acceptance (a job handed over is
+    // taken and a running job finished first), then joins them all within
+    // timeout ms. The ended threads stay listed until the next
     // assignment.
     bool terminateAll(uint32_t timeout);
 
-    // State callback of threads beyond the minimum: at an IDLE callback
-    // whose idle seconds reached the pool's idle time-out, tells the thread
-    // to end and removes it from the pool. Swallows every exception.
-    static void detachFromPool(ThreadContext* context, void* pool, ThreadContext::CONDITION condition);
+    // State callback of every pooled thread: at an IDLE callback, hands the
+    // thread the next queued job; with none queued, a thread beyond the
+    // minimum whose idle seconds reached the pool's idle time-out is told to
+    // end and removed from the pool. Swallows every exception.
+    static void workerStateChanged(ThreadContext* context, void* pool, ThreadContext::CONDITION condition);
 
     // The number of pooled threads and a snapshot of the list, taken under
     // the mutex.
@@ -62,9 +82,22 @@ private:
     // First listed thread that is STARTED or IDLE with nothing pending;
     // ended threads are moved from the list into `ended`.
     ThreadPtr findIdle(List<ThreadPtr>& ended);
+    // An idle thread, or a new one below the maximum; null at the maximum
+    // with every thread busy. The caller holds the mutex.
+    ThreadPtr takeThread(List<ThreadPtr>& ended);
+    // Hands r to the thread (without waiting when async). The caller holds
+    // the mutex.
+    void start(const ThreadPtr& thread, const RunnablePtr& r, bool async);
+    // Waits, with the mutex held, until at most `size` jobs are queued or
+    // the deadline (0: none) passed; false at the deadline.
+    bool awaitQueue(size_t size, uint64_t deadline);
 
     ThreadSynchronizerPtr sync;
     List<ThreadPtr> threads;
+    // Submitted jobs no thread has taken yet, and the condition broadcast
+    // when the queue shrinks to half its limit and when it empties.
+    std::deque<RunnablePtr> queue;
+    CondVar queueCondition;
     uint32_t minimum;
     uint32_t maximum;
     uint32_t count;

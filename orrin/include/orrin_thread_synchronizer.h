@@ -8,16 +8,14 @@
 
 namespace orrin {
 
-// The lock and the two conditions shared by the worker threads of one pool.
-// The mutex guards every field of every ThreadContext that shares this
-// object. Workers broadcast stateCondition whenever their state changes;
-// posters of commands and creators of threads wait on it. Posters broadcast
-// commandCondition; idle workers wait on it. Both wait on the monotonic
-// clock.
+// The lock and the condition shared by the worker threads of one pool. The
+// mutex guards every field of every ThreadContext that shares this object.
+// Workers broadcast stateCondition whenever their state changes; posters of
+// commands and creators of threads wait on it, on the monotonic clock.
+// Commands reach a worker through its context's own condition.
 class ThreadSynchronizer : public noncopyable {
 public:
     CondVar stateCondition;
-    CondVar commandCondition;
     PrimitiveMutex mutex;
 };
 

@@ -2,6 +2,7 @@
 #define ORRIN_UNICODE_TRANSCODE_READER_H
 
 #include "orrin_istream.h"
+#include "orrin_prefetchable_istream.h"
 #include "orrin_noncopyable.h"
 #include "orrin_transcode_reader.h"
 
@@ -24,9 +25,13 @@ namespace orrin {
 // it is decoded afresh. In UTF-32 a surrogate or a value above U+10FFFF
 // gives U+FFFD. A unit cut by the end of the data gives U+FFFD.
 //
-// Bytes are fetched only as the next character needs them (four at
+// Bytes are consumed only as the next character needs them (four at
 // construction for the mark), so a stream can carry other data after the
 // text. Stream failures pass through unchanged.
+//
+// Over a stream with look-ahead (PrefetchableIstream) readRun decodes UTF-8
+// straight from the stream's buffered bytes, a whole run per call, and
+// consumes only the bytes of the characters it took.
 class UnicodeTranscodeReader : public TranscodeReader, private noncopyable {
 public:
     // UTF-8 without mark unless the data starts with a mark. An empty
@@ -47,6 +52,7 @@ public:
     // The scheme in use: the mark's, else the requested one (UTF_8N when
     // UTF_8 was requested and the data has no mark).
     CharCoding::CES ces() const override;
+    uint32_t readRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member) override;
 
 private:
     void detectScheme(CharCoding::CES defaultCes);
@@ -61,9 +67,17 @@ private:
     uint32_t fill(uint32_t count);
     void consume(uint32_t count);
     uint32_t unit16(const uint8_t* p) const;
+    // With the current character taken (n counts it), decodes the next
+    // ones from the stream's buffered bytes, storing those of the run,
+    // until the run ends (true: lookAhead holds the character that ended
+    // it) or the buffered bytes do not hold a whole next character (false:
+    // advance must decode it).
+    bool decodeBufferedRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member, uint32_t& n);
 
     IstreamPtr stream;
     Istream* raw;
+    // The stream's look-ahead, when it has one.
+    PrefetchableIstream* buffered;
     CharCoding::CES scheme;
     uint32_t lookAhead;
     bool hasLookAhead;

@@ -1,6 +1,8 @@
 #ifndef ORRIN_WIDE_STORAGE_H
 #define ORRIN_WIDE_STORAGE_H
 
+#include "orrin_block_storage.h"
+
 #include <cstdint>
 
 namespace orrin {
@@ -36,8 +38,12 @@ public:
 
     // Room for `required` units from `data` on, keeping the first `keep`
     // content units; clears the null flag. Raises ErrorCode::OUT_OF_MEMORY when memory runs
-    // out (the storage is unchanged then).
+    // out (the storage is unchanged then). A size the caller asks for is
+    // granted as asked.
     void prepare(uint32_t required, uint32_t keep);
+    // prepare for appending: beyond the capacity the storage grows as
+    // BlockStorage::prepareGrowth does, geometrically.
+    void prepareGrowth(uint32_t required, uint32_t keep);
     // Releases the block (the last holder wipes a flagged one), wipes the
     // inline units of a secure storage, returns to inline, length 0.
     void release() noexcept;
@@ -49,7 +55,8 @@ public:
     void assignMoved(WideStorage& o) noexcept;
     // p may point into this storage.
     void appendUnits(const Unit* p, uint32_t n);
-    // Room for n more units; returns where they go.
+    // Room for n more units (growing as prepareGrowth); returns where they
+    // go.
     Unit* prepareAppend(uint32_t n);
     // Commits n units written after the content; false when n exceeds the
     // room (nothing changes then).

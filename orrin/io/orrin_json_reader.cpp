@@ -15,6 +15,12 @@ namespace {
 // the int32 limit however many exponent digits the text has.
 constexpr int32_t EXPONENT_CAP = 100000000;
 
+// Characters taken from the reader per bulk read.
+constexpr uint32_t RUN_SIZE = 256;
+
+// What ends the plain part of a string: the quote, the backslash and NUL.
+constexpr CharBmp STRING_STOPS(0x00000001, 0x00000004, 0x10000000, 0, 0, 0, 0, 0);
+
 bool isDigit(uint32_t c)
 {
     return c >= '0' && c <= '9';
@@ -219,48 +225,33 @@ bool JsonReader::readStringUnits(Wstring& target)
     if (in.read(static_cast<uint32_t*>(nullptr)) != '"')
         return false;
     units.clear();
+    uint32_t run[RUN_SIZE];
     for (;;) {
+        uint32_t n = in.readRun(run, RUN_SIZE, STRING_STOPS, false);
+        if (!appendUnits(run, n))
+            return false;
+        if (n == RUN_SIZE)
+            continue;
         uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
         if (c == '"')
             break;
-        if (c == 0)
+        // NUL in the text, or the end of the input.
+        if (c != '\\')
             return false;
-        if (c == '\\') {
-            uint32_t unit;
-            switch (in.read(static_cast<uint32_t*>(nullptr))) {
-            case '"':
-                unit = 0x22;
-                break;
-            case '/':
-                unit = 0x2F;
-                break;
-            case '\\':
-                unit = 0x5C;
-                break;
-            case 'b':
-                unit = 0x08;
-                break;
-            case 'f':
-                unit = 0x0C;
-                break;
-            case 'n':
-                unit = 0x0A;
-                break;
-            case 'r':
-                unit = 0x0D;
-                break;
-            case 't':
-                unit = 0x09;
-                break;
-            case 'u':
-                if (!readHexUnit(&unit))
-                    return false;
-                break;
-            default:
-                return false;
-            }
-            units.push_back(static_cast<wchar_t>(unit));
-        } else if (c <= 0xFFFF) {
+        uint32_t unit;
+        if (!readEscape(&unit))
+            return false;
+        units.push_back(static_cast<wchar_t>(unit));
+    }
+    target.assign(units.data(), static_cast<uint32_t>(units.size()));
+    return true;
+}
+
+bool JsonReader::appendUnits(const uint32_t* codes, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t c = codes[i];
+        if (c <= 0xFFFF) {
             units.push_back(static_cast<wchar_t>(c));
         } else if (c <= 0x10FFFF) {
             c -= 0x10000;
@@ -270,8 +261,41 @@ bool JsonReader::readStringUnits(Wstring& target)
             return false;
         }
     }
-    target.assign(units.data(), static_cast<uint32_t>(units.size()));
     return true;
+}
+
+bool JsonReader::readEscape(uint32_t* unit)
+{
+    switch (in.read(static_cast<uint32_t*>(nullptr))) {
+    case '"':
+        *unit = 0x22;
+        return true;
+    case '/':
+        *unit = 0x2F;
+        return true;
+    case '\\':
+        *unit = 0x5C;
+        return true;
+    case 'b':
+        *unit = 0x08;
+        return true;
+    case 'f':
+        *unit = 0x0C;
+        return true;
+    case 'n':
+        *unit = 0x0A;
+        return true;
+    case 'r':
+        *unit = 0x0D;
+        return true;
+    case 't':
+        *unit = 0x09;
+        return true;
+    case 'u':
+        return readHexUnit(unit);
+    default:
+        return false;
+    }
 }
 
 bool JsonReader::readHexUnit(uint32_t* unit)
@@ -298,17 +322,20 @@ bool JsonReader::readLiteral(const char* rest)
 
 void JsonReader::skipSpace()
 {
-    while (CharBmp::FWSP.check(in.peek(static_cast<uint32_t*>(nullptr))))
-        in.read(static_cast<uint32_t*>(nullptr));
+    in.readRun(nullptr, UINT32_MAX, CharBmp::FWSP, true);
 }
 
 bool JsonReader::takeDigits()
 {
-    while (isDigit(in.peek(static_cast<uint32_t*>(nullptr)))) {
-        if (text.size() >= MAX_NUMBER_LENGTH)
+    uint32_t run[RUN_SIZE];
+    uint32_t n;
+    do {
+        n = in.readRun(run, RUN_SIZE, CharBmp::NUMS, true);
+        if (text.size() + n > MAX_NUMBER_LENGTH)
             return false;
-        text.push_back(static_cast<char>(in.read(static_cast<uint32_t*>(nullptr))));
-    }
+        for (uint32_t i = 0; i < n; ++i)
+            text.push_back(static_cast<char>(run[i]));
+    } while (n == RUN_SIZE);
     return true;
 }
 

@@ -36,6 +36,45 @@ void LineCountTranscodeReader::count(uint32_t code)
         ++nextLine;
 }
 
+void LineCountTranscodeReader::countRun(const uint32_t* codes, uint32_t n)
+{
+    // count() for each character, with the character after a CR taken from
+    // the run while there is one.
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t code = codes[i];
+        if (code == '\n') {
+            lastLine = nextLine++;
+        } else if (code != '\r') {
+            lastLine = nextLine;
+        } else if (i + 1 == n) {
+            count(code);
+        } else if (codes[i + 1] != '\n') {
+            lastLine = nextLine++;
+        }
+    }
+}
+
+uint32_t LineCountTranscodeReader::readRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member)
+{
+    if (codes != nullptr) {
+        uint32_t n = inner->readRun(codes, max, set, member);
+        countRun(codes, n);
+        return n;
+    }
+    // Passed over, the run is still looked at for its line ends.
+    uint32_t chunk[256];
+    uint32_t total = 0;
+    while (total < max) {
+        uint32_t asked = max - total < 256 ? max - total : 256;
+        uint32_t n = inner->readRun(chunk, asked, set, member);
+        countRun(chunk, n);
+        total += n;
+        if (n < asked)
+            break;
+    }
+    return total;
+}
+
 xchar_t LineCountTranscodeReader::read(char* ascii)
 {
     // The line test needs the code in the reader's set, which this form

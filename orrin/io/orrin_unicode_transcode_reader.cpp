@@ -34,8 +34,8 @@ UnicodeTranscodeReader::UnicodeTranscodeReader(IstreamPtr stream)
 }
 
 UnicodeTranscodeReader::UnicodeTranscodeReader(IstreamPtr in, CharCoding::CES defaultCes)
-    : stream(std::move(in)), raw(nullptr), scheme(CharCoding::CES::UTF_8N), lookAhead(0), hasLookAhead(false),
-      carryCount(0)
+    : stream(std::move(in)), raw(nullptr), buffered(nullptr), scheme(CharCoding::CES::UTF_8N), lookAhead(0),
+      hasLookAhead(false), carryCount(0)
 {
     if (stream.isNull())
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -51,6 +51,7 @@ UnicodeTranscodeReader::UnicodeTranscodeReader(IstreamPtr in, CharCoding::CES de
         ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Invalid encoding scheme. CES = %u", static_cast<uint32_t>(defaultCes));
     }
     raw = stream.get();
+    buffered = dynamic_cast<PrefetchableIstream*>(raw);
     detectScheme(defaultCes);
     advance();
 }
@@ -245,6 +246,57 @@ uint32_t UnicodeTranscodeReader::peek(uint32_t* code)
     if (code != nullptr)
         *code = lookAhead;
     return lookAhead;
+}
+
+uint32_t UnicodeTranscodeReader::readRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member)
+{
+    if (buffered == nullptr || (scheme != CharCoding::CES::UTF_8 && scheme != CharCoding::CES::UTF_8N))
+        return CharReader::readRun(codes, max, set, member);
+    uint32_t n = 0;
+    while (n < max && hasLookAhead && set.check(lookAhead) == member) {
+        if (codes != nullptr)
+            codes[n] = lookAhead;
+        ++n;
+        // Bytes left in carry come first, through the one-character path.
+        if (carryCount != 0 || !decodeBufferedRun(codes, max, set, member, n))
+            advance();
+    }
+    return n;
+}
+
+bool UnicodeTranscodeReader::decodeBufferedRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member,
+                                               uint32_t& n)
+{
+    const cbytes view = buffered->peek(1);
+    const uint8_t* p = view.data;
+    const uint8_t* const end = view.data + view.length;
+    bool ended = false;
+    while (p < end) {
+        uint32_t value = p[0];
+        if (value < 0x80) {
+            ++p;
+        } else if (value < 0xC0) {
+            value = REPLACEMENT;
+            ++p;
+        } else {
+            // The same bytes the one-character path would fetch, so a
+            // malformed piece decodes the same either way.
+            uint32_t need = 1 + UnicodeUtil::countUtf8Trail(static_cast<uint8_t>(value));
+            if (static_cast<uint32_t>(end - p) < need)
+                break;
+            p += UnicodeUtil::decodeUtf8(&value, p, p + need);
+        }
+        lookAhead = value;
+        if (n >= max || set.check(value) != member) {
+            ended = true;
+            break;
+        }
+        if (codes != nullptr)
+            codes[n] = value;
+        ++n;
+    }
+    buffered->skip(static_cast<uint32_t>(p - view.data));
+    return ended;
 }
 
 } // namespace orrin

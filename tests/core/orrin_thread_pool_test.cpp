@@ -254,6 +254,28 @@ TEST_F(ThreadPoolTest, AssignmentAfterTerminateAllStartsAFreshThread)
     finished.await(3);
 }
 
+// A job handed over without waiting may still wait for its worker when the
+// end is posted; it runs all the same, whether the pool is terminated or
+// destroyed. Many rounds of handing every worker a job and ending at once
+// catch the workers before they took their jobs.
+TEST_F(ThreadPoolTest, JobsHandedOverWithoutWaitingRunBeforeTheEnd)
+{
+    constexpr int ROUNDS = 50;
+    constexpr int WORKERS = 4;
+    Latch finished;
+    for (int round = 0; round < ROUNDS; ++round) {
+        ThreadPool pool(sync, WORKERS, WORKERS);
+        for (int i = 0; i < 2 * WORKERS; ++i) {
+            ThreadPtr thread = pool.assignAndWaitExCalmly(job(nullptr, nullptr, &finished), Thread::INFINITE, true);
+            ASSERT_FALSE(thread.isNull());
+        }
+        if (round % 2 == 0) {
+            EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+        }
+    }
+    EXPECT_EQ(finished.count(), ROUNDS * 2 * WORKERS);
+}
+
 TEST_F(ThreadPoolTest, DestroyingAnIdlePoolEndsItsThreads)
 {
     std::vector<ThreadPtr> kept;

@@ -201,6 +201,72 @@ TEST(TimeFormat, ParseElements)
     EXPECT_EQ(e.getYear(), 2020) << "fields before a mismatch stay";
 }
 
+std::string repeated(const std::string& piece, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+TEST(TimeFormat, StarsTakeTheNearestPositionThatLetsTheRestMatch)
+{
+    const struct {
+        const char* text;
+        const char* pattern;
+        int used;
+        int hour;
+        int minute;
+    } cases[] = {
+        {"a1b2c3", "*%H*%m", 4, 1, 2},
+        {"1:2 3:4!", "*%H:*%m!", 8, 1, 4},
+        {"x 12:30 y 13:45", "*HH:mm y*", 15, 12, 30},
+        {"09:05", "**HH*:**mm**", 5, 9, 5},
+    };
+    for (const auto& c : cases) {
+        TimeElems e;
+        EXPECT_EQ(parsed(c.text, c.pattern, e), c.used) << c.text << " / " << c.pattern;
+        EXPECT_EQ(e.getHour(), c.hour) << c.text << " / " << c.pattern;
+        EXPECT_EQ(e.getMinute(), c.minute) << c.text << " / " << c.pattern;
+    }
+    // A mismatch keeps the fields stored before the first '*' only.
+    TimeElems e;
+    EXPECT_EQ(parsed("7 8 x", "%H*%m!", e), -1);
+    EXPECT_EQ(e.getHour(), 7);
+    EXPECT_FALSE(e.has(TimeElems::MINUTE));
+}
+
+TEST(TimeFormat, ManyStarsOnALongTextFinish)
+{
+    // Each '*' once retried the rest of the pattern at every later position,
+    // the rest's stars included: the work grew as the text length to the
+    // power of the star count, so none of these would ever end. Blank runs,
+    // leading zeros and long fractions are the runs a token reads at each
+    // start again unless it can jump over them.
+    const std::string as(20000, 'a');
+    const std::string blanks(20000, ' ');
+    const std::string zeros(20000, '0');
+    const std::string digits(20000, '5');
+    const struct {
+        std::string text;
+        std::string pattern;
+        int used;
+    } cases[] = {
+        {as, repeated("*a", 60) + "*b", -1},
+        {as + "b", repeated("*a", 60) + "*b", 20001},
+        {blanks + "x", repeated("*#", 60) + "y", -1},
+        {blanks + "x", repeated("*#", 60) + "x", 20001},
+        {zeros + "7", repeated("*%Y", 60) + "x", -1},
+        {digits, repeated("*%d", 60) + "x", -1},
+        {repeated("12:", 5000), repeated("*%H:", 40) + "%H;", -1},
+        {repeated("?a", 10000), repeated("*??", 50) + "b", -1},
+    };
+    for (const auto& c : cases) {
+        TimeElems e;
+        EXPECT_EQ(parsed(c.text.c_str(), c.pattern.c_str(), e), c.used) << c.pattern;
+    }
+}
+
 TEST(TimeFormat, ParsingStaysInsideTheSpan)
 {
     // The span ends inside a longer text: nothing beyond it is read.

@@ -1,0 +1,92 @@
+// The thread pool changes when units run, never what they send: the capture
+// of a script holds the same frames whatever the pool size, judged by
+// capinfos and tshark.
+#include "vexal_program_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace vexaltest;
+
+namespace {
+
+// Units of different sizes from distinct hosts, single ones and unit lists,
+// with loops, so that pooled units interleave their frames.
+std::string mixedScript()
+{
+    std::string script;
+    for (int i = 0; i < 24; ++i) {
+        const std::string host = "10.0." + std::to_string(i / 8) + "." + std::to_string(i % 8 + 1);
+        const std::string payload(static_cast<size_t>(40 + i * 53 % 1300), static_cast<char>('a' + i % 26));
+        script += R"({"client": ")" + host + R"(:40000", "server": "10.9.0.1:7000", "sequence": [)" +
+                  R"(["for", [0, )" + std::to_string(1 + i % 5) + R"(], "", [["udp.send", ")" + payload +
+                  R"("], ["udp.recv", "ack )" + std::to_string(i) + R"("]]]]})" + "\n";
+    }
+    script += "[";
+    for (int i = 0; i < 6; ++i) {
+        script += std::string(i > 0 ? "," : "") + R"({"client": "10.0.5.)" + std::to_string(i + 1) +
+                  R"(:41000", "server": "10.9.0.2:7001", "sequence": [["udp.send", "list )" + std::to_string(i) +
+                  R"("]]})";
+    }
+    script += "]\n";
+    return script;
+}
+
+struct Capture {
+    std::string frameCount;
+    // Frames and bytes each host sent.
+    std::map<std::string, std::pair<int, long>> perHost;
+    // Every frame as tshark decodes it, sorted: pooled units interleave.
+    // The IPv4 identification is left out: it comes from one counter of
+    // the process, so it follows the order in which the units ran.
+    std::vector<std::string> frames;
+};
+
+Capture readCapture(const ScratchDir& dir, const std::string& pcap)
+{
+    Capture capture;
+    RunResult info = runCommand(dir, {"/usr/bin/capinfos", "-c", "-M", pcap}, "");
+    EXPECT_EQ(0, info.status) << info.err;
+    for (const std::string& line : splitLines(info.out)) {
+        if (line.find("Number of packets") != std::string::npos)
+            capture.frameCount = line.substr(line.find(':') + 1);
+    }
+    for (const std::string& frame : tsharkFields(dir, pcap, {"ip.src", "frame.len"})) {
+        const size_t bar = frame.find('|');
+        std::pair<int, long>& host = capture.perHost[frame.substr(0, bar)];
+        ++host.first;
+        host.second += std::stol(frame.substr(bar + 1));
+    }
+    capture.frames = tsharkFields(dir, pcap,
+                                  {"frame.len", "ip.src", "ip.dst", "udp.srcport", "udp.dstport", "data.data"});
+    std::sort(capture.frames.begin(), capture.frames.end());
+    return capture;
+}
+
+TEST(VexalEnginePool, CaptureIsTheSameWhateverThePoolSize)
+{
+    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    VEXAL_REQUIRE_TOOL("/usr/bin/capinfos");
+    ScratchDir dir;
+    const std::string script = mixedScript();
+    RunResult inlineRun = runVexal(dir, {"--out.file", dir.file("inline.pcap")}, script);
+    ASSERT_EQ(0, inlineRun.status) << inlineRun.err;
+    const Capture expected = readCapture(dir, dir.file("inline.pcap"));
+    ASSERT_EQ(31u, expected.perHost.size());
+    ASSERT_FALSE(expected.frames.empty());
+
+    for (const char* pool : {"2", "4", "8"}) {
+        const std::string pcap = dir.file(std::string("pool") + pool + ".pcap");
+        RunResult run = runVexal(dir, {"--thread.pool", pool, "--out.file", pcap}, script);
+        ASSERT_EQ(0, run.status) << run.err;
+        const Capture pooled = readCapture(dir, pcap);
+        EXPECT_EQ(expected.frameCount, pooled.frameCount) << "pool " << pool;
+        EXPECT_EQ(expected.perHost, pooled.perHost) << "pool " << pool;
+        EXPECT_EQ(expected.frames, pooled.frames) << "pool " << pool;
+        EXPECT_TRUE(tsharkProblems(dir, pcap).empty()) << "pool " << pool;
+    }
+}
+
+} // namespace
