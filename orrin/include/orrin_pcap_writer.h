@@ -39,7 +39,9 @@ public:
     // Length 0 does nothing (no global header either). Null frame with a
     // length raises ErrorCode::ARGUMENT_REQUIRED; after close ErrorCode::END_OF_STREAM "Output stream has already
     // been closed."; above the snap length ErrorCode::TOO_MANY "Frame message is too
-    // large: msglen = %u, snaplen = %u". Stream failures pass through.
+    // large: msglen = %u, snaplen = %u"; a frame time after 2106-02-07
+    // 06:28:15 GMT, which the record's 32-bit seconds cannot hold,
+    // ErrorCode::ABOVE_LIMIT. Stream failures pass through.
     void writeMessage(const uint8_t* frame, uint32_t length) override;
     // Writes out the buffered records, closes the stream when this writer
     // held its last reference, and drops it; failures of those steps raise

@@ -9,6 +9,9 @@ namespace orrin {
 
 namespace {
 
+// The last second a record can carry: 2106-02-07 06:28:15 GMT.
+constexpr uint64_t MAX_SECONDS = 0xFFFFFFFFu;
+
 inline void put16(uint8_t* p, uint32_t value)
 {
     p[0] = static_cast<uint8_t>(value >> 8);
@@ -100,6 +103,11 @@ void PcapWriter::writeMessage(const uint8_t* frame, uint32_t length)
         }
     }
     const uint64_t timestamp = startTime + t - firstClock;
+    // The record holds the seconds in 32 bits: a later time would wrap round
+    // to 1970 rather than fail.
+    if (timestamp / 1000000u > MAX_SECONDS)
+        ORRIN_RAISEF(ErrorCode::ABOVE_LIMIT, "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): %Qu.",
+                     timestamp / 1000000u);
 
     if (buffer.getLength() + RECORD_HEADER_LENGTH + length > buffer.getCapacity())
         drain(*stream);

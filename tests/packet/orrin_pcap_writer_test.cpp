@@ -131,15 +131,26 @@ TEST_F(PcapWriterTest, StartTimeOfTheEpochIsKeptAndUnsetTakesTheWallClock)
     EXPECT_EQ(0u, r[0].micros) << "the sub-second part is dropped";
 }
 
-TEST_F(PcapWriterTest, SecondsBeyond2106KeepTheirLow32Bits)
+TEST_F(PcapWriterTest, TimesBeyond2106AreRefusedRatherThanWrapped)
 {
-    const uint64_t start = 0x100000000ull + 77;
-    auto w = make(start);
-    w->writeMessage(frame, 60);
-    w->flush();
-    const std::vector<PcapRecord> r = records();
-    ASSERT_EQ(1u, r.size());
-    EXPECT_EQ(77u, r[0].seconds);
+    // Up to the last second a record holds, frames are kept; a drift past
+    // it is refused, since the record would read as 1970.
+    auto last = make(0xFFFFFFFEull);
+    last->writeMessage(frame, 60);
+    last->addDrift(1000);
+    last->writeMessage(frame, 60);
+    last->addDrift(1000);
+    expectFailure([&] { last->writeMessage(frame, 60); }, orrin::ErrorCode::ABOVE_LIMIT,
+                  "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): 4294967296.");
+    last->flush();
+    std::vector<PcapRecord> r = records();
+    ASSERT_EQ(2u, r.size());
+    EXPECT_EQ(0xFFFFFFFEu, r[0].seconds);
+    EXPECT_EQ(0xFFFFFFFFu, r[1].seconds);
+
+    auto beyond = make(0x100000000ull + 77);
+    expectFailure([&] { beyond->writeMessage(frame, 60); }, orrin::ErrorCode::ABOVE_LIMIT,
+                  "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): 4294967373.");
 }
 
 TEST_F(PcapWriterTest, SnapLengthBoundsTheFrame)
