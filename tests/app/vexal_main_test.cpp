@@ -88,10 +88,11 @@ TEST(VexalMain, RunErrorsPrintOneLineAndExitWithTwo)
         {{"--eth.src", "00:11:22"}, "", "ERROR: Invalid MAC address: 00:11:22.\n"},
         {{"--pcap.compression", "12"}, "", "ERROR: Invalid compression level: level = 12.\n"},
         {{"--pcap.compression", "4294967295"}, "", "ERROR: Invalid compression level: level = 4294967295.\n"},
-        {{}, "{} ,", "ERROR: line 1: Invalid JSON Value.\n"},
-        {{}, R"({"sequence": [["udp.send", "x"]]})", "ERROR: udp.send: No value found for 'client'.\n"},
+        {{}, "{} ,", "ERROR: standard input: line 1: Invalid JSON Value.\n"},
+        {{}, R"({"sequence": [["udp.send", "x"]]})",
+         "ERROR: standard input: line 1: udp.send: No value found for 'client'.\n"},
         {{}, R"({"client": "10.0.0.1", "server": "10.0.0.2:1", "sequence": [["udp.send"]]})",
-         "ERROR: udp.send: Invalid args for 'udp.send' operation.\n"},
+         "ERROR: standard input: line 1: udp.send: Invalid args for 'udp.send' operation.\n"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
