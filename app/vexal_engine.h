@@ -32,7 +32,9 @@ namespace vexal {
 // `default` sections and dispatches units and unit lists, inline on the main
 // thread or on its thread pool. It owns the inputs, the engine frame writer
 // with its capture and interface outputs, the script copy, the pool and the
-// shared syslog client.
+// shared syslog client. Each unit or list receives what it inherits as one
+// UnitContext, which also names where the value starts in its script, so
+// that errors say where they come from.
 //
 // A run always ends by waiting for the units on the pool and then closing
 // the outputs explicitly (closeOutputs), after an error too, so that the
