@@ -1,6 +1,6 @@
 #include "vexal_engine.h"
 
-#include "vexal_pcap_and_ether_writer.h"
+#include "vexal_element_lines_reader.h"
 #include "vexal_stop_request.h"
 #include "vexal_unit_processor.h"
 #include "vexal_units_processor.h"
@@ -93,9 +93,10 @@ void Engine::setup(const RunOptions& options)
     inputs.clear();
     if (!options.inFiles.empty()) {
         for (const orrin::String& path : options.inFiles)
-            inputs.add(openScript(orrin::smart_ptr<orrin::FileIstream>::create(path)));
+            inputs.push_back(Input{path, openScript(Utils::openFile(path))});
     } else {
-        inputs.add(openScript(orrin::smart_ptr<orrin::FileIstream>::create(orrin::StdFile::STDIN)));
+        const orrin::IstreamPtr stdinStream = orrin::smart_ptr<orrin::FileIstream>::create(orrin::StdFile::STDIN);
+        inputs.push_back(Input{STDIN_NAME, openScript(stdinStream)});
     }
 
     compressionLevel = options.compressionLevel;
@@ -105,7 +106,7 @@ void Engine::setup(const RunOptions& options)
         installPcapOutput(orrin::smart_ptr<orrin::FileOstream>::create(options.outFile, "cw", false),
                           options.startSeconds);
     if (options.hasOutEth) {
-        etherWriter.staticCast<PcapAndEtherWriter>()->setEtherWriter(
+        etherWriter->setEtherWriter(
             orrin::smart_ptr<orrin::UnixSocketEthernetMessageWriter>::create(options.outEth.c_str()));
     } else if (!options.hasOutFile) {
         installPcapOutput(orrin::smart_ptr<orrin::FileOstream>::create(orrin::StdFile::STDOUT), options.startSeconds);
@@ -130,13 +131,13 @@ void Engine::installPcapOutput(const orrin::OstreamPtr& stream, uint64_t startSe
                                                                                  compressionLevel);
         chain = orrin::smart_ptr<orrin::FilterOstream>::create(stream, gzip, orrin::FilterOstream::DEFERRED_INIT);
     }
-    etherWriter.staticCast<PcapAndEtherWriter>()->setPcapWriter(
+    etherWriter->setPcapWriter(
         orrin::smart_ptr<orrin::PcapWriter>::create(chain, startSeconds));
 }
 
 uint64_t Engine::getFrameCount() const
 {
-    return etherWriter ? etherWriter.staticCast<PcapAndEtherWriter>()->getFrameCount() : 0;
+    return etherWriter ? etherWriter->getFrameCount() : 0;
 }
 
 uint32_t Engine::getFailedUnitCount() const
@@ -147,7 +148,7 @@ uint32_t Engine::getFailedUnitCount() const
 void Engine::run()
 {
     try {
-        for (const orrin::TranscodeReaderPtr& input : inputs)
+        for (const Input& input : inputs)
             runInput(input);
         if (scriptWriter)
             scriptWriter->flush();
@@ -210,7 +211,8 @@ void Engine::closeOutputs()
         std::rethrow_exception(failure);
 }
 
-bool Engine::readValue(orrin::LineCountTranscodeReader& reader, orrin::JsonValue& value)
+bool Engine::readValue(orrin::LineCountTranscodeReader& reader, const orrin::String& scriptName,
+                       orrin::JsonValue& value, ElementLines& lines)
 {
     while (!reader.isEnd()) {
         uint32_t code = 0;
@@ -222,93 +224,99 @@ bool Engine::readValue(orrin::LineCountTranscodeReader& reader, orrin::JsonValue
     if (reader.isEnd())
         return false;
     try {
-        value.parse(reader);
+        ElementLinesReader watched(reader);
+        value.parse(watched);
+        lines = watched.getLines();
     } catch (const orrin::exception& e) {
-        ORRIN_RAISEF(e.getCode(), "line %u: %s", reader.getLineNumber(), e.what());
+        Utils::raiseAt(scriptName, reader.getLineNumber(), e.getCode(), e.what());
     }
     return true;
 }
 
-orrin::JsonValueL Engine::loadScript(const orrin::String& path)
+Engine::ScriptValueL Engine::loadScript(const orrin::String& path)
 {
-    orrin::LineCountTranscodeReader reader(openScript(orrin::smart_ptr<orrin::FileIstream>::create(path)));
-    orrin::JsonValueL values;
-    orrin::JsonValue value;
-    while (readValue(reader, value))
-        values.add(value);
+    orrin::LineCountTranscodeReader reader(openScript(Utils::openFile(path)));
+    ScriptValueL values;
+    ScriptValue value;
+    value.scriptName = path;
+    while (readValue(reader, path, value.value, value.lines))
+        values.push_back(value);
     return values;
 }
 
-orrin::JsonValueL Engine::expandInclude(const orrin::JsonValue& value)
+Engine::ScriptValueL Engine::expandInclude(const ScriptValue& value)
 {
-    const orrin::JsonValue* include =
-        value.getType() == orrin::JsonValue::TYPE_OBJECT ? value.refObject().findValue("include") : nullptr;
-    if (include == nullptr) {
-        orrin::JsonValueL itself;
-        itself.add(value);
-        return itself;
-    }
+    const orrin::JsonValue* include = value.value.getType() == orrin::JsonValue::TYPE_OBJECT
+                                          ? value.value.refObject().findValue("include")
+                                          : nullptr;
+    if (include == nullptr)
+        return ScriptValueL{value};
     if (include->getType() != orrin::JsonValue::TYPE_ARRAY)
         return loadScript(include->toString());
-    orrin::JsonValueL values;
+    ScriptValueL values;
     for (const orrin::JsonValue& path : include->refValues()) {
-        for (const orrin::JsonValue& loaded : loadScript(path.toString()))
-            values.add(loaded);
+        for (const ScriptValue& loaded : loadScript(path.toString()))
+            values.push_back(loaded);
     }
     return values;
 }
 
-void Engine::runInput(const orrin::TranscodeReaderPtr& input)
+void Engine::runInput(const Input& input)
 {
-    orrin::LineCountTranscodeReader reader(input);
+    orrin::LineCountTranscodeReader reader(input.reader);
     InputState state;
     state.environment = environment;
     state.gateways = gateways;
-    orrin::JsonValue value;
-    while (readValue(reader, value)) {
-        for (const orrin::JsonValue& expanded : expandInclude(value)) {
+    ScriptValue value;
+    value.scriptName = input.name;
+    while (readValue(reader, input.name, value.value, value.lines)) {
+        for (const ScriptValue& expanded : expandInclude(value)) {
             StopRequest::check();
             dispatch(expanded, state);
         }
     }
 }
 
-void Engine::dispatch(const orrin::JsonValue& value, InputState& state)
+UnitContext Engine::makeContext(const InputState& state, const ScriptValue& value) const
 {
+    UnitContext context;
+    context.flags = threadPool ? UnitContext::FLAG_POOL_TASK : 0;
+    context.environment = state.environment;
+    context.gateways = state.gateways;
+    context.syslogClient = syslogClient;
+    context.ethSrc = ethSrc;
+    context.ethDst = ethDst;
+    context.responseInterval = responseInterval;
+    context.etherWriter = etherWriter;
+    context.scriptName = value.scriptName;
+    context.line = value.lines.line;
+    return context;
+}
+
+void Engine::dispatch(const ScriptValue& scriptValue, InputState& state)
+{
+    const orrin::JsonValue& value = scriptValue.value;
     if (scriptWriter)
         value.write(*scriptWriter, 2, ' ');
 
     if (value.getType() == orrin::JsonValue::TYPE_ARRAY) {
-        orrin::smart_ptr<UnitsProcessor> units = orrin::smart_ptr<UnitsProcessor>::create();
-        units->setEnvironment(state.environment);
-        units->setSyslogClient(syslogClient);
-        units->setGateways(state.gateways);
-        units->setDefaultEthSrc(ethSrc);
-        units->setDefaultEthDst(ethDst);
-        units->setResponseInterval(responseInterval);
-        units->setEtherWriter(etherWriter);
-        units->setUnits(value.refArray());
-        execute(units);
+        execute(orrin::smart_ptr<UnitsProcessor>::create(makeContext(state, scriptValue), value.refArray(),
+                                                         scriptValue.lines));
         return;
     }
     if (value.getType() != orrin::JsonValue::TYPE_OBJECT)
         return;
 
     const orrin::JsonObject& object = value.refObject();
-    const uint32_t globalFlags = applyGlobal(object);
-    applyDefault(object, globalFlags, state);
+    try {
+        const uint32_t globalFlags = applyGlobal(object);
+        applyDefault(object, globalFlags, state);
+    } catch (const orrin::exception& e) {
+        Utils::raiseAt(scriptValue.scriptName, scriptValue.lines.line, e.getCode(), e.what());
+    }
     if (!object.hasValue("sequence"))
         return;
-    orrin::smart_ptr<UnitProcessor> unit = orrin::smart_ptr<UnitProcessor>::create();
-    unit->setEnvironment(state.environment);
-    unit->setSyslogClient(syslogClient);
-    unit->setGateways(state.gateways);
-    unit->setDefaultEthSrc(ethSrc);
-    unit->setDefaultEthDst(ethDst);
-    unit->setResponseInterval(responseInterval);
-    unit->setEtherWriter(etherWriter);
-    unit->setUnit(object);
-    execute(unit);
+    execute(orrin::smart_ptr<UnitProcessor>::create(makeContext(state, scriptValue), object));
 }
 
 uint32_t Engine::applyGlobal(const orrin::JsonObject& object)
@@ -332,10 +340,10 @@ uint32_t Engine::applyGlobal(const orrin::JsonObject& object)
     }
     if (const orrin::JsonObject* controls = global->findObject("controls")) {
         if (const orrin::JsonNumber* lineSpeed = controls->findNumber("line-speed"))
-            etherWriter->setLineSpeed(lineSpeed->toUint32E());
+            etherWriter->setLineSpeed(Utils::toUint32(*lineSpeed, "line-speed"));
         if (const orrin::JsonObject* input = controls->findObject("input")) {
             if (const orrin::JsonNumber* sleep = input->findNumber("sleep"))
-                StopRequest::sleep(sleep->toUint32E());
+                StopRequest::sleep(Utils::toUint32(*sleep, "sleep"));
         }
     }
     return flags;
@@ -376,10 +384,6 @@ void Engine::execute(const orrin::RunnablePtr& processor)
         processor->run();
         return;
     }
-    if (orrin::smart_ptr<UnitProcessor> unit = processor.dynamicCast<UnitProcessor>())
-        unit->setFlags(UnitProcessor::FLAG_POOL_TASK);
-    else
-        processor.dynamicCast<UnitsProcessor>()->setFlags(UnitsProcessor::FLAG_POOL_TASK);
     orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(processor, failedUnits);
     // Queued when every worker is busy: a worker takes the next unit as it
     // finishes one, without a hand-over per unit.

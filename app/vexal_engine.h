@@ -1,8 +1,10 @@
 #ifndef VEXAL_ENGINE_H
 #define VEXAL_ENGINE_H
 
-#include "vexal_ether_writer.h"
+#include "vexal_element_lines.h"
+#include "vexal_pcap_and_ether_writer.h"
 #include "vexal_run_options.h"
+#include "vexal_unit_context.h"
 
 #include "orrin_bytes.h"
 #include "orrin_command_line_args.h"
@@ -21,6 +23,7 @@
 #include "orrin_transcode_writer.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vexal {
 
@@ -30,7 +33,9 @@ namespace vexal {
 // `default` sections and dispatches units and unit lists, inline on the main
 // thread or on its thread pool. It owns the inputs, the engine frame writer
 // with its capture and interface outputs, the script copy, the pool and the
-// shared syslog client.
+// shared syslog client. Each unit or list receives what it inherits as one
+// UnitContext, which also names where the value starts in its script, so
+// that errors say where they come from.
 //
 // A run always ends by waiting for the units on the pool and then closing
 // the outputs explicitly (closeOutputs), after an error too, so that the
@@ -73,18 +78,33 @@ public:
     // The number of pool units that failed (each printed its own error).
     uint32_t getFailedUnitCount() const;
 
+    // One top-level value of a script and where it comes from: the
+    // script's name and the lines on which it and its array elements start.
+    struct ScriptValue {
+        orrin::JsonValue value;
+        orrin::String scriptName;
+        ElementLines lines;
+    };
+    typedef std::vector<ScriptValue> ScriptValueL;
+
+    // The name by which errors name standard input.
+    static constexpr const char* STDIN_NAME = "standard input";
+
     // All JSON values of the file at path (relative to the working
     // directory), read as a script: UTF-8 unless a byte-order mark says
-    // otherwise. A parse error raises "line %u: %s" with the parser's code.
-    static orrin::JsonValueL loadScript(const orrin::String& path);
+    // otherwise. A parse error raises "<path>: line %u: %s" with the
+    // parser's code; a file that cannot be opened gives the system's reason
+    // (Utils::openFile).
+    static ScriptValueL loadScript(const orrin::String& path);
     // The values that stand for one top-level value: the files named by an
     // object's `include` (a path or an array of paths), read with
     // loadScript and not expanded again; any other value stands for itself.
-    static orrin::JsonValueL expandInclude(const orrin::JsonValue& value);
+    static ScriptValueL expandInclude(const ScriptValue& value);
     // Applies the object's `global` member to the engine (environment,
     // syslog destination, gateways, line speed, a sleep of the main
     // thread); returns GLOBAL_ENVIRONMENT and GLOBAL_GATEWAYS for the
-    // members found, 0 without `global`.
+    // members found, 0 without `global`. A line speed or sleep outside 0 to
+    // 4294967295 raises (Utils::toUint32).
     uint32_t applyGlobal(const orrin::JsonObject& object);
     // The shared client of a `syslog` object, behind a lock: to `host`
     // (port 514 by default) over UDP, resolved at the first message, or,
@@ -92,10 +112,13 @@ public:
     // unreachable server raises the connection error).
     static orrin::SyslogClientPtr createSyslogClient(const orrin::JsonObject& syslog);
 
-    // Reads the next JSON value after white space; false at the end of the
-    // input. A library exception of the parser is raised again with its code
-    // as "line %u: %s" (the line of the next unread character).
-    static bool readValue(orrin::LineCountTranscodeReader& reader, orrin::JsonValue& value);
+    // Reads the next JSON value after white space into value, and the lines
+    // on which it and its array elements start into lines; false at the end
+    // of the input. A library exception of the parser is raised again with
+    // its code as "<scriptName>: line %u: %s" (the line of the next unread
+    // character).
+    static bool readValue(orrin::LineCountTranscodeReader& reader, const orrin::String& scriptName,
+                          orrin::JsonValue& value, ElementLines& lines);
 
 private:
     // Per-input state: what the units of one input inherit.
@@ -106,8 +129,16 @@ private:
         orrin::List<orrin::InetIfAddr> defaultGateways;
     };
 
-    void runInput(const orrin::TranscodeReaderPtr& input);
-    void dispatch(const orrin::JsonValue& value, InputState& state);
+    // One script input and the name its errors give it.
+    struct Input {
+        orrin::String name;
+        orrin::TranscodeReaderPtr reader;
+    };
+
+    void runInput(const Input& input);
+    void dispatch(const ScriptValue& value, InputState& state);
+    // What the units dispatched now from this input inherit.
+    UnitContext makeContext(const InputState& state, const ScriptValue& value) const;
     void applyDefault(const orrin::JsonObject& object, uint32_t globalFlags, InputState& state);
     void rebuildEnvironment(InputState& state) const;
     void rebuildGateways(InputState& state) const;
@@ -121,8 +152,8 @@ private:
     orrin::Bytes ethSrc;
     orrin::Bytes ethDst;
     orrin::smart_ptr<orrin::ThreadPool> threadPool;
-    orrin::List<orrin::TranscodeReaderPtr> inputs;
-    EtherWriterPtr etherWriter;
+    std::vector<Input> inputs;
+    orrin::smart_ptr<PcapAndEtherWriter> etherWriter;
     orrin::TranscodeWriterPtr scriptWriter;
     int32_t compressionLevel;
     uint32_t responseInterval;

@@ -1,7 +1,6 @@
-// The syslog destination of a `global` section and the operations that send
-// to it.
+// The syslog destination of a `global` section (the operations that send to
+// it are the unit's).
 #include "vexal_engine.h"
-#include "vexal_unit_processor.h"
 
 #include "orrin_inet_name_port.h"
 #include "orrin_locking_syslog_client.h"
@@ -9,17 +8,12 @@
 #include "orrin_tcp_syslog_client.h"
 #include "orrin_udp_syslog_client.h"
 
-#include <exception>
-
 namespace vexal {
 
 namespace {
 
 constexpr uint16_t SYSLOG_PORT = 514;
 constexpr uint32_t DEFAULT_TIMEOUT_MS = 5000;
-// Used for names that are in neither table: local0 and debug.
-constexpr uint32_t FALLBACK_FACILITY = 16;
-constexpr uint32_t FALLBACK_SEVERITY = 7;
 
 } // namespace
 
@@ -42,28 +36,6 @@ orrin::SyslogClientPtr Engine::createSyslogClient(const orrin::JsonObject& syslo
                                                                   orrin::UdpSyslogClient::RESOLVE_AT_FIRST_SEND);
     }
     return orrin::smart_ptr<orrin::LockingSyslogClient>::create(client);
-}
-
-void UnitProcessor::syslogOperation(OPERATION op, uint32_t argc, const orrin::JsonValue** args)
-{
-    if (argc != 3)
-        ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", toOperationName(op));
-    if (!syslogClient)
-        return;
-    const int facility = orrin::SyslogClient::parseFacility(toStringFromJval(*args[0]).c_str());
-    const int severity = orrin::SyslogClient::parseSeverity(toStringFromJval(*args[1]).c_str());
-    const orrin::String message = toStringFromJval(*args[2]);
-    const uint32_t facilityCode = facility < 0 ? FALLBACK_FACILITY : static_cast<uint32_t>(facility);
-    const uint32_t severityCode = severity < 0 ? FALLBACK_SEVERITY : static_cast<uint32_t>(severity);
-    // A destination that is down or refuses the message never stops the
-    // unit: syslog is a side channel of the traffic.
-    try {
-        if (op == OP_SYS_LOG_SYSLOG)
-            syslogClient->log(facilityCode, severityCode, message);
-        else
-            syslogClient->logWithoutHeader(facilityCode, severityCode, message);
-    } catch (const std::exception&) {
-    }
 }
 
 } // namespace vexal

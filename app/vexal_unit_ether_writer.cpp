@@ -18,7 +18,7 @@ void UnitEtherWriter::close()
         return;
     EtherWriterPtr held;
     held.swap(target);
-    held->close();
+    held->flush();
 }
 
 void UnitEtherWriter::flush()

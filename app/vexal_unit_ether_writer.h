@@ -14,7 +14,9 @@ public:
     explicit UnitEtherWriter(const EtherWriterPtr& target);
     ~UnitEtherWriter() override;
 
-    // Closes the target, then drops it.
+    // Flushes the target and drops it; later frames are dropped. The target
+    // is shared (the engine's writer, or a parent unit's), so closing a unit
+    // never closes what other units still write to.
     void close() override;
     // Flushes the target (when still held).
     void flush() override;

@@ -11,7 +11,6 @@
 #include "orrin_ip_packets_rebuilder.h"
 #include "orrin_json_number.h"
 #include "orrin_md5_hasher.h"
-#include "orrin_random_util.h"
 #include "orrin_system.h"
 
 #include <exception>
@@ -19,10 +18,6 @@
 namespace vexal {
 
 namespace {
-
-// Client ports drawn for a unit that wrote none: 10000 to 60000 inclusive.
-constexpr uint32_t CLIENT_PORT_BASE = 10000;
-constexpr uint32_t CLIENT_PORT_SPAN = 50000;
 
 // 0x02 (a locally administered unicast address) and the first five bytes of
 // the MD5 digest of the address, so a host keeps its MAC from run to run.
@@ -46,56 +41,60 @@ orrin::String formatMac(const orrin::Bytes& mac)
 
 } // namespace
 
-UnitProcessor::UnitProcessor() : flags(0), clientPort(-1), responseInterval(0), udpCutReported(false) {}
+UnitProcessor::UnitProcessor(const UnitContext& context, const orrin::JsonObject& unit)
+    : context(context), clientPort(-1), unit(unit), udpCutReported(false)
+{
+    this->context.etherWriter = EtherWriterPtr(orrin::smart_ptr<UnitEtherWriter>::create(context.etherWriter));
+}
 
 UnitProcessor::~UnitProcessor() {}
-
-void UnitProcessor::setGateways(const orrin::List<orrin::InetIfAddr>& value)
-{
-    if (&value != &gateways)
-        gateways = value;
-}
-
-void UnitProcessor::setEtherWriter(const EtherWriterPtr& target)
-{
-    etherWriter = EtherWriterPtr(orrin::smart_ptr<UnitEtherWriter>::create(target));
-}
 
 void UnitProcessor::run()
 {
     try {
-        setUpVariables();
-        if (const orrin::JsonObject* controls = unit.findObject("controls")) {
-            if (const orrin::JsonNumber* lineSpeed = controls->findNumber("line-speed"))
-                etherWriter->setLineSpeed(lineSpeed->toUint32E());
-            if (const orrin::JsonNumber* interval = controls->findNumber("response-interval")) {
-                responseInterval = interval->toUint32E();
-                getPacketsRebuilder()->setResponseInterval(responseInterval);
-            }
+        try {
+            runUnit();
+        } catch (const orrin::exception& e) {
+            if (context.scriptName.isEmpty())
+                throw;
+            Utils::raiseAt(context.scriptName, context.line, e.getCode(), e.what());
         }
-        doSessionOperations(unit.getValue("sequence"));
     } catch (const orrin::recoverable_application_cancel_exception&) {
         // A stop on request is no error of the unit.
         throw;
     } catch (const std::exception& e) {
-        if ((flags & FLAG_POOL_TASK) != 0)
+        if ((context.flags & UnitContext::FLAG_POOL_TASK) != 0)
             orrin::crt::fdprintf(2, "ERROR: %s\n", e.what());
         throw;
     }
+}
+
+void UnitProcessor::runUnit()
+{
+    setUpVariables();
+    if (const orrin::JsonObject* controls = unit.findObject("controls")) {
+        if (const orrin::JsonNumber* lineSpeed = controls->findNumber("line-speed"))
+            context.etherWriter->setLineSpeed(Utils::toUint32(*lineSpeed, "line-speed"));
+        if (const orrin::JsonNumber* interval = controls->findNumber("response-interval")) {
+            context.responseInterval = Utils::toUint32(*interval, "response-interval");
+            getPacketsRebuilder()->setResponseInterval(context.responseInterval);
+        }
+    }
+    doSessionOperations(unit.getValue("sequence"));
 }
 
 void UnitProcessor::setUpVariables()
 {
     const orrin::JsonObject* own = unit.findObject("environment");
     if (own == nullptr) {
-        setVariables(environment);
+        setVariables(context.environment);
         return;
     }
     // The unit's own entries win; an inherited value is expanded against
     // them, so it sees what the unit defines.
-    orrin::StringParams ownVariables = Utils::makeKvmapFromJobj(*own, environment);
+    orrin::StringParams ownVariables = Utils::makeKvmapFromJobj(*own, context.environment);
     orrin::StringParams merged = ownVariables;
-    for (const auto& entry : environment) {
+    for (const auto& entry : context.environment) {
         if (!merged.contains(entry.first))
             merged.put(entry.first, expandVariables(ownVariables, entry.second));
     }
@@ -124,10 +123,10 @@ orrin::Bytes UnitProcessor::chooseClientMac(const orrin::Bytes& clientAddr)
     orrin::String text = unit.valueToStringCalmly("eth.src");
     if (!text.isNull())
         return Utils::parseMac(expandVariables(refVariables(), text).c_str());
-    if (!defaultEthSrc.isEmpty())
-        return defaultEthSrc;
-    if (!defaultEthSrcText.isEmpty())
-        return Utils::parseMac(expandVariables(refVariables(), defaultEthSrcText).c_str());
+    if (!context.ethSrc.isEmpty())
+        return context.ethSrc;
+    if (!context.ethSrcText.isEmpty())
+        return Utils::parseMac(expandVariables(refVariables(), context.ethSrcText).c_str());
     return deriveMac(clientAddr);
 }
 
@@ -136,14 +135,14 @@ orrin::Bytes UnitProcessor::chooseServerMac(const orrin::InetIfAddr& clientNet, 
     orrin::String text = unit.valueToStringCalmly("eth.dst");
     if (!text.isNull())
         return Utils::parseMac(expandVariables(refVariables(), text).c_str());
-    if (!defaultEthDst.isEmpty())
-        return defaultEthDst;
-    if (!defaultEthDstText.isEmpty())
-        return Utils::parseMac(expandVariables(refVariables(), defaultEthDstText).c_str());
+    if (!context.ethDst.isEmpty())
+        return context.ethDst;
+    if (!context.ethDstText.isEmpty())
+        return Utils::parseMac(expandVariables(refVariables(), context.ethDstText).c_str());
     // A server outside the client's network is reached through the first
     // gateway whose network holds the client: the frames carry its MAC.
-    if (!gateways.empty() && !clientNet.contains(serverAddr)) {
-        for (const orrin::InetIfAddr& gateway : gateways) {
+    if (!context.gateways.empty() && !clientNet.contains(serverAddr)) {
+        for (const orrin::InetIfAddr& gateway : context.gateways) {
             if (gateway.contains(clientNet.getAddr()))
                 return deriveMac(gateway.getAddr());
         }
@@ -156,19 +155,18 @@ orrin::IpPacketsRebuilderPtr UnitProcessor::getPacketsRebuilder()
     if (rebuilder)
         return rebuilder;
 
-    orrin::String clientText = findEndpointText("client", defaultClient);
+    orrin::String clientText = findEndpointText("client", context.client);
     if (clientText.isEmpty())
         ORRIN_RAISE(orrin::ErrorCode::NOT_FOUND, "No value found for 'client'.");
     orrin::InetIfAddr clientNet;
     clientNet.parseCidrEx(expandVariables(refVariables(), clientText), 3);
     clientPort = clientNet.getPort();
-    const uint16_t port = clientPort >= 0 ? static_cast<uint16_t>(clientPort)
-                                          : static_cast<uint16_t>(CLIENT_PORT_BASE +
-                                                                  orrin::RandomUtil::randomUint32(CLIENT_PORT_SPAN));
+    const uint16_t port =
+        clientPort >= 0 ? static_cast<uint16_t>(clientPort) : UnitTcpOperations::drawClientPort();
     orrin::InetAddrPort client(clientNet.getAddr(), port);
     publishEndpoint("VEXAL_CLIENT_IP", "VEXAL_CLIENT_PORT", client.getAddr(), client.getPort());
 
-    orrin::String serverText = findEndpointText("server", defaultServer);
+    orrin::String serverText = findEndpointText("server", context.server);
     if (serverText.isEmpty())
         ORRIN_RAISE(orrin::ErrorCode::NOT_FOUND, "No value found for 'server'.");
     orrin::InetAddrPort server(expandVariables(refVariables(), serverText));
@@ -184,10 +182,10 @@ orrin::IpPacketsRebuilderPtr UnitProcessor::getPacketsRebuilder()
     refVariables().put("VEXAL_SERVER_MAC", formatMac(serverMac));
 
     orrin::IpPacketsRebuilderPtr created =
-        orrin::smart_ptr<orrin::IpPacketsRebuilder>::create(etherWriter, clientMac, serverMac);
+        orrin::smart_ptr<orrin::IpPacketsRebuilder>::create(context.etherWriter, clientMac, serverMac);
     created->setClient(client);
     created->setServer(server);
-    created->setResponseInterval(responseInterval);
+    created->setResponseInterval(context.responseInterval);
     // Response pauses end early when the run is stopped.
     created->setClock(StopRequest::getClock());
     rebuilder = created;

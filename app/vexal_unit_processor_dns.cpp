@@ -14,9 +14,6 @@ namespace vexal {
 
 namespace {
 
-constexpr uint16_t TYPE_A = 1;
-constexpr uint16_t TYPE_TXT = 16;
-constexpr uint16_t TYPE_AAAA = 28;
 constexpr uint16_t CLASS_IN = 1;
 constexpr uint32_t RECORD_TTL = 3600;
 
@@ -32,11 +29,6 @@ constexpr uint32_t UDP_HEADER_LENGTH = 8;
 
 // Shared by every unit and thread; the first exchange of a run gets 1.
 int32_t messageCounter = 0;
-
-[[noreturn]] void raiseInvalidArgs(UnitProcessor::OPERATION op)
-{
-    ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
-}
 
 orrin::DnsResourceRecord newRecord(const orrin::String& name, uint16_t type)
 {
@@ -118,13 +110,11 @@ orrin::Bytes buildResponse(orrin::DnsPacket& message, uint32_t room)
 
 } // namespace
 
-void UnitProcessor::dnsOperation(OPERATION op, uint32_t argc, const orrin::JsonValue** args)
+void UnitProcessor::dnsOperation(uint16_t queryType, const orrin::JsonValue& nameValue,
+                                 const orrin::JsonValue* answers, const orrin::JsonValue* authorities)
 {
-    if (argc < 1 || argc > 3)
-        raiseInvalidArgs(op);
-    const uint16_t queryType = op == OP_DNS_Q_A ? TYPE_A : op == OP_DNS_Q_AAAA ? TYPE_AAAA : TYPE_TXT;
     orrin::IpPacketsRebuilderPtr builder = getPacketsRebuilder();
-    const orrin::String name = toStringFromJval(*args[0]);
+    const orrin::String name = toStringFromJval(nameValue);
     const uint16_t id = static_cast<uint16_t>(orrin::Platform::atomicIncrement(&messageCounter));
 
     orrin::DnsPacket message;
@@ -133,11 +123,12 @@ void UnitProcessor::dnsOperation(OPERATION op, uint32_t argc, const orrin::JsonV
     message.addQuestion(orrin::DnsQuestionRecord(name, queryType, CLASS_IN));
     builder->writeUdpPacket(orrin::IpPacketsRebuilder::CLIENT, message.build());
 
-    if (argc >= 2)
-        message.setAnswers(makeDnsRecords(name, *args[1], queryType));
-    if (argc >= 3)
-        message.setAuthorities(makeDnsRecords(name, *args[2], queryType));
-    message.setFlags(argc >= 2 ? RESPONSE_FLAGS : RESPONSE_FLAGS | RCODE_NAME_ERROR);
+    if (answers != nullptr)
+        message.setAnswers(makeDnsRecords(name, *answers, queryType));
+    if (authorities != nullptr)
+        message.setAuthorities(makeDnsRecords(name, *authorities, queryType));
+    const bool described = answers != nullptr || authorities != nullptr;
+    message.setFlags(described ? RESPONSE_FLAGS : RESPONSE_FLAGS | RCODE_NAME_ERROR);
     const uint32_t ipHeaderLength = builder->getServer().getAddr().length() == 16 ? 40 : 20;
     builder->writeUdpPacket(orrin::IpPacketsRebuilder::SERVER,
                             buildResponse(message, FRAME_MTU - ipHeaderLength - UDP_HEADER_LENGTH));
@@ -151,7 +142,7 @@ orrin::DnsResourceRecordL UnitProcessor::makeDnsRecords(const orrin::String& nam
     case orrin::JsonValue::TYPE_ARRAY:
         // For a TXT query an array of strings is the character-strings of
         // one record, as one record's text is usually split.
-        if (queryType == TYPE_TXT && !value.refValues().empty() && allStrings(value.refValues()))
+        if (queryType == DNS_TYPE_TXT && !value.refValues().empty() && allStrings(value.refValues()))
             return makeDnsTXTRecord(name, value);
         for (const orrin::JsonValue& element : value.refValues()) {
             for (const orrin::DnsResourceRecord& record : makeDnsRecords(name, element, queryType))
@@ -175,9 +166,9 @@ orrin::DnsResourceRecordL UnitProcessor::makeDnsRecords(const orrin::String& nam
         return records;
     }
     case orrin::JsonValue::TYPE_STRING:
-        if (queryType == TYPE_A)
+        if (queryType == DNS_TYPE_A)
             return makeDnsARecords(name, value);
-        if (queryType == TYPE_AAAA)
+        if (queryType == DNS_TYPE_AAAA)
             return makeDnsAAAARecords(name, value);
         return makeDnsTXTRecord(name, value);
     default:
@@ -195,7 +186,7 @@ orrin::DnsResourceRecordL UnitProcessor::makeDnsARecords(const orrin::String& na
     orrin::DnsResourceRecordL records;
     for (const orrin::JsonValue& element : *elements) {
         const orrin::String text = toStringFromJval(element);
-        orrin::DnsResourceRecord record = newRecord(name, TYPE_A);
+        orrin::DnsResourceRecord record = newRecord(name, DNS_TYPE_A);
         record.setResourceAddr(
             orrin::InetAddress::parseNumericIpv4Name(orrin::cbytes(reinterpret_cast<const uint8_t*>(text.c_str()),
                                                                    text.length())));
@@ -214,7 +205,7 @@ orrin::DnsResourceRecordL UnitProcessor::makeDnsAAAARecords(const orrin::String&
     orrin::DnsResourceRecordL records;
     for (const orrin::JsonValue& element : *elements) {
         const orrin::String text = toStringFromJval(element);
-        orrin::DnsResourceRecord record = newRecord(name, TYPE_AAAA);
+        orrin::DnsResourceRecord record = newRecord(name, DNS_TYPE_AAAA);
         record.setResourceAddr(orrin::InetAddress::parseNumericIpv6Name(text));
         records.add(record);
     }
@@ -231,7 +222,7 @@ orrin::DnsResourceRecordL UnitProcessor::makeDnsTXTRecord(const orrin::String& n
     orrin::DnsTxtRdata data;
     for (const orrin::JsonValue& element : *elements)
         data.addString(toStringFromJval(element));
-    orrin::DnsResourceRecord record = newRecord(name, TYPE_TXT);
+    orrin::DnsResourceRecord record = newRecord(name, DNS_TYPE_TXT);
     record.setResourceTxt(data);
     orrin::DnsResourceRecordL records;
     records.add(record);

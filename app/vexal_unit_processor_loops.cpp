@@ -9,20 +9,10 @@
 
 namespace vexal {
 
-namespace {
-
-[[noreturn]] void raiseInvalidArgs(UnitProcessor::OPERATION op)
+void UnitProcessor::forOperation(const orrin::JsonValue& conditionsValue, const orrin::JsonValue& nameValue,
+                                 const orrin::JsonValue& sequence, BodyOperation body)
 {
-    ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
-}
-
-} // namespace
-
-void UnitProcessor::forOperation(OPERATION op, uint32_t argc, const orrin::JsonValue** args, BodyOperation body)
-{
-    if (argc != 3)
-        raiseInvalidArgs(op);
-    const orrin::JsonValueL& conditions = args[0]->refValues();
+    const orrin::JsonValueL& conditions = conditionsValue.refValues();
     if (conditions.size() > 3)
         ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Too many conditions in the statement.");
     if (conditions.size() < 2)
@@ -31,13 +21,12 @@ void UnitProcessor::forOperation(OPERATION op, uint32_t argc, const orrin::JsonV
     const int64_t begin = toInt64FromJval(*condition++);
     const int64_t end = toInt64FromJval(*condition++);
     const int64_t step = condition != conditions.end() ? toInt64FromJval(*condition) : 1;
-    const orrin::String name = toStringFromJval(*args[1]);
-    const orrin::JsonValue& sequence = *args[2];
+    const orrin::String name = toStringFromJval(nameValue);
 
     // A named loop publishes its counter to the unit and, through the base
     // variables, to the child units it starts; both maps get back what
     // they held once the loop has ended.
-    orrin::StringParams savedEnvironment = environment;
+    orrin::StringParams savedEnvironment = context.environment;
     orrin::StringParams savedVariables = refVariables();
     const bool named = !name.isEmpty();
     int64_t i = begin;
@@ -46,7 +35,7 @@ void UnitProcessor::forOperation(OPERATION op, uint32_t argc, const orrin::JsonV
         StopRequest::check();
         if (named) {
             const orrin::String counter = orrin::StringUtil::itoa(i, 10, false);
-            environment.put(name, counter);
+            context.environment.put(name, counter);
             refVariables().put(name, counter);
         }
         (this->*body)(sequence);
@@ -56,40 +45,26 @@ void UnitProcessor::forOperation(OPERATION op, uint32_t argc, const orrin::JsonV
             break;
     }
     if (named) {
-        environment = savedEnvironment;
+        context.environment = savedEnvironment;
         setVariables(savedVariables);
     }
 }
 
-void UnitProcessor::loopOperation(OPERATION op, uint32_t argc, const orrin::JsonValue** args)
+void UnitProcessor::forProcessOperation(const orrin::JsonValue& conditions, const orrin::JsonValue& name,
+                                        const orrin::JsonValue& units)
 {
-    if (op == OP_FOR_PROCESS) {
-        if (argc != 3)
-            raiseInvalidArgs(op);
-        orrin::JsonObject process;
-        process.put("op", orrin::JsonValue("process"));
-        process.put("sequence", *args[2]);
-        const orrin::JsonValue body(process);
-        const orrin::JsonValue* forArgs[3] = {args[0], args[1], &body};
-        forOperation(op, 3, forArgs, static_cast<BodyOperation>(&UnitProcessor::doOperations));
-        return;
-    }
-    if (argc != 1)
-        raiseInvalidArgs(op);
-    const orrin::JsonValue& body = *args[0];
+    orrin::JsonObject process;
+    process.put("op", orrin::JsonValue("process"));
+    process.put("sequence", units);
+    forOperation(conditions, name, orrin::JsonValue(process), static_cast<BodyOperation>(&UnitProcessor::doOperations));
+}
+
+void UnitProcessor::endlessLoop(BodyOperation body, const orrin::JsonValue& sequence)
+{
     for (;;) {
+        // A round may write no frame at all, so the stop is looked for here too.
         StopRequest::check();
-        switch (op) {
-        case OP_LOOP:
-            doOperations(body);
-            break;
-        case OP_LOOP_SESSION:
-            doSessionOperations(body);
-            break;
-        default:
-            processOperation(body);
-            break;
-        }
+        (this->*body)(sequence);
     }
 }
 
@@ -103,23 +78,23 @@ void UnitProcessor::processOperation(const orrin::JsonValue& units)
     if (units.getType() != orrin::JsonValue::TYPE_OBJECT)
         ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "JSON object or array is required for 'process' operation.");
 
-    UnitProcessor child;
-    child.setFlags(flags & ~FLAG_POOL_TASK);
-    child.setEnvironment(environment);
-    child.setSyslogClient(syslogClient);
-    child.setGateways(gateways);
-    child.setEtherWriter(etherWriter);
-    child.setDefaultEthSrc(defaultEthSrc);
-    child.setDefaultEthDst(defaultEthDst);
+    UnitContext inherited = context.nested();
+    // A child paces its responses only by its own controls.
+    inherited.responseInterval = 0;
     // Endpoint texts are handed down as written and expanded later against
     // the child's own variables.
-    child.defaultClient = !defaultClient.isEmpty() ? defaultClient : findEndpointText("client", orrin::String());
-    child.defaultServer = !defaultServer.isEmpty() ? defaultServer : findEndpointText("server", orrin::String());
-    child.defaultEthSrcText =
-        !defaultEthSrcText.isEmpty() ? defaultEthSrcText : findEndpointText("eth.src", orrin::String());
-    child.defaultEthDstText =
-        !defaultEthDstText.isEmpty() ? defaultEthDstText : findEndpointText("eth.dst", orrin::String());
-    child.setUnit(units.refObject());
+    if (inherited.client.isEmpty())
+        inherited.client = findEndpointText("client", orrin::String());
+    if (inherited.server.isEmpty())
+        inherited.server = findEndpointText("server", orrin::String());
+    if (inherited.ethSrcText.isEmpty())
+        inherited.ethSrcText = findEndpointText("eth.src", orrin::String());
+    if (inherited.ethDstText.isEmpty())
+        inherited.ethDstText = findEndpointText("eth.dst", orrin::String());
+    // The child's errors reach this unit, which says where it starts.
+    inherited.scriptName = orrin::String();
+    inherited.line = 0;
+    UnitProcessor child(inherited, units.refObject());
     child.run();
 }
 

@@ -1,50 +1,60 @@
-// The operations that act outside the frame builder: the capture clock,
-// sleeping and printing.
+// The operations that act outside the frame builder: printing and the
+// syslog messages (the capture clock and sleeping are one call each, in the
+// operation table).
 #include "vexal_unit_processor.h"
 
 #include "vexal_locale_text.h"
-#include "vexal_stop_request.h"
 
 #include "orrin_crt.h"
 #include "orrin_system.h"
+
+#include <exception>
 
 namespace vexal {
 
 namespace {
 
-[[noreturn]] void raiseInvalidArgs(UnitProcessor::OPERATION op)
-{
-    ORRIN_RAISEF(orrin::ErrorCode::ILLEGAL_STATE, "Invalid args for '%s' operation.", UnitProcessor::toOperationName(op));
-}
+// Used for names that are in neither table: local0 and debug.
+constexpr uint32_t FALLBACK_FACILITY = 16;
+constexpr uint32_t FALLBACK_SEVERITY = 7;
 
 } // namespace
 
-void UnitProcessor::timeOperation(OPERATION op, uint32_t argc, const orrin::JsonValue** args)
+void UnitProcessor::printOperation(const orrin::JsonValue& textValue, const orrin::JsonValue* deviceValue)
 {
-    if (argc != 1)
-        raiseInvalidArgs(op);
-    const uint32_t ms = toUintFromJval(*args[0]);
-    if (op == OP_SYS_TIME_DRIFT)
-        etherWriter->drift(ms);
-    else
-        StopRequest::sleep(ms);
-}
-
-void UnitProcessor::printOperation(uint32_t argc, const orrin::JsonValue** args)
-{
-    if (argc < 1 || argc > 2)
-        raiseInvalidArgs(OP_SYS_PRINT);
     int fd = 2;
-    if (argc == 2) {
-        const orrin::String device = toStringFromJval(*args[1]);
+    if (deviceValue != nullptr) {
+        const orrin::String device = toStringFromJval(*deviceValue);
         if (device.equals("stdout"))
             fd = 1;
         else if (!device.equals("stderr"))
             ORRIN_RAISEF(orrin::ErrorCode::UNSUPPORTED, "Unknown device type: %s.", device.c_str());
     }
-    const orrin::String text = LocaleText::fromUtf8(toStringFromJval(*args[0]), LocaleText::getLocaleEncoding());
+    const orrin::String text = LocaleText::fromUtf8(toStringFromJval(textValue), LocaleText::getLocaleEncoding());
     const orrin::cstring span = text;
     orrin::crt::fdprintf(fd, "%a\n", &span);
+}
+
+void UnitProcessor::syslogOperation(bool withHeader, const orrin::JsonValue& facilityValue,
+                                    const orrin::JsonValue& severityValue, const orrin::JsonValue& messageValue)
+{
+    const orrin::SyslogClientPtr& syslogClient = context.syslogClient;
+    if (!syslogClient)
+        return;
+    const int facility = orrin::SyslogClient::parseFacility(toStringFromJval(facilityValue).c_str());
+    const int severity = orrin::SyslogClient::parseSeverity(toStringFromJval(severityValue).c_str());
+    const orrin::String message = toStringFromJval(messageValue);
+    const uint32_t facilityCode = facility < 0 ? FALLBACK_FACILITY : static_cast<uint32_t>(facility);
+    const uint32_t severityCode = severity < 0 ? FALLBACK_SEVERITY : static_cast<uint32_t>(severity);
+    // A destination that is down or refuses the message never stops the
+    // unit: syslog is a side channel of the traffic.
+    try {
+        if (withHeader)
+            syslogClient->log(facilityCode, severityCode, message);
+        else
+            syslogClient->logWithoutHeader(facilityCode, severityCode, message);
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace vexal

@@ -5,6 +5,14 @@
 
 namespace vexal {
 
+namespace {
+
+// Client ports drawn for a unit that wrote none: 10000 to 60000 inclusive.
+constexpr uint32_t CLIENT_PORT_BASE = 10000;
+constexpr uint32_t CLIENT_PORT_SPAN = 50000;
+
+} // namespace
+
 void UnitTcpOperations::newSession(TcpOperationsHost& host)
 {
     TcpWriterPtr writer = host.findTcpWriter();
@@ -69,13 +77,18 @@ void UnitTcpOperations::renewClientPort(TcpOperationsHost& host)
     if (host.getWrittenClientPort() >= 0)
         return;
     const orrin::IpPacketsRebuilderPtr rebuilder = host.getPacketsRebuilder();
-    const uint32_t port = 10000 + orrin::RandomUtil::randomUint32(50000);
+    const uint16_t port = drawClientPort();
     orrin::InetAddrPort client = rebuilder->getClient();
-    client.setPort(static_cast<uint16_t>(port));
+    client.setPort(port);
     rebuilder->setClient(client);
     orrin::String text;
-    text.format("%u", port);
+    text.format("%u", static_cast<uint32_t>(port));
     host.refUnitValues().refVariables().put("VEXAL_CLIENT_PORT", text);
+}
+
+uint16_t UnitTcpOperations::drawClientPort()
+{
+    return static_cast<uint16_t>(CLIENT_PORT_BASE + orrin::RandomUtil::randomUint32(CLIENT_PORT_SPAN));
 }
 
 } // namespace vexal

@@ -5,24 +5,13 @@
 
 #include "orrin_json_value.h"
 
+#include <cstdint>
+
 namespace vexal {
 
 // The TCP operations of a unit's sequence and the close of its sessions.
-// The dispatch checks the argument counts and calls one function per
-// operation:
-//
-//   "session.new"                              newSession
-//   "tcp.syn.stateless"                        synStateless
-//   "tcp.syn+synack.stateless"                 synSynackStateless
-//   "tcp.handshake"                            handshake
-//   "tcp.handshake.stateless"                  handshakeStateless
-//   "tcp.send" / "tcp.send.stateless"          send (CLIENT, true / false)
-//   "tcp.recv" / "tcp.recv.stateless"          send (SERVER, true / false)
-//   "tcp.shutdown"                             shutdown (CLIENT)
-//   "tcp.shutdown.stateless"                   shutdownStateless (CLIENT)
-//   "tcp.shutdown-by-peer"                     shutdown (SERVER)
-//   "tcp.shutdown.shutdown-by-peer.stateless"  shutdownStateless (SERVER)
-//   "tcp.clear.state"                          clearState
+// The operation table of UnitProcessor checks the argument counts and
+// calls one of these per operation.
 //
 // The stateless handshakes and shutdowns write through the frame builder
 // alone and never look at or change the unit's TCP writer. Errors of the builder, the payload and
@@ -63,10 +52,13 @@ public:
     // Only when the unit has a TCP writer: forgets its flags.
     static void clearState(TcpOperationsHost& host);
 
-    // When the unit wrote no client port: a port from 10000 to 60000 drawn
-    // from the process randomizer becomes the frame builder's client port
-    // and VEXAL_CLIENT_PORT. A written port is never changed.
+    // When the unit wrote no client port: a port from drawClientPort
+    // becomes the frame builder's client port and VEXAL_CLIENT_PORT. A
+    // written port is never changed.
     static void renewClientPort(TcpOperationsHost& host);
+    // A client port for a unit that wrote none: 10000 to 60000 inclusive,
+    // from the process randomizer.
+    static uint16_t drawClientPort();
 };
 
 } // namespace vexal

@@ -1,10 +1,10 @@
 #include "vexal_unit_values.h"
 
+#include "orrin_atoi_handler.h"
 #include "orrin_atoi_parser.h"
 #include "orrin_base64_decoder.h"
 #include "orrin_child_process.h"
 #include "orrin_child_process_istream.h"
-#include "orrin_file_istream.h"
 #include "orrin_file_system.h"
 #include "orrin_hex_to_bin.h"
 #include "orrin_linked_istream.h"
@@ -14,6 +14,7 @@
 #include "orrin_time.h"
 #include "orrin_url_util.h"
 #include "vexal_rvals_istream.h"
+#include "vexal_utils.h"
 
 namespace vexal {
 
@@ -21,9 +22,39 @@ namespace {
 
 const char* const DATE_VARIABLE = "VEXAL_DATE_RFC1123";
 
-// Signed parse in base 0 without a sign of either kind, leading spaces
+using Parser = orrin::AtoiParser<char>;
+
+// Loop bounds: base 0 without a sign of either kind, leading spaces
 // skipped, leading zeros allowed.
-constexpr uint32_t INT64_TEXT_FLAGS = 0x17;
+constexpr uint32_t INT64_TEXT_FLAGS =
+    Parser::NO_MINUS | Parser::NO_PLUS | Parser::LEADING_SPACE | Parser::LEADING_ZEROS;
+// Milliseconds: the same with a '-' sign read, so that a negative value is
+// refused rather than taken for text that is no number.
+constexpr uint32_t UINT_TEXT_FLAGS = Parser::NO_PLUS | Parser::LEADING_SPACE | Parser::LEADING_ZEROS;
+
+// A signed 64-bit number in base 0 at the start of the text; end is null
+// when none starts it, and outOfRange tells a number beyond 64 bits.
+int64_t parseInt64(const orrin::String& text, uint32_t flags, const char** end, bool* outOfRange)
+{
+    orrin::AtoiHandler::State64 state{};
+    const char* start = text.c_str();
+    *end = Parser::parse(&state, &orrin::PrimitiveAtoiHandler::Int64Funcs, start, start + text.length(), 0, flags);
+    *outOfRange = (state.flags & orrin::AtoiHandler::RANGE_ERROR) != 0;
+    return static_cast<int64_t>(state.value);
+}
+
+// A JSON number as int64, refusing an integer beyond the 64-bit range
+// rather than wrapping it round.
+int64_t toInt64(const orrin::JsonNumber& number)
+{
+    if (number.isReal() || number.isBig())
+        return number.toInt64();
+    const uint64_t limit = number.isNegative() ? 0x8000000000000000u : 0x7FFFFFFFFFFFFFFFu;
+    if (number.getMagnitude() > limit)
+        ORRIN_RAISEF(number.isNegative() ? orrin::ErrorCode::BELOW_LIMIT : orrin::ErrorCode::ABOVE_LIMIT,
+                     "Number out of range (64 bits): %s.", vexal::Utils::numberText(number).c_str());
+    return number.toInt64();
+}
 
 orrin::IstreamPtr streamOf(const orrin::Bytes& bytes)
 {
@@ -55,21 +86,33 @@ void UnitValues::setVariables(const orrin::StringParams& variables)
 uint32_t UnitValues::toUintFromJval(const orrin::JsonValue& value) const
 {
     if (value.getType() == orrin::JsonValue::TYPE_NUMBER)
-        return static_cast<uint32_t>(value.toUint64());
+        return Utils::toUint32(value.refNumber(), "Number");
     if (value.getType() != orrin::JsonValue::TYPE_STRING)
         ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Number or String is required for number value.");
-    return expandVariables(getRvalsParams(), value.toString()).toUint(0);
+    const orrin::String text = expandVariables(getRvalsParams(), value.toString());
+    // Read with room for a sign and for more than 32 bits, so that a value
+    // outside the range is told apart from text that is no number.
+    bool outOfRange = false;
+    const char* end = nullptr;
+    const int64_t parsed = parseInt64(text, UINT_TEXT_FLAGS, &end, &outOfRange);
+    if (outOfRange || (end != nullptr && (parsed < 0 || parsed > 0xFFFFFFFF)))
+        ORRIN_RAISEF(parsed < 0 ? orrin::ErrorCode::BELOW_LIMIT : orrin::ErrorCode::ABOVE_LIMIT,
+                     "Number out of range (0 to 4294967295): %s.", text.c_str());
+    return end == nullptr ? 0 : static_cast<uint32_t>(parsed);
 }
 
 int64_t UnitValues::toInt64FromJval(const orrin::JsonValue& value) const
 {
     if (value.getType() == orrin::JsonValue::TYPE_NUMBER)
-        return value.toInt64();
+        return toInt64(value.refNumber());
     if (value.getType() != orrin::JsonValue::TYPE_STRING)
         ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Number or String is required for number value.");
     orrin::String text = expandVariables(getRvalsParams(), value.toString());
+    bool outOfRange = false;
     const char* end = nullptr;
-    int64_t parsed = orrin::AtoiParser<char>::parseInt64(static_cast<orrin::cstring>(text), &end, 0, INT64_TEXT_FLAGS);
+    const int64_t parsed = parseInt64(text, INT64_TEXT_FLAGS, &end, &outOfRange);
+    if (outOfRange)
+        ORRIN_RAISEF(orrin::ErrorCode::ABOVE_LIMIT, "Number out of range (64 bits): %s.", text.c_str());
     if (end == nullptr || end != text.c_str() + text.length())
         return 0;
     return parsed;
@@ -184,10 +227,10 @@ orrin::IstreamPtr UnitValues::openFilePayload(const orrin::JsonValue& value) con
     if (!isStringOrArray(value))
         ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Invalid file payload value.");
     if (value.getType() == orrin::JsonValue::TYPE_STRING)
-        return orrin::IstreamPtr(orrin::smart_ptr<orrin::FileIstream>::create(toStringFromJval(value)));
+        return Utils::openFile(toStringFromJval(value));
     orrin::smart_ptr<orrin::LinkedIstream> linked = orrin::smart_ptr<orrin::LinkedIstream>::create();
     for (const orrin::JsonValue& name : value.refValues())
-        linked->addIstream(orrin::IstreamPtr(orrin::smart_ptr<orrin::FileIstream>::create(toStringFromJval(name))));
+        linked->addIstream(Utils::openFile(toStringFromJval(name)));
     return orrin::IstreamPtr(linked);
 }
 

@@ -42,15 +42,22 @@ public:
     const orrin::StringParams& refVariables() const { return variables; }
     orrin::StringParams& refVariables() { return variables; }
 
-    // A number's low 32 bits; a string expanded with the evaluation
-    // variables and read by String::toUint base 0 (0 when it does not
-    // parse). Another type: "Number or String is required for number
-    // value.".
+    // An unsigned 32-bit number (milliseconds): a JSON number (a real is
+    // truncated toward zero), or a string expanded with the evaluation
+    // variables and read in base 0 after leading white space, as far as
+    // digits go (0 when no number starts it). A negative value or one above
+    // 4294967295 raises orrin::ErrorCode::BELOW_LIMIT /
+    // orrin::ErrorCode::ABOVE_LIMIT "Number out of range (0 to 4294967295):
+    // %s." with the value, never wrapping round. Another type: "Number or
+    // String is required for number value.".
     uint32_t toUintFromJval(const orrin::JsonValue& value) const;
-    // A number as int64; a string expanded with the evaluation variables and
-    // read as an unsigned decimal, octal ("0") or hexadecimal ("0x") number
-    // without sign, 0 unless the whole text is that number. Another type as
-    // toUintFromJval.
+    // A signed 64-bit number: a JSON integer or real (truncated toward
+    // zero); a string expanded with the evaluation variables and read as an
+    // unsigned decimal, octal ("0") or hexadecimal ("0x") number without
+    // sign, 0 unless the whole text is that number. A value beyond the
+    // 64-bit range raises orrin::ErrorCode::BELOW_LIMIT /
+    // orrin::ErrorCode::ABOVE_LIMIT "Number out of range (64 bits): %s.".
+    // Another type as toUintFromJval.
     int64_t toInt64FromJval(const orrin::JsonValue& value) const;
     // A string expanded with the unit variables; another type: "String is
     // required for string value.".
@@ -79,7 +86,8 @@ public:
     orrin::IstreamPtr openBase64Payload(const orrin::JsonValue& value) const;
     orrin::IstreamPtr openHexPayload(const orrin::JsonValue& value) const;
     // The file(s) named by a string or an array of strings (expanded), all
-    // opened now, read one after another. Else "Invalid file payload
+    // opened now (Utils::openFile: a failure gives the system's reason),
+    // read one after another. Else "Invalid file payload
     // value.".
     orrin::IstreamPtr openFilePayload(const orrin::JsonValue& value) const;
     // The output of the command(s) of a string or an array of strings

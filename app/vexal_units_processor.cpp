@@ -12,7 +12,10 @@
 
 namespace vexal {
 
-UnitsProcessor::UnitsProcessor() : flags(0), responseInterval(0) {}
+UnitsProcessor::UnitsProcessor(const UnitContext& context, const orrin::JsonArray& array, const ElementLines& lines)
+    : context(context), units(array.refValues()), lines(lines)
+{
+}
 
 UnitsProcessor::~UnitsProcessor() {}
 
@@ -24,60 +27,49 @@ void UnitsProcessor::run()
         // A stop on request is no error of the list.
         throw;
     } catch (const std::exception& e) {
-        if ((flags & FLAG_POOL_TASK) != 0)
+        if ((context.flags & UnitContext::FLAG_POOL_TASK) != 0)
             orrin::crt::fdprintf(2, "ERROR: %s\n", e.what());
         throw;
     }
 }
 
+UnitContext UnitsProcessor::elementContext(const UnitContext& local, const ElementLines& element) const
+{
+    UnitContext inner = local.nested();
+    inner.line = element.line;
+    return inner;
+}
+
 void UnitsProcessor::runElements()
 {
     // A `default` affects the rest of this list only, so the list works on
-    // copies of what it was given.
-    orrin::StringParams localEnvironment = environment;
-    orrin::List<orrin::InetIfAddr> localGateways = gateways;
-    const uint32_t childFlags = flags & ~FLAG_POOL_TASK;
-
+    // a copy of what it was given.
+    UnitContext local = context;
+    size_t index = 0;
     for (const orrin::JsonValue& element : units) {
         StopRequest::check();
+        const ElementLines place = lines.element(index++);
         switch (element.getType()) {
         case orrin::JsonValue::TYPE_ARRAY: {
-            UnitsProcessor nested;
-            nested.setFlags(childFlags);
-            nested.setEnvironment(localEnvironment);
-            nested.setGateways(localGateways);
-            nested.setDefaultEthSrc(ethSrc);
-            nested.setDefaultEthDst(ethDst);
-            nested.setResponseInterval(responseInterval);
-            nested.setSyslogClient(syslogClient);
-            nested.setEtherWriter(etherWriter);
-            nested.setUnits(element.refArray());
+            UnitsProcessor nested(elementContext(local, place), element.refArray(), place);
             nested.run();
             break;
         }
         case orrin::JsonValue::TYPE_OBJECT: {
             const orrin::JsonObject& object = element.refObject();
             if (const orrin::JsonObject* defaults = object.findObject("default")) {
-                Utils::mergeEnvironment(localEnvironment, *defaults, localEnvironment, true);
-                Utils::readGateways(localGateways, defaults->findObject("config"));
+                Utils::mergeEnvironment(local.environment, *defaults, local.environment, true);
+                Utils::readGateways(local.gateways, defaults->findObject("config"));
             }
-            UnitProcessor unit;
-            unit.setFlags(childFlags);
-            unit.setEnvironment(localEnvironment);
-            unit.setDefaultEthSrc(ethSrc);
-            unit.setDefaultEthDst(ethDst);
-            unit.setResponseInterval(responseInterval);
-            unit.setSyslogClient(syslogClient);
-            unit.setGateways(localGateways);
-            unit.setEtherWriter(etherWriter);
-            unit.setUnit(object);
+            UnitProcessor unit(elementContext(local, place), object);
             unit.run();
             break;
         }
         case orrin::JsonValue::TYPE_STRING:
             break;
         default:
-            ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Unit must have JSON object or array.");
+            Utils::raiseAt(local.scriptName, place.line, orrin::ErrorCode::MALFORMED_DATA,
+                           "Unit must have JSON object or array.");
         }
     }
 }

@@ -1,18 +1,12 @@
 #ifndef VEXAL_UNITS_PROCESSOR_H
 #define VEXAL_UNITS_PROCESSOR_H
 
-#include "vexal_ether_writer.h"
+#include "vexal_element_lines.h"
+#include "vexal_unit_context.h"
 
-#include "orrin_bytes.h"
-#include "orrin_inet_if_addr.h"
 #include "orrin_json_array.h"
 #include "orrin_json_value.h"
-#include "orrin_list.h"
 #include "orrin_runnable.h"
-#include "orrin_string_params.h"
-#include "orrin_syslog_client.h"
-
-#include <cstdint>
 
 namespace vexal {
 
@@ -20,41 +14,28 @@ namespace vexal {
 // thread: an object is a unit (after its `default` member, if any, has been
 // merged into the variables and gateways of the rest of the list), a nested
 // array a nested list run on the spot, a string a comment. Anything else
-// raises orrin::ErrorCode::MALFORMED_DATA "Unit must have JSON object or array.". The first error
-// ends the list; with FLAG_POOL_TASK it is printed as "ERROR: %s\n" on
-// standard error before it passes on (only by the outermost list).
+// raises orrin::ErrorCode::MALFORMED_DATA "Unit must have JSON object or
+// array.", after the script's name and the element's line when the context
+// names a script. The first error ends the list; with
+// UnitContext::FLAG_POOL_TASK it is printed as "ERROR: %s\n" on standard
+// error before it passes on (only by the outermost list).
 class UnitsProcessor : public orrin::Runnable {
 public:
-    static constexpr uint32_t FLAG_POOL_TASK = 1;
-
-    UnitsProcessor();
+    // What the units inherit, the array (its element list is shared) and
+    // the lines on which its elements start.
+    UnitsProcessor(const UnitContext& context, const orrin::JsonArray& array, const ElementLines& lines);
     ~UnitsProcessor() override;
-
-    void setFlags(uint32_t value) { flags = value; }
-    void setResponseInterval(uint32_t ms) { responseInterval = ms; }
-    void setDefaultEthSrc(const orrin::Bytes& value) { ethSrc = value; }
-    void setDefaultEthDst(const orrin::Bytes& value) { ethDst = value; }
-    void setGateways(const orrin::List<orrin::InetIfAddr>& value) { gateways = value; }
-    void setEtherWriter(const EtherWriterPtr& value) { etherWriter = value; }
-    void setEnvironment(const orrin::StringParams& value) { environment = value; }
-    void setSyslogClient(const orrin::SyslogClientPtr& value) { syslogClient = value; }
-    // Shares the array's element list.
-    void setUnits(const orrin::JsonArray& array) { units = array.refValues(); }
 
     void run() override;
 
 private:
     void runElements();
+    // The context of the element at `lines`: nested, with the element's line.
+    UnitContext elementContext(const UnitContext& local, const ElementLines& lines) const;
 
-    uint32_t flags;
-    uint32_t responseInterval;
+    UnitContext context;
     orrin::JsonValueL units;
-    orrin::Bytes ethSrc;
-    orrin::Bytes ethDst;
-    orrin::List<orrin::InetIfAddr> gateways;
-    EtherWriterPtr etherWriter;
-    orrin::StringParams environment;
-    orrin::SyslogClientPtr syslogClient;
+    ElementLines lines;
 };
 
 } // namespace vexal

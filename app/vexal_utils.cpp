@@ -2,11 +2,18 @@
 
 #include "orrin_char_bmp.h"
 #include "orrin_cscanf.h"
+#include "orrin_exception.h"
+#include "orrin_file_istream.h"
+#include "orrin_platform.h"
 #include "orrin_pointer_istream.h"
 #include "orrin_system.h"
 #include "vexal_rvals_istream.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vexal {
 
@@ -31,6 +38,8 @@ orrin::String expand(const orrin::String& text, const orrin::StringParams& varia
     orrin::Bytes all = expanded.readAll();
     return orrin::String(reinterpret_cast<const char*>(all.data()), all.length());
 }
+
+constexpr double UINT32_END = 4294967296.0;
 
 } // namespace
 
@@ -116,6 +125,66 @@ void Utils::mergeKvmap(orrin::StringParams& target, const orrin::StringParams& s
     for (const auto& entry : source) {
         if (replace || !target.contains(entry.first))
             target.put(entry.first, entry.second);
+    }
+}
+
+uint32_t Utils::toUint32(const orrin::JsonNumber& number, const char* what)
+{
+    // -0 counts as 0: it wraps round to nothing.
+    const bool negative = number.isReal() ? number.getReal() <= -1.0
+                                          : number.isNegative() && (number.isBig() || number.getMagnitude() != 0);
+    if (negative)
+        ORRIN_RAISEF(orrin::ErrorCode::BELOW_LIMIT, "%s out of range (0 to 4294967295): %s.", what,
+                     numberText(number).c_str());
+    // A real that is not a number fails the comparison and is refused too.
+    const bool inRange = number.isReal() ? number.getReal() < UINT32_END
+                                         : !number.isBig() && number.getMagnitude() <= 0xFFFFFFFFu;
+    if (!inRange)
+        ORRIN_RAISEF(orrin::ErrorCode::ABOVE_LIMIT, "%s out of range (0 to 4294967295): %s.", what,
+                     numberText(number).c_str());
+    return number.isReal() ? static_cast<uint32_t>(number.getReal() < 0 ? 0 : number.getReal())
+                           : static_cast<uint32_t>(number.getMagnitude());
+}
+
+orrin::String Utils::numberText(const orrin::JsonNumber& number)
+{
+    if (number.isReal()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", number.getReal());
+        return orrin::String(text);
+    }
+    if (number.isBig())
+        return number.getBig().toString();
+    orrin::String text;
+    text.format("%s%Qu", number.isNegative() ? "-" : "", number.getMagnitude());
+    return text;
+}
+
+void Utils::raiseAt(const orrin::String& scriptName, uint32_t line, int32_t code, const char* message)
+{
+    if (scriptName.isEmpty())
+        ORRIN_RAISE(static_cast<uint32_t>(code), message);
+    ORRIN_RAISEF(static_cast<uint32_t>(code), "%s: line %u: %s", scriptName.c_str(), line, message);
+}
+
+orrin::IstreamPtr Utils::openFile(const orrin::String& path)
+{
+    try {
+        return orrin::IstreamPtr(orrin::smart_ptr<orrin::FileIstream>::create(path));
+    } catch (const orrin::exception& e) {
+        if (e.getCode() != static_cast<int32_t>(orrin::ErrorCode::FILE_OPEN_FAILED) || path.isEmpty())
+            throw;
+        // The file layer keeps no reason; opening once more tells it, unless
+        // the file has become readable in between.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int reason = errno;
+        if (fd >= 0) {
+            ::close(fd);
+            throw;
+        }
+        char text[128];
+        orrin::Platform::getErrorText(reason, text, sizeof text);
+        ORRIN_RAISEF(orrin::ErrorCode::FILE_OPEN_FAILED, "Failed to open the file: %s: %s.", path.c_str(), text);
     }
 }
 

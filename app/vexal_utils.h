@@ -3,15 +3,21 @@
 
 #include "orrin_bytes.h"
 #include "orrin_inet_if_addr.h"
+#include "orrin_istream.h"
+#include "orrin_json_number.h"
 #include "orrin_json_object.h"
 #include "orrin_list.h"
+#include "orrin_string.h"
 #include "orrin_string_params.h"
+
+#include <cstdint>
 
 namespace vexal {
 
 // Script helpers shared by the engine, the units processor and the unit
 // interpreter: MAC addresses, `environment` objects merged into variable
-// maps (names and values UTF-8), and gateway lists.
+// maps (names and values UTF-8), gateway lists and numbers checked against
+// their range.
 class Utils {
 public:
     // Six colon-separated groups of one or two hexadecimal digits, either
@@ -44,6 +50,24 @@ public:
     // Every entry of source, in name order, into target; with replace an
     // existing entry is overwritten, else kept.
     static void mergeKvmap(orrin::StringParams& target, const orrin::StringParams& source, bool replace);
+
+    // A script's number as an unsigned 32-bit value (milliseconds, bits per
+    // second); a real is truncated toward zero. A negative number raises
+    // orrin::ErrorCode::BELOW_LIMIT, one above 4294967295 (or not a number)
+    // orrin::ErrorCode::ABOVE_LIMIT, both "<what> out of range (0 to
+    // 4294967295): <number>.", so a value is never wrapped round.
+    static uint32_t toUint32(const orrin::JsonNumber& number, const char* what);
+    // The number for a message: an integer in decimal, a real as "%g".
+    static orrin::String numberText(const orrin::JsonNumber& number);
+
+    // Raises code with "<scriptName>: line <line>: <message>", or with the
+    // message alone when scriptName is empty.
+    [[noreturn]] static void raiseAt(const orrin::String& scriptName, uint32_t line, int32_t code,
+                                     const char* message);
+    // Opens a file for reading (relative to the working directory); a file
+    // that cannot be opened raises orrin::ErrorCode::FILE_OPEN_FAILED
+    // "Failed to open the file: <path>: <the system's reason>.".
+    static orrin::IstreamPtr openFile(const orrin::String& path);
 };
 
 } // namespace vexal

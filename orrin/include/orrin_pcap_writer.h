@@ -43,9 +43,10 @@ public:
     // length raises ErrorCode::ARGUMENT_REQUIRED; after close ErrorCode::END_OF_STREAM "Output stream has already
     // been closed."; above the snap length ErrorCode::TOO_MANY "Frame message is too
     // large: msglen = %u, snaplen = %u"; a timestamp past MAX_SECONDS
-    // ErrorCode::ABOVE_LIMIT "Frame time is beyond the pcap time range
-    // (2106-02-07 06:28:15 GMT)." (the record is not written). Stream failures
-    // pass through.
+    // (2106-02-07 06:28:15 GMT), which the record's 32-bit seconds cannot
+    // hold, ErrorCode::ABOVE_LIMIT "Frame time is beyond the pcap range
+    // (2106-02-07 06:28:15 GMT): <seconds>." (the record is not written).
+    // Stream failures pass through.
     void writeMessage(const uint8_t* frame, uint32_t length) override;
     // Writes out the buffered records (the global header alone when no
     // record was written), closes the stream when this writer held its last

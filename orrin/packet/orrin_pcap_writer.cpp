@@ -100,10 +100,11 @@ void PcapWriter::writeMessage(const uint8_t* frame, uint32_t length)
         }
     }
     const uint64_t timestamp = startTime + t - firstClock;
-    // Seconds are 32 bits in the record: a later time would wrap round to
-    // 1970 and pass for a valid one.
+    // The record holds the seconds in 32 bits: a later time would wrap round
+    // to 1970 rather than fail.
     if (timestamp / 1000000u > MAX_SECONDS)
-        ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, "Frame time is beyond the pcap time range (2106-02-07 06:28:15 GMT).");
+        ORRIN_RAISEF(ErrorCode::ABOVE_LIMIT, "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): %Qu.",
+                     timestamp / 1000000u);
 
     if (buffer.getLength() + RECORD_HEADER_LENGTH + length > buffer.getCapacity())
         drain(*stream);

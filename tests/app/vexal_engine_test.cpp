@@ -39,9 +39,10 @@ TEST(VexalEngine, ParseErrorsNameTheLineOfTheirInput)
         std::string line;
     };
     const Case cases[] = {
-        {"{}\n{}\r\n\r\n{\"a\": [1,\n 2,,]}", "ERROR: line 5: Invalid JSON Value.\n"},
-        {"{} , {}", "ERROR: line 1: Invalid JSON Value.\n"},
-        {"\n\n{\"include\": \"" + dir.file("broken.json") + "\"}", "ERROR: line 3: Invalid JSON Value.\n"},
+        {"{}\n{}\r\n\r\n{\"a\": [1,\n 2,,]}", "ERROR: standard input: line 5: Invalid JSON Value.\n"},
+        {"{} , {}", "ERROR: standard input: line 1: Invalid JSON Value.\n"},
+        {"\n\n{\"include\": \"" + dir.file("broken.json") + "\"}",
+         "ERROR: " + dir.file("broken.json") + ": line 3: Invalid JSON Value.\n"},
     };
     for (const Case& c : cases) {
         RunResult run = runVexal(dir, {"--out.file", dir.file("o.pcap")}, c.script);
@@ -200,7 +201,8 @@ TEST(VexalEngine, PoolUnitErrorsArePrintedOnceAndFailTheRun)
     EXPECT_EQ(2, run.status);
     const std::vector<std::string> lines = splitLines(run.err);
     ASSERT_EQ(2u, lines.size()) << run.err;
-    EXPECT_EQ("ERROR: udp.send: Invalid args for 'udp.send' operation.", lines[0]);
+    EXPECT_EQ("ERROR: standard input: line 1: udp.send: Invalid args for 'udp.send' operation.", lines[0])
+        << "the place of the unit in its nested list";
     EXPECT_EQ("still runs", lines[1]);
 }
 
@@ -219,7 +221,7 @@ TEST(VexalEngine, AnErrorOnTheMainThreadWaitsForThePoolAndKeepsItsFrames)
                              {"--thread.pool", "4", "--pcap.compression", "1", "--out.file", dir.file("o.pcap.gz")},
                              script);
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ("ERROR: line 4: Invalid JSON Value.\n", run.err);
+    EXPECT_EQ("ERROR: standard input: line 4: Invalid JSON Value.\n", run.err);
     RunResult gzip = runCommand(dir, {"/bin/gzip", "-t", dir.file("o.pcap.gz")}, "");
     EXPECT_EQ(0, gzip.status) << gzip.err;
     RunResult info = runCommand(dir, {"/usr/bin/capinfos", "-c", dir.file("o.pcap.gz")}, "");

@@ -83,10 +83,11 @@ TEST(VexalMain, RunErrorsPrintOneLineAndExitWithTwo)
         std::string line;
     };
     const Case cases[] = {
-        {{}, "{} ,", "ERROR: line 1: Invalid JSON Value.\n"},
-        {{}, R"({"sequence": [["udp.send", "x"]]})", "ERROR: udp.send: No value found for 'client'.\n"},
+        {{}, "{} ,", "ERROR: standard input: line 1: Invalid JSON Value.\n"},
+        {{}, R"({"sequence": [["udp.send", "x"]]})",
+         "ERROR: standard input: line 1: udp.send: No value found for 'client'.\n"},
         {{}, R"({"client": "10.0.0.1", "server": "10.0.0.2:1", "sequence": [["udp.send"]]})",
-         "ERROR: udp.send: Invalid args for 'udp.send' operation.\n"},
+         "ERROR: standard input: line 1: udp.send: Invalid args for 'udp.send' operation.\n"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

@@ -215,7 +215,8 @@ TEST_F(TcpScriptTest, EndlessSessionLoopEndsAtTheFailingRoundWithItsFramesWritte
   ["loop.session", [["tcp.send", "exec.raw", ")" + step + R"("]]]
 ]})";
     RunResult result = run(script);
-    EXPECT_NE(std::string::npos, result.err.find("ERROR: loop.session: tcp.send: Child process exited with non-zero"))
+    EXPECT_EQ(0u, result.err.find("ERROR: " + dir.file("script.json") +
+                                  ": line 1: loop.session: tcp.send: Child process exited with non-zero"))
         << result.err;
     expectClean(true);
     EXPECT_EQ(3u, count("tcp.flags == 0x002")) << "three rounds started";

@@ -72,7 +72,7 @@ TEST_F(UnitWriterTest, FramesPassTheUnitThrottleThenTheEngineThrottle)
     EXPECT_EQ(2u, sink->at.size());
 }
 
-TEST_F(UnitWriterTest, ForwardsFlushDriftAndCloseAndDropsFramesAfterClose)
+TEST_F(UnitWriterTest, ForwardsFlushAndDriftAndDropsFramesAfterClose)
 {
     auto u = unit();
     const uint8_t frame[60] = {7};
@@ -82,13 +82,18 @@ TEST_F(UnitWriterTest, ForwardsFlushDriftAndCloseAndDropsFramesAfterClose)
     u->drift(250); // the engine has an interface: a real wait
     EXPECT_EQ((std::vector<uint32_t>{250}), clock->getSleeps());
     u->close();
-    EXPECT_EQ(1, sink->closes) << "closing a unit closes what it writes to";
+    EXPECT_EQ(0, sink->closes) << "the engine's writer is shared: a unit never closes it";
+    EXPECT_EQ(2, sink->flushes) << "closing a unit hands on what it wrote";
     u->writeMessage(frame, 60);
     u->flush();
     u->drift(10);
     u->close();
     EXPECT_EQ(1u, sink->at.size());
     EXPECT_EQ(1u, clock->getSleeps().size());
+    EXPECT_EQ(0, sink->closes);
+    // The engine's writer still takes the frames of other units.
+    unit()->writeMessage(frame, 60);
+    EXPECT_EQ(2u, sink->at.size());
     expectFailure([&] { u->writeUncontrolledMessage(nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
 }
 

@@ -47,6 +47,28 @@ TEST(VexalUnitProcessorDns, QueriesAndResponsesAsDecoded)
     EXPECT_EQ(expected, frames);
 }
 
+TEST(VexalUnitProcessorDns, ObjectFormTakesEachSectionFromItsOwnKey)
+{
+    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    ScratchDir dir;
+    // Authorities without answers stay authorities; the key order does not
+    // matter.
+    const std::vector<std::string> frames = dnsFrames(dir, R"([
+        {"op": "dns.q.a", "q.name": "deleg.example.org", "r.authorities": "192.0.2.9"},
+        {"r.authorities": ["192.0.2.7", "192.0.2.8"], "r.answers": "192.0.2.1", "q.name": "both.example.org",
+         "op": "dns.q.a"},
+        {"op": "dns.q.a", "q.name": "answers.example.org", "r.answers": "192.0.2.3"}])");
+    const std::vector<std::string> expected = {
+        "0x0001|0x0000|deleg.example.org|1|0|0||||",
+        "0x0001|0x8400|deleg.example.org|1|0|1|192.0.2.9|||3600",
+        "0x0002|0x0000|both.example.org|1|0|0||||",
+        "0x0002|0x8400|both.example.org|1|1|2|192.0.2.1,192.0.2.7,192.0.2.8|||3600,3600,3600",
+        "0x0003|0x0000|answers.example.org|1|0|0||||",
+        "0x0003|0x8400|answers.example.org|1|1|0|192.0.2.3|||3600",
+    };
+    EXPECT_EQ(expected, frames);
+}
+
 TEST(VexalUnitProcessorDns, ALongResponseKeepsWholeRecordsAndSetsTc)
 {
     VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
@@ -77,12 +99,13 @@ TEST(VexalUnitProcessorDns, BadRecordDescriptionsFailAfterTheQuery)
         std::string item;
         std::string err;
     };
+    const std::string at = "ERROR: standard input: line 1: ";
     const Case cases[] = {
-        {R"(["dns.q.a", "x.org", 5])", "ERROR: dns.q.a: Invalid format for DNS records.\n"},
-        {R"(["dns.q.a", "x.org", "not-an-address"])", "ERROR: dns.q.a: Invalid IP address: length = 0.\n"},
-        {R"(["dns.q.a", "x.org", {"a": 1}])", "ERROR: dns.q.a: Invalid format for DNS A records.\n"},
-        {R"(["dns.q.aaaa", "x.org", "192.0.2.1"])", "ERROR: dns.q.aaaa: Invalid IP address: length = 0.\n"},
-        {R"(["dns.q.a", 7])", "ERROR: dns.q.a: String is required for string value.\n"},
+        {R"(["dns.q.a", "x.org", 5])", at + "dns.q.a: Invalid format for DNS records.\n"},
+        {R"(["dns.q.a", "x.org", "not-an-address"])", at + "dns.q.a: Invalid IP address: length = 0.\n"},
+        {R"(["dns.q.a", "x.org", {"a": 1}])", at + "dns.q.a: Invalid format for DNS A records.\n"},
+        {R"(["dns.q.aaaa", "x.org", "192.0.2.1"])", at + "dns.q.aaaa: Invalid IP address: length = 0.\n"},
+        {R"(["dns.q.a", 7])", at + "dns.q.a: String is required for string value.\n"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

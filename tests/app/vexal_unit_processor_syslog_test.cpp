@@ -88,7 +88,7 @@ TEST(VexalUnitProcessorSyslog, DestinationSettings)
         std::string err;
     };
     const Case cases[] = {
-        {R"({"protocol": "udp"})", "ERROR: No value found for 'host'.\n"},
+        {R"({"protocol": "udp"})", "ERROR: standard input: line 1: No value found for 'host'.\n"},
         {R"({"host": "no-such-host.invalid"})", ""},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,7 @@ TEST(VexalUnitProcessorSystem, PrintGoesToTheNamedDeviceOneLineEach)
                                  ["sys.print", ["a", "b"]]]})");
     EXPECT_EQ(2, run.status);
     EXPECT_EQ("out\n", run.out);
-    EXPECT_EQ("hello\nerr\nERROR: sys.print: String is required for string value.\n", run.err);
+    EXPECT_EQ("hello\nerr\nERROR: standard input: line 1: sys.print: String is required for string value.\n", run.err);
 }
 
 TEST(VexalUnitProcessorSystem, PrintUsesTheEncodingOfTheLocale)

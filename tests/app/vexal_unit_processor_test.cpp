@@ -23,15 +23,26 @@ RunResult runScript(const ScratchDir& dir, const std::string& script, const std:
 TEST(VexalUnitProcessor, OperationTableNamesAndCodes)
 {
     using UP = vexal::UnitProcessor;
-    EXPECT_EQ(UP::OP_COMMENT, UP::toOperation(""));
-    EXPECT_EQ(UP::OP_COMMENT, UP::toOperation("comment"));
-    EXPECT_EQ(UP::OP_DNS_Q_TXT, UP::toOperation("dns.q.txt"));
-    EXPECT_EQ(UP::OP_SYS_LOG_SYSLOG_NOHEADER, UP::toOperation("sys.log.syslog.noheader"));
-    EXPECT_EQ(UP::OP_TCP_SHUTDOWN_BY_PEER_STATELESS, UP::toOperation("tcp.shutdown.shutdown-by-peer.stateless"));
+    // Every name with its code, in table order; "" and "comment" share one.
+    const std::pair<const char*, uint32_t> rows[] = {
+        {"none", 0}, {"for", 1}, {"loop", 2}, {"for.session", 3}, {"loop.session", 4}, {"for.process", 5},
+        {"loop.process", 6}, {"", 7}, {"comment", 7}, {"process", 8}, {"session.new", 9}, {"udp.send", 10},
+        {"udp.recv", 11}, {"tcp.syn.stateless", 12}, {"tcp.syn+synack.stateless", 13}, {"tcp.handshake", 14},
+        {"tcp.handshake.stateless", 15}, {"tcp.send", 16}, {"tcp.send.stateless", 17}, {"tcp.recv", 18},
+        {"tcp.recv.stateless", 19}, {"tcp.shutdown", 20}, {"tcp.shutdown.stateless", 21},
+        {"tcp.shutdown-by-peer", 22}, {"tcp.shutdown.shutdown-by-peer.stateless", 23}, {"tcp.clear.state", 24},
+        {"ssl.handshake", 25}, {"ssl.send", 26}, {"ssl.recv", 27}, {"ssl.shutdown", 28},
+        {"ssl.shutdown-by-peer", 29}, {"dns.q.a", 35}, {"dns.q.aaaa", 36}, {"dns.q.txt", 37},
+        {"sys.time.drift", 30}, {"sys.time.sleep", 31}, {"sys.print", 32}, {"sys.log.syslog", 33},
+        {"sys.log.syslog.noheader", 34},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.second, static_cast<uint32_t>(UP::toOperation(row.first))) << row.first;
+    EXPECT_EQ(38u, static_cast<uint32_t>(UP::OP_UNKNOWN));
     EXPECT_EQ(UP::OP_UNKNOWN, UP::toOperation("TCP.SEND"));
     EXPECT_EQ(UP::OP_UNKNOWN, UP::toOperation("tcp.send "));
-    EXPECT_STREQ("", UP::toOperationName(UP::OP_COMMENT));
-    EXPECT_STREQ("tcp.syn+synack.stateless", UP::toOperationName(UP::OP_TCP_SYN_SYNACK_STATELESS));
+    EXPECT_STREQ("", UP::toOperationName(static_cast<UP::OPERATION>(7)));
+    EXPECT_STREQ("tcp.syn+synack.stateless", UP::toOperationName(static_cast<UP::OPERATION>(13)));
     EXPECT_STREQ("unknown", UP::toOperationName(UP::OP_UNKNOWN));
     for (uint32_t code = 0; code < 38; ++code) {
         const UP::OPERATION op = static_cast<UP::OPERATION>(code);
@@ -107,24 +118,27 @@ TEST(VexalUnitProcessor, ItemFormsUnknownNamesAndErrorPrefixes)
         int status;
         std::string err;
     };
+    // Errors name the input and the line on which the unit starts.
+    const std::string at = "ERROR: standard input: line 1: ";
     const Case cases[] = {
         {R"(["text", [], [""], ["sys.print"], {"op": ""}, ["none", 1, 2, 3, 4, 5], ["$OP", "expanded"]])", 0,
          "expanded\n"},
-        {R"([["TCP.SEND", "x"], {"op": "Sys.Print", "text": "y"}, {"op": "sys.print", "text": "z", "device": "stdout"}])",
+        {R"([["TCP.SEND", "x"], {"op": "Sys.Print", "text": "y"},
+             {"op": "sys.print", "text": "z", "device": "stdout"}])",
          0, "IGNORED: Unknown operation: TCP.SEND\nIGNORED: Unknown operation: Sys.Print\n"},
-        {R"([["udp.send"]])", 2, "ERROR: udp.send: Invalid args for 'udp.send' operation.\n"},
-        {R"([{"op": "tcp.send", "p.value": "x"}])", 2, "ERROR: tcp.send: No value found for 'p.type'.\n"},
-        {R"([["dns.q.a"]])", 2, "ERROR: dns.q.a: Invalid args for 'dns.q.a' operation.\n"},
-        {R"([["sys.print", "x", "STDOUT"]])", 2, "ERROR: sys.print: Unknown device type: STDOUT.\n"},
-        {R"([42])", 2, "ERROR: JSON object or array is required for 'session' operation.\n"},
+        {R"([["udp.send"]])", 2, at + "udp.send: Invalid args for 'udp.send' operation.\n"},
+        {R"([{"op": "tcp.send", "p.value": "x"}])", 2, at + "tcp.send: No value found for 'p.type'.\n"},
+        {R"([["dns.q.a"]])", 2, at + "dns.q.a: Invalid args for 'dns.q.a' operation.\n"},
+        {R"([["sys.print", "x", "STDOUT"]])", 2, at + "sys.print: Unknown device type: STDOUT.\n"},
+        {R"([42])", 2, at + "JSON object or array is required for 'session' operation.\n"},
         {R"([["for", [0, 2], "i", [["for", [0, 1], "", [["udp.send", "bogus", "x"]]]]]])", 2,
-         "ERROR: for: for: udp.send: Invalid payload type: bogus.\n"},
-        {R"([["for", [0], "", []]])", 2, "ERROR: for: Too few conditions in the statement.\n"},
-        {R"([["for", [0, 1, 1, 1], "", []]])", 2, "ERROR: for: Too many conditions in the statement.\n"},
+         at + "for: for: udp.send: Invalid payload type: bogus.\n"},
+        {R"([["for", [0], "", []]])", 2, at + "for: Too few conditions in the statement.\n"},
+        {R"([["for", [0, 1, 1, 1], "", []]])", 2, at + "for: Too many conditions in the statement.\n"},
         {R"([["for.process", [0, 1], "", [{"sequence": [["udp.send"]]}]]])", 2,
-         "ERROR: for.process: process: udp.send: Invalid args for 'udp.send' operation.\n"},
-        {R"([["process", 5]])", 2, "ERROR: process: JSON object or array is required for 'process' operation.\n"},
-        {R"([["ssl.send", "x"]])", 2, "ERROR: ssl.send: TLS operations are not available yet.\n"},
+         at + "for.process: process: udp.send: Invalid args for 'udp.send' operation.\n"},
+        {R"([["process", 5]])", 2, at + "process: JSON object or array is required for 'process' operation.\n"},
+        {R"([["ssl.send", "x"]])", 2, at + "ssl.send: TLS operations are not available yet.\n"},
     };
     for (const Case& c : cases) {
         RunResult run = runScript(dir, unit + c.sequence + "}");
@@ -203,7 +217,7 @@ TEST(VexalUnitProcessor, LoopEndsWithTheErrorOfItsBody)
         "sequence": [["for", [0, 3], "i", [["udp.send", "file", "DIR/p$i"]]]]})x";
     RunResult run = runScript(dir, std::string(script).replace(script.find("DIR"), 3, dir.path));
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.err.find("ERROR: for: udp.send: ")) << run.err;
+    EXPECT_EQ(0u, run.err.find("ERROR: standard input: line 1: for: udp.send: ")) << run.err;
     EXPECT_EQ((std::vector<std::string>{"7a65726f", "6f6e65"}), tsharkFields(dir, dir.file("o.pcap"), {"data.data"}));
 }
 
@@ -212,13 +226,13 @@ TEST(VexalUnitProcessor, UnitsWithoutEndpointsFailAfterTheirSequence)
     ScratchDir dir;
     RunResult run = runScript(dir, R"({"sequence": [["sys.print", "printed"]]})");
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ("printed\nERROR: No value found for 'client'.\n", run.err);
+    EXPECT_EQ("printed\nERROR: standard input: line 1: No value found for 'client'.\n", run.err);
     run = runScript(dir, R"([{"client": "10.0.0.1", "server": "10.0.0.2:9"}])");
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ("ERROR: No value found for 'sequence'.\n", run.err);
+    EXPECT_EQ("ERROR: standard input: line 1: No value found for 'sequence'.\n", run.err);
     run = runScript(dir, R"([{"client": "10.0.0.1", "server": "10.0.0.2:9", "sequence": []}, 5])");
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ("ERROR: Unit must have JSON object or array.\n", run.err);
+    EXPECT_EQ("ERROR: standard input: line 1: Unit must have JSON object or array.\n", run.err);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -302,8 +303,8 @@ TEST_F(UnitValuesTest, NumbersFromJsonValues)
         int64_t asInt64;
     };
     const Case cases[] = {
-        {R"("0x10")", 16, 16},  {"4294967297", 1, 4294967297}, {R"("010")", 8, 8},    {R"("abc")", 0, 0},
-        {R"("$N")", 42, 42},    {R"(" 7")", 7, 7},             {R"("+5")", 0, 0},     {R"("-5")", 0, 0},
+        {R"("0x10")", 16, 16},  {"4294967295", 4294967295u, 4294967295}, {R"("010")", 8, 8}, {R"("abc")", 0, 0},
+        {R"("$N")", 42, 42},    {R"(" 7")", 7, 7},             {R"("+5")", 0, 0},     {"2.9", 2, 2},
         {R"("12abc")", 12, 0},  {R"("")", 0, 0},               {"0", 0, 0},           {R"("0x1F")", 31, 31},
     };
     for (const Case& c : cases) {
@@ -311,6 +312,41 @@ TEST_F(UnitValuesTest, NumbersFromJsonValues)
         EXPECT_EQ(c.asInt64, values.toInt64FromJval(json(c.value))) << c.value;
     }
     EXPECT_EQ(-5, values.toInt64FromJval(json("-5")));
+    EXPECT_EQ(0, values.toInt64FromJval(json(R"("-5")"))) << "loop bounds in text take no sign";
+    EXPECT_EQ(INT64_MIN, values.toInt64FromJval(json("-9223372036854775808")));
+    // Values beyond their type are refused, never wrapped round.
+    struct Refused {
+        const char* value;
+        bool asUint;
+        uint32_t code;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {"4294967296", true, orrin::ErrorCode::ABOVE_LIMIT, "Number out of range (0 to 4294967295): 4294967296."},
+        {"-5", true, orrin::ErrorCode::BELOW_LIMIT, "Number out of range (0 to 4294967295): -5."},
+        {R"("-5")", true, orrin::ErrorCode::BELOW_LIMIT, "Number out of range (0 to 4294967295): -5."},
+        {R"("0x100000000")", true, orrin::ErrorCode::ABOVE_LIMIT,
+         "Number out of range (0 to 4294967295): 0x100000000."},
+        {"1.5e+10", true, orrin::ErrorCode::ABOVE_LIMIT, "Number out of range (0 to 4294967295): 1.5e+10."},
+        {"18446744073709551615", false, orrin::ErrorCode::ABOVE_LIMIT,
+         "Number out of range (64 bits): 18446744073709551615."},
+        {"-9223372036854775809", false, orrin::ErrorCode::BELOW_LIMIT,
+         "Number out of range (64 bits): -9223372036854775809."},
+        {R"("99999999999999999999")", false, orrin::ErrorCode::ABOVE_LIMIT,
+         "Number out of range (64 bits): 99999999999999999999."},
+    };
+    for (const Refused& r : refused) {
+        try {
+            if (r.asUint)
+                values.toUintFromJval(json(r.value));
+            else
+                values.toInt64FromJval(json(r.value));
+            ADD_FAILURE() << r.value;
+        } catch (const orrin::exception& e) {
+            EXPECT_EQ(r.code, static_cast<uint32_t>(e.getCode())) << r.value;
+            EXPECT_STREQ(r.message, e.what()) << r.value;
+        }
+    }
     for (const char* other : {"true", "null", "[]", "{}"}) {
         for (int kind = 0; kind < 2; ++kind) {
             try {

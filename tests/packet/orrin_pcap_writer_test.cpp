@@ -131,16 +131,6 @@ TEST_F(PcapWriterTest, StartTimeOfTheEpochIsKeptAndUnsetTakesTheWallClock)
     EXPECT_EQ(0u, r[0].micros) << "the sub-second part is dropped";
 }
 
-// Cut to their low 32 bits, such seconds would pass for a time in 1970.
-TEST_F(PcapWriterTest, SecondsBeyond2106AreRefusedNotWrapped)
-{
-    auto w = make(0x100000000ull + 77);
-    expectFailure([&] { w->writeMessage(frame, 60); }, orrin::ErrorCode::ABOVE_LIMIT,
-                  "Frame time is beyond the pcap time range (2106-02-07 06:28:15 GMT).");
-    w->flush();
-    EXPECT_TRUE(records().empty());
-}
-
 TEST_F(PcapWriterTest, SnapLengthBoundsTheFrame)
 {
     auto w = make(1);
@@ -216,19 +206,28 @@ TEST_F(PcapWriterTest, CloseWithoutFramesWritesTheGlobalHeaderAlone)
     EXPECT_EQ(24u, out->bytes.size()) << "the header is written once";
 }
 
-TEST_F(PcapWriterTest, DriftBeyondTheLastSecondIsRefused)
+// Cut to their low 32 bits, such seconds would pass for a time in 1970.
+TEST_F(PcapWriterTest, TimesBeyond2106AreRefusedRatherThanWrapped)
 {
-    auto w = make(PcapWriter::MAX_SECONDS);
-    w->writeMessage(frame, 60);
-    w->addDrift(999);
-    w->writeMessage(frame, 60); // still within the last second
-    w->addDrift(1);
-    expectFailure([&] { w->writeMessage(frame, 60); }, orrin::ErrorCode::ABOVE_LIMIT,
-                  "Frame time is beyond the pcap time range (2106-02-07 06:28:15 GMT).");
-    w->flush();
+    // Up to the last second a record holds, frames are kept; a drift past
+    // it is refused and its record is not written.
+    auto last = make(PcapWriter::MAX_SECONDS);
+    last->writeMessage(frame, 60);
+    last->addDrift(999);
+    last->writeMessage(frame, 60); // still within the last second
+    last->addDrift(1);
+    expectFailure([&] { last->writeMessage(frame, 60); }, orrin::ErrorCode::ABOVE_LIMIT,
+                  "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): 4294967296.");
+    last->flush();
     const std::vector<PcapRecord> r = records();
     ASSERT_EQ(2u, r.size());
+    EXPECT_EQ(0xFFFFFFFFu, r[0].seconds);
     EXPECT_EQ(0xFFFFFFFFu, r[1].seconds);
+    EXPECT_EQ(999000u, r[1].micros);
+
+    auto beyond = make(0x100000000ull + 77);
+    expectFailure([&] { beyond->writeMessage(frame, 60); }, orrin::ErrorCode::ABOVE_LIMIT,
+                  "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): 4294967373.");
 }
 
 TEST_F(PcapWriterTest, StreamFailuresPassThrough)
