@@ -10,7 +10,7 @@ namespace {
 
 TEST(VexalExamples, EveryExampleRunsCleanly)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     const std::string examples = std::string(VEXAL_SOURCE_DIR) + "/examples";
     size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(examples)) {

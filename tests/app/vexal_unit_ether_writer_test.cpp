@@ -89,12 +89,13 @@ TEST_F(UnitWriterTest, ForwardsFlushDriftAndCloseAndDropsFramesAfterClose)
     u->close();
     EXPECT_EQ(1u, sink->at.size());
     EXPECT_EQ(1u, clock->getSleeps().size());
-    expectFailure([&] { u->writeUncontrolledMessage(nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { u->writeUncontrolledMessage(nullptr, 1); });
 }
 
 TEST_F(UnitWriterTest, EmptyTargetIsRefused)
 {
-    expectFailure([] { vexal::UnitEtherWriter u((vexal::EtherWriterPtr())); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [] { vexal::UnitEtherWriter u((vexal::EtherWriterPtr())); });
 }
 
 TEST_F(UnitWriterTest, ChildUnitsStackTheirThrottles)

@@ -6,6 +6,7 @@
 
 #include "orrin_deflate_encode_engine.h"
 #include "orrin_deflate_encoder.h"
+#include "outside_tool.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -221,12 +222,7 @@ inline ByteVector encoderCompress(orrin::DeflateEncoder& encoder, const ByteVect
     return out;
 }
 
-inline bool haveProgram(const char* path)
-{
-    return access(path, X_OK) == 0;
-}
-
-constexpr const char* PYTHON = "/usr/bin/python3";
+using outside_tool::PYTHON;
 
 // A scratch directory removed with its files at the end of the scope.
 class ScratchDir {

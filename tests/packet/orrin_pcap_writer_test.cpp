@@ -147,9 +147,10 @@ TEST_F(PcapWriterTest, SnapLengthBoundsTheFrame)
     auto w = make(1);
     std::vector<uint8_t> big(65536, 0xEE);
     w->writeMessage(big.data(), 65535);
-    expectFailure([&] { w->writeMessage(big.data(), 65536); }, orrin::ErrorCode::TOO_MANY,
-                  "Frame message is too large: msglen = 65536, snaplen = 65535");
-    expectFailure([&] { w->writeMessage(static_cast<const uint8_t*>(nullptr), 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::TOO_MANY, "Frame message is too large: msglen = 65536, snaplen = 65535",
+                [&] { w->writeMessage(big.data(), 65536); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [&] { w->writeMessage(static_cast<const uint8_t*>(nullptr), 1); });
     w->flush();
     const std::vector<PcapRecord> r = records();
     ASSERT_EQ(1u, r.size());
@@ -190,7 +191,8 @@ TEST_F(PcapWriterTest, CloseWritesOutClosesTheLastReferenceAndRefusesLaterFrames
     EXPECT_EQ(1u, records().size());
     EXPECT_EQ(0, out->closes) << "a stream shared with others is only dropped";
     w->close();
-    expectFailure([&] { w->writeMessage(frame, 60); }, orrin::ErrorCode::END_OF_STREAM, "Output stream has already been closed.");
+    expectRaise(orrin::ErrorCode::END_OF_STREAM, "Output stream has already been closed.",
+                [&] { w->writeMessage(frame, 60); });
     w->writeMessage(frame, 0); // length 0 is still no frame at all
 
     // As the stream's last holder, close ends it and reports its failure.
@@ -201,7 +203,7 @@ TEST_F(PcapWriterTest, CloseWritesOutClosesTheLastReferenceAndRefusesLaterFrames
     PcapWriter last(own, 1);
     own.release();
     last.writeMessage(frame, 60);
-    expectFailure([&] { last.close(); }, orrin::ErrorCode::WRITE_FAILED, "close failed");
+    expectRaise(orrin::ErrorCode::WRITE_FAILED, "close failed", [&] { last.close(); });
     EXPECT_EQ(1, closes);
 }
 
@@ -210,7 +212,7 @@ TEST_F(PcapWriterTest, StreamFailuresPassThrough)
     auto w = make(1);
     w->writeMessage(frame, 60);
     out->failWrites = true;
-    expectFailure([&] { w->flush(); }, orrin::ErrorCode::WRITE_FAILED);
+    expectRaise(orrin::ErrorCode::WRITE_FAILED, nullptr, [&] { w->flush(); });
     out->failWrites = false;
     // The failed block is not handed over twice.
     w->writeMessage(frame, 60);
@@ -220,6 +222,6 @@ TEST_F(PcapWriterTest, StreamFailuresPassThrough)
 
 TEST(PcapWriter, EmptyStreamIsRefused)
 {
-    expectFailure([] { PcapWriter w((orrin::OstreamPtr()), 0); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
-    expectFailure([] { PcapWriter w((orrin::OstreamPtr())); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [] { PcapWriter w((orrin::OstreamPtr()), 0); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [] { PcapWriter w((orrin::OstreamPtr())); });
 }
