@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         end = nullptr;
     };
     try {
-        orrin::AtoiParser::parseInt(span, &end, base, flags);
+        orrin::AtoiParser<char>::parseInt(span, &end, base, flags);
         check();
-        orrin::AtoiParser::parseUint(span, &end, base, flags);
+        orrin::AtoiParser<char>::parseUint(span, &end, base, flags);
         check();
-        orrin::AtoiParser::parseInt64(span, &end, base, flags);
+        orrin::AtoiParser<char>::parseInt64(span, &end, base, flags);
         check();
     } catch (const orrin::exception&) {
     }
