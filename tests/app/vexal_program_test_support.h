@@ -46,6 +46,9 @@ inline void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary);
     out << content;
+    out.close();
+    if (!out)
+        ADD_FAILURE() << "could not write " << path;
 }
 
 // A private directory for one test, removed with everything in it.

@@ -1,9 +1,9 @@
-#include "expect_raise.h"
 #include "orrin_inet_addr_port.h"
 
 #include "orrin_exception.h"
 #include "orrin_inet_address.h"
 #include "orrin_map.h"
+#include "expect_raise.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "expect_raise.h"
 #include "orrin_socket_api.h"
 
 #include "orrin_exception.h"
 #include "orrin_inet_address.h"
 #include "orrin_signal_storm.h"
+#include "expect_raise.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -143,10 +144,10 @@ TEST(SocketApiTest, WaitReportsReadinessAsSelectWould)
 // descriptor set is written past its end.
 TEST(SocketApiTest, WaitHandlesDescriptorsAbove1023)
 {
+    REQUIRE_DESCRIPTORS(1600);
     StreamPair pair;
     const int high = fcntl(pair.fd[0], F_DUPFD_CLOEXEC, 1500);
-    if (high < 1024)
-        GTEST_SKIP() << "cannot open descriptors above 1023 here";
+    ASSERT_GE(high, 1024);
     ASSERT_EQ(write(pair.fd[1], "x", 1), 1);
     EXPECT_EQ(SocketApi::wait(high, SocketApi::READABLE, 1000), SocketApi::READABLE);
     close(high);

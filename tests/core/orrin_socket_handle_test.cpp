@@ -1,9 +1,9 @@
-#include "expect_raise.h"
 #include "orrin_socket_handle.h"
 
 #include "orrin_exception.h"
 #include "orrin_inet_address.h"
 #include "orrin_socket_api.h"
+#include "expect_raise.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@
 #include "orrin_deflate_encoder.h"
 #include "outside_tool.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -253,6 +255,9 @@ inline void writeFile(const std::string& path, const ByteVector& data)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    out.close();
+    if (!out)
+        ADD_FAILURE() << "could not write " << path;
 }
 
 inline std::string runCommand(const std::string& command, int* status)

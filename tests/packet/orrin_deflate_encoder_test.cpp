@@ -1,4 +1,3 @@
-#include "expect_raise.h"
 #include "orrin_deflate_encoder.h"
 
 #include "orrin_bytes_ostream.h"
@@ -8,6 +7,7 @@
 
 #include "deflate_test_support.h"
 #include "prerequisite.h"
+#include "expect_raise.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace test_support {
 
@@ -33,6 +35,21 @@ inline bool inCi()
     return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0;
 }
 
+// Raises the soft limit of open descriptors to at least count when the
+// hard limit allows it (a login often starts at 1024); false when not.
+inline bool allowDescriptors(rlim_t count)
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur >= count)
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < count)
+        return false;
+    limit.rlim_cur = count;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
 // Skip outside CI, fatal failure in CI.
 inline ::testing::TestPartResult::Type missingPrerequisiteResult()
 {
@@ -41,7 +58,7 @@ inline ::testing::TestPartResult::Type missingPrerequisiteResult()
 
 inline const char* missingPrerequisitePrefix()
 {
-    return inCi() ? "missing in CI, where everything the tests use is installed: " : "skipped: ";
+    return inCi() ? "missing in CI, which must provide everything the tests use" : "skipped";
 }
 
 } // namespace test_support
@@ -70,6 +87,14 @@ inline const char* missingPrerequisitePrefix()
             MISSING_PREREQUISITE() << (name) << " is not installed";                                               \
         if (!(started))                                                                                             \
             GTEST_FAIL() << (name) << " is installed but did not start; its output:\n" << (output);                \
+    } while (0)
+
+// At least count open descriptors (descriptors above 1023, beyond what
+// select could watch).
+#define REQUIRE_DESCRIPTORS(count)                                                                                  \
+    do {                                                                                                            \
+        if (!::test_support::allowDescriptors(count))                                                               \
+            MISSING_PREREQUISITE() << "the hard limit of open descriptors is below " << (count);                    \
     } while (0)
 
 // Root rights (packet sockets, network namespaces, servers on port 53).
