@@ -1,6 +1,7 @@
 #include "vexal_engine.h"
 
 #include "vexal_pcap_and_ether_writer.h"
+#include "vexal_stop_request.h"
 #include "vexal_unit_processor.h"
 #include "vexal_units_processor.h"
 #include "vexal_utils.h"
@@ -18,7 +19,6 @@
 #include "orrin_platform.h"
 #include "orrin_system.h"
 #include "orrin_thread_synchronizer.h"
-#include "orrin_time.h"
 #include "orrin_transcode_util.h"
 #include "orrin_unix_socket_ethernet_message_writer.h"
 
@@ -50,8 +50,13 @@ public:
 
     void run() override
     {
+        // Once a stop is requested the pool hands out nothing more.
+        if (StopRequest::isRequested())
+            return;
         try {
             processor->run();
+        } catch (const orrin::recoverable_application_cancel_exception&) {
+            // Stopped on request: not a failure of the unit.
         } catch (const std::exception&) {
             orrin::Platform::atomicIncrement(failures.get());
         }
@@ -66,64 +71,49 @@ private:
 
 Engine::Engine()
     : compressionLevel(-1), responseInterval(0), environment(orrin::EnvironmentVariables().getVariables()),
-      compressionRequested(false), failedUnits(orrin::smart_ptr<int32_t>::create(0))
+      failedUnits(orrin::smart_ptr<int32_t>::create(0))
 {
 }
 
 Engine::~Engine() {}
 
-void Engine::setup(const orrin::CommandLineArgs& args)
+void Engine::setup(const RunOptions& options)
 {
-    orrin::Time start;
-    if (args.has("--pcap.stime"))
-        start.decode(args.getValue("--pcap.stime"), "%Y-%M-%D %H:%m:%s");
-    else
-        start = orrin::Time::now();
-    const uint64_t startSeconds = static_cast<uint64_t>(start.getPosixTime());
-
     threadPool.release();
-    if (args.has("--thread.pool")) {
-        const uint32_t maximum = args.getUniqueUintValue("--thread.pool");
-        if (maximum > 1) {
-            threadPool = orrin::smart_ptr<orrin::ThreadPool>::create(
-                orrin::smart_ptr<orrin::ThreadSynchronizer>::create(), 0, maximum);
-            threadPool->setIdleTimeout(0);
-        }
+    if (options.threadCount > 1) {
+        threadPool = orrin::smart_ptr<orrin::ThreadPool>::create(orrin::smart_ptr<orrin::ThreadSynchronizer>::create(),
+                                                                0, options.threadCount);
+        threadPool->setIdleTimeout(0);
     }
 
-    ethSrc = args.has("--eth.src") ? Utils::parseMac(args.getValue("--eth.src").c_str()) : orrin::Bytes();
-    ethDst = args.has("--eth.dst") ? Utils::parseMac(args.getValue("--eth.dst").c_str()) : orrin::Bytes();
+    ethSrc = options.ethSrc;
+    ethDst = options.ethDst;
 
     inputs.clear();
-    if (args.has("--in.file")) {
-        for (const orrin::String& path : args.getValues("--in.file"))
+    if (!options.inFiles.empty()) {
+        for (const orrin::String& path : options.inFiles)
             inputs.add(openScript(orrin::smart_ptr<orrin::FileIstream>::create(path)));
     } else {
         inputs.add(openScript(orrin::smart_ptr<orrin::FileIstream>::create(orrin::StdFile::STDIN)));
     }
 
-    compressionLevel = -1;
-    compressionRequested = args.has("--pcap.compression");
-    if (compressionRequested)
-        compressionLevel = static_cast<int32_t>(args.getUniqueUintValue("--pcap.compression"));
+    compressionLevel = options.compressionLevel;
 
     etherWriter = orrin::smart_ptr<PcapAndEtherWriter>::create();
-    if (args.has("--out.file"))
-        installPcapOutput(orrin::smart_ptr<orrin::FileOstream>::create(args.getValue("--out.file"), "cw", false),
-                          startSeconds);
-    if (args.has("--out.eth")) {
+    if (options.hasOutFile)
+        installPcapOutput(orrin::smart_ptr<orrin::FileOstream>::create(options.outFile, "cw", false),
+                          options.startSeconds);
+    if (options.hasOutEth) {
         etherWriter.staticCast<PcapAndEtherWriter>()->setEtherWriter(
-            orrin::smart_ptr<orrin::UnixSocketEthernetMessageWriter>::create(args.getValue("--out.eth").c_str()));
-    } else if (!args.has("--out.file")) {
-        installPcapOutput(orrin::smart_ptr<orrin::FileOstream>::create(orrin::StdFile::STDOUT), startSeconds);
+            orrin::smart_ptr<orrin::UnixSocketEthernetMessageWriter>::create(options.outEth.c_str()));
+    } else if (!options.hasOutFile) {
+        installPcapOutput(orrin::smart_ptr<orrin::FileOstream>::create(orrin::StdFile::STDOUT), options.startSeconds);
     }
 
-    if (args.has("--line.speed"))
-        etherWriter->setLineSpeed(args.getUniqueUintValue("--line.speed"));
-    if (args.has("--response.interval"))
-        responseInterval = args.getUniqueUintValue("--response.interval");
-    if (args.has("--out.script")) {
-        scriptStream = orrin::smart_ptr<orrin::FileOstream>::create(args.getValue("--out.script"), "cw", false);
+    etherWriter->setLineSpeed(options.lineSpeed);
+    responseInterval = options.responseInterval;
+    if (options.hasOutScript) {
+        scriptStream = orrin::smart_ptr<orrin::FileOstream>::create(options.outScript, "cw", false);
         scriptWriter = orrin::TranscodeUtil::createWriter(scriptStream, orrin::CharCoding::CES::UTF_8N);
     }
 }
@@ -132,17 +122,20 @@ void Engine::installPcapOutput(const orrin::OstreamPtr& stream, uint64_t startSe
 {
     pcapStream = stream;
     orrin::OstreamPtr chain = stream;
-    // A level too large for the field still reaches the encoder, which
-    // refuses it, rather than passing for "uncompressed".
-    if (compressionRequested) {
-        // The filter starts at the first frame, so an output that receives
-        // no frame gets no gzip header either.
+    if (compressionLevel >= 0) {
+        // The filter starts at the first write: the pcap header, written at
+        // the latest when the capture is closed.
         orrin::FilterPtr gzip = orrin::smart_ptr<orrin::DeflateEncoder>::create(orrin::DeflateEncoder::FORMAT_GZIP,
                                                                                  compressionLevel);
         chain = orrin::smart_ptr<orrin::FilterOstream>::create(stream, gzip, orrin::FilterOstream::DEFERRED_INIT);
     }
     etherWriter.staticCast<PcapAndEtherWriter>()->setPcapWriter(
         orrin::smart_ptr<orrin::PcapWriter>::create(chain, startSeconds));
+}
+
+uint64_t Engine::getFrameCount() const
+{
+    return etherWriter ? etherWriter.staticCast<PcapAndEtherWriter>()->getFrameCount() : 0;
 }
 
 uint32_t Engine::getFailedUnitCount() const
@@ -157,6 +150,12 @@ void Engine::run()
             runInput(input);
         if (scriptWriter)
             scriptWriter->flush();
+    } catch (const orrin::recoverable_application_cancel_exception&) {
+        // A stop ends the run as a normal end does; a failure to close the
+        // outputs is then the news, since the capture is not whole.
+        joinPool();
+        closeOutputs();
+        throw;
     } catch (...) {
         // Nothing more is dispatched; the units already on the pool finish
         // before the outputs they write into are closed.
@@ -266,8 +265,10 @@ void Engine::runInput(const orrin::TranscodeReaderPtr& input)
     state.gateways = gateways;
     orrin::JsonValue value;
     while (readValue(reader, value)) {
-        for (const orrin::JsonValue& expanded : expandInclude(value))
+        for (const orrin::JsonValue& expanded : expandInclude(value)) {
+            StopRequest::check();
             dispatch(expanded, state);
+        }
     }
 }
 
@@ -333,7 +334,7 @@ uint32_t Engine::applyGlobal(const orrin::JsonObject& object)
             etherWriter->setLineSpeed(lineSpeed->toUint32E());
         if (const orrin::JsonObject* input = controls->findObject("input")) {
             if (const orrin::JsonNumber* sleep = input->findNumber("sleep"))
-                orrin::Platform::sleep(sleep->toUint32E());
+                StopRequest::sleep(sleep->toUint32E());
         }
     }
     return flags;

@@ -2,6 +2,7 @@
 #define VEXAL_ENGINE_H
 
 #include "vexal_ether_writer.h"
+#include "vexal_run_options.h"
 
 #include "orrin_bytes.h"
 #include "orrin_command_line_args.h"
@@ -45,17 +46,21 @@ public:
     Engine();
     virtual ~Engine();
 
-    // Applies the options: capture start time, thread pool, default MACs,
-    // inputs (all opened now), compression level, engine writer with its
-    // capture file or standard output and its interface output, line speed,
-    // response interval and script copy. Raises on the first failure.
-    void setup(const orrin::CommandLineArgs& args);
+    // Applies the options, whose values are already checked: thread pool,
+    // default MACs, inputs (all opened now), compression level, engine
+    // writer with its capture file or standard output and its interface
+    // output, line speed, response interval and script copy. Raises on the
+    // first failure.
+    void setup(const RunOptions& options);
 
     // Reads and dispatches every input in order, then waits for the pool and
     // closes the outputs. The first error that reaches the main thread stops
     // the reading; the pool is still waited for and the outputs closed
     // before it passes on (a failure while closing after an error is dropped
-    // in favour of the first one).
+    // in favour of the first one). A stop request (StopRequest) is honoured
+    // before each top-level value: nothing more is dispatched, the units on
+    // the pool stop at their next frame, the outputs are closed and
+    // orrin::ErrorCode::CANCELLED passes on, or the failure to close them.
     void run();
 
     // Closes the engine writer (capture and interface outputs), the capture
@@ -63,6 +68,8 @@ public:
     // first failure is raised. Closing again does nothing.
     void closeOutputs();
 
+    // The frames the engine writer has written so far.
+    uint64_t getFrameCount() const;
     // The number of pool units that failed (each printed its own error).
     uint32_t getFailedUnitCount() const;
 
@@ -122,7 +129,6 @@ private:
     orrin::StringParams environment;
     orrin::List<orrin::InetIfAddr> gateways;
     orrin::SyslogClientPtr syslogClient;
-    bool compressionRequested;
     // The file (or standard output) under the capture chain and under the
     // script copy, kept so that their final flush and close are checked.
     orrin::OstreamPtr pcapStream;

@@ -1,12 +1,14 @@
 #include "vexal_ether_writer.h"
 
+#include "vexal_stop_request.h"
+
 #include "orrin_scoped_lock.h"
 #include "orrin_system.h"
 
 namespace vexal {
 
 EtherWriter::EtherWriter()
-    : lineSpeed(0), windowStart(0), windowBudget(0), clock(orrin::MonotonicClock::getSystemClock())
+    : lineSpeed(0), windowStart(0), windowBudget(0), clock(StopRequest::getClock())
 {
 }
 

@@ -38,9 +38,11 @@ public:
 
     // Bits per second; 0 stops throttling. The current window is kept.
     void setLineSpeed(uint32_t bps);
-    // The clock of the throttle and of real waits (the system clock by
-    // default; its sleep lasts the full length through signals). An empty
-    // pointer raises orrin::ErrorCode::ARGUMENT_REQUIRED.
+    // The clock of the throttle and of real waits. By default the system
+    // clock with a sleep that lasts its full length through signals but
+    // ends early once a stop is requested (StopRequest), so that a stopped
+    // run does not wait out a slow line. An empty pointer raises
+    // orrin::ErrorCode::ARGUMENT_REQUIRED.
     void setClock(const orrin::MonotonicClockPtr& value);
 
 protected:

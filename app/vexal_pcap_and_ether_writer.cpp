@@ -1,5 +1,7 @@
 #include "vexal_pcap_and_ether_writer.h"
 
+#include "vexal_stop_request.h"
+
 #include "orrin_scoped_lock.h"
 #include "orrin_system.h"
 
@@ -7,7 +9,7 @@
 
 namespace vexal {
 
-PcapAndEtherWriter::PcapAndEtherWriter() {}
+PcapAndEtherWriter::PcapAndEtherWriter() : frameCount(0) {}
 
 PcapAndEtherWriter::~PcapAndEtherWriter() {}
 
@@ -62,10 +64,20 @@ void PcapAndEtherWriter::writeUncontrolledMessage(const uint8_t* frame, uint32_t
     if (frame == nullptr && length != 0)
         ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
     orrin::ScopedLock lock(outputLock);
+    // Checked under the lock, so that once the outputs are being closed no
+    // frame of any unit slips in after a stop.
+    StopRequest::check();
     if (!pcapWriter.isNull())
         pcapWriter->writeMessage(frame, length);
     if (!interfaceWriter.isNull())
         interfaceWriter->writeMessage(frame, length);
+    ++frameCount;
+}
+
+uint64_t PcapAndEtherWriter::getFrameCount()
+{
+    orrin::ScopedLock lock(outputLock);
+    return frameCount;
 }
 
 void PcapAndEtherWriter::drift(uint32_t ms)

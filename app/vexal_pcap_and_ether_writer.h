@@ -14,6 +14,10 @@ namespace vexal {
 // to the interface writer. Either sink may be missing; an operation then
 // does nothing for it. A failing pcap write keeps the frame off the
 // interface too. Lock order: throttle lock, then output lock.
+//
+// Once a stop is requested (StopRequest) every further frame raises
+// orrin::ErrorCode::CANCELLED instead of being written, so that a stopped run
+// ends on a frame boundary.
 class PcapAndEtherWriter : public EtherWriter {
 public:
     // No sinks, line speed 0.
@@ -29,8 +33,11 @@ public:
     void close() override;
     // Flushes the pcap writer, then the interface writer.
     void flush() override;
-    // Null frame with a length raises orrin::ErrorCode::ARGUMENT_REQUIRED.
+    // Null frame with a length raises orrin::ErrorCode::ARGUMENT_REQUIRED;
+    // after a stop request orrin::ErrorCode::CANCELLED.
     void writeUncontrolledMessage(const uint8_t* frame, uint32_t length) override;
+    // The frames handed to the sinks without error so far.
+    uint64_t getFrameCount();
     // Without interface output the capture clock jumps by ms and no time
     // passes; with it the calling thread sleeps ms for real, outside the
     // output lock, and the capture clock follows the real time.
@@ -40,6 +47,7 @@ private:
     orrin::CriticalSection outputLock;
     orrin::smart_ptr<orrin::PcapWriter> pcapWriter;
     orrin::EthernetMessageWriterPtr interfaceWriter;
+    uint64_t frameCount;
 };
 
 } // namespace vexal

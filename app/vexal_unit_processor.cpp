@@ -1,10 +1,12 @@
 #include "vexal_unit_processor.h"
 
+#include "vexal_stop_request.h"
 #include "vexal_unit_ether_writer.h"
 #include "vexal_unit_tcp_operations.h"
 #include "vexal_utils.h"
 
 #include "orrin_crt.h"
+#include "orrin_exception.h"
 #include "orrin_inet_addr_port.h"
 #include "orrin_ip_packets_rebuilder.h"
 #include "orrin_json_number.h"
@@ -44,7 +46,7 @@ orrin::String formatMac(const orrin::Bytes& mac)
 
 } // namespace
 
-UnitProcessor::UnitProcessor() : flags(0), clientPort(-1), responseInterval(0) {}
+UnitProcessor::UnitProcessor() : flags(0), clientPort(-1), responseInterval(0), udpCutReported(false) {}
 
 UnitProcessor::~UnitProcessor() {}
 
@@ -72,6 +74,9 @@ void UnitProcessor::run()
             }
         }
         doSessionOperations(unit.getValue("sequence"));
+    } catch (const orrin::recoverable_application_cancel_exception&) {
+        // A stop on request is no error of the unit.
+        throw;
     } catch (const std::exception& e) {
         if ((flags & FLAG_POOL_TASK) != 0)
             orrin::crt::fdprintf(2, "ERROR: %s\n", e.what());
@@ -183,6 +188,8 @@ orrin::IpPacketsRebuilderPtr UnitProcessor::getPacketsRebuilder()
     created->setClient(client);
     created->setServer(server);
     created->setResponseInterval(responseInterval);
+    // Response pauses end early when the run is stopped.
+    created->setClock(StopRequest::getClock());
     rebuilder = created;
     return rebuilder;
 }

@@ -210,6 +210,8 @@ private:
     orrin::JsonObject unit;
     orrin::StringParams environment;
     orrin::SyslogClientPtr syslogClient;
+    // A UDP payload larger than one datagram was cut and reported.
+    bool udpCutReported;
 };
 
 typedef orrin::smart_ptr<UnitProcessor> UnitProcessorPtr;

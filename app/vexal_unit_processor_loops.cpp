@@ -1,6 +1,8 @@
 // Loops, child units and their variables.
 #include "vexal_unit_processor.h"
 
+#include "vexal_stop_request.h"
+
 #include "orrin_json_array.h"
 #include "orrin_string_util.h"
 #include "orrin_system.h"
@@ -40,6 +42,8 @@ void UnitProcessor::forOperation(OPERATION op, uint32_t argc, const orrin::JsonV
     const bool named = !name.isEmpty();
     int64_t i = begin;
     while (i < end) {
+        // A round may write no frame at all, so the stop is looked for here too.
+        StopRequest::check();
         if (named) {
             const orrin::String counter = orrin::StringUtil::itoa(i, 10, false);
             environment.put(name, counter);
@@ -74,6 +78,7 @@ void UnitProcessor::loopOperation(OPERATION op, uint32_t argc, const orrin::Json
         raiseInvalidArgs(op);
     const orrin::JsonValue& body = *args[0];
     for (;;) {
+        StopRequest::check();
         switch (op) {
         case OP_LOOP:
             doOperations(body);

@@ -3,9 +3,9 @@
 #include "vexal_unit_processor.h"
 
 #include "vexal_locale_text.h"
+#include "vexal_stop_request.h"
 
 #include "orrin_crt.h"
-#include "orrin_platform.h"
 #include "orrin_system.h"
 
 namespace vexal {
@@ -27,7 +27,7 @@ void UnitProcessor::timeOperation(OPERATION op, uint32_t argc, const orrin::Json
     if (op == OP_SYS_TIME_DRIFT)
         etherWriter->drift(ms);
     else
-        orrin::Platform::sleep(ms);
+        StopRequest::sleep(ms);
 }
 
 void UnitProcessor::printOperation(uint32_t argc, const orrin::JsonValue** args)

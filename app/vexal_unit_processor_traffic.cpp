@@ -3,6 +3,7 @@
 
 #include "vexal_unit_tcp_operations.h"
 
+#include "orrin_crt.h"
 #include "orrin_ip_packets_rebuilder.h"
 #include "orrin_system.h"
 
@@ -24,6 +25,13 @@ void UnitProcessor::udpOperation(OPERATION op, uint32_t argc, const orrin::JsonV
     orrin::IpPacketsRebuilderPtr builder = getPacketsRebuilder();
     orrin::IstreamPtr payload = openPayload(args[0]->toString(), *args[1]);
     const orrin::Bytes datagram = payload->readAll();
+    const uint32_t room = builder->getUdpPayloadRoom();
+    if (datagram.length() > room && !udpCutReported) {
+        // Once per unit: a loop would otherwise repeat it for every round.
+        udpCutReported = true;
+        orrin::crt::fdprintf(2, "WARNING: %s: a payload of %u bytes was cut to the %u bytes of one datagram.\n",
+                             toOperationName(op), datagram.length(), room);
+    }
     builder->writeUdpPacket(op == OP_UDP_SEND ? orrin::IpPacketsRebuilder::CLIENT : orrin::IpPacketsRebuilder::SERVER,
                             datagram);
 }

@@ -1,9 +1,11 @@
 #include "vexal_units_processor.h"
 
+#include "vexal_stop_request.h"
 #include "vexal_unit_processor.h"
 #include "vexal_utils.h"
 
 #include "orrin_crt.h"
+#include "orrin_exception.h"
 #include "orrin_system.h"
 
 #include <exception>
@@ -18,6 +20,9 @@ void UnitsProcessor::run()
 {
     try {
         runElements();
+    } catch (const orrin::recoverable_application_cancel_exception&) {
+        // A stop on request is no error of the list.
+        throw;
     } catch (const std::exception& e) {
         if ((flags & FLAG_POOL_TASK) != 0)
             orrin::crt::fdprintf(2, "ERROR: %s\n", e.what());
@@ -34,6 +39,7 @@ void UnitsProcessor::runElements()
     const uint32_t childFlags = flags & ~FLAG_POOL_TASK;
 
     for (const orrin::JsonValue& element : units) {
+        StopRequest::check();
         switch (element.getType()) {
         case orrin::JsonValue::TYPE_ARRAY: {
             UnitsProcessor nested;

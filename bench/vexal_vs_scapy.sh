@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the same workload with vexal and with Scapy and compares their
 # speed: 2,000 UDP exchanges (request and answer) and 2,000 DNS query and
-# response pairs, 8,000 frames each, into a pcap file.
+# response pairs, 8,000 frames each, into a pcap file. Both sides must write
+# the same UDP payload bytes, frame by frame, or no ratio is printed.
 #   bench/vexal_vs_scapy.sh [path/to/vexal]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ cat > "$work/workload.json" <<JSON
     ["for", [0, $count], "i", [
       ["udp.send", "request \$i"],
       ["udp.recv", "answer \$i"],
-      ["dns.q.a", "host\$i.example.org", "192.0.2.1"]
+      ["dns.q.a", "host\${i}.example.org", "192.0.2.1"]
     ]]
   ]
 }
@@ -44,11 +45,30 @@ for i in range(count):
     writer.write(to_client / UDP(sport=53, dport=40000) / Raw(b"answer %d" % i))
     name = "host%d.example.org" % i
     ident = (i + 1) & 0xFFFF
-    writer.write(to_server / UDP(sport=40000, dport=53) / DNS(id=ident, qd=DNSQR(qname=name, qtype="A")))
+    # As vexal writes them: no recursion asked for, and the answer's name a
+    # pointer to the question's (offset 12); Scapy's own compress() would
+    # make the same bytes some ten times slower.
+    writer.write(to_server / UDP(sport=40000, dport=53) / DNS(id=ident, rd=0, qd=DNSQR(qname=name, qtype="A")))
     writer.write(to_client / UDP(sport=53, dport=40000) /
-                 DNS(id=ident, qr=1, aa=1, qd=DNSQR(qname=name, qtype="A"),
-                     an=DNSRR(rrname=name, type="A", ttl=3600, rdata="192.0.2.1")))
+                 DNS(id=ident, qr=1, aa=1, rd=0, qd=DNSQR(qname=name, qtype="A"),
+                     an=DNSRR(rrname=b"\xc0\x0c", type="A", ttl=3600, rdata="192.0.2.1")))
 writer.close()
+PY
+
+cat > "$work/same_payloads.py" <<'PY'
+import sys
+from scapy.all import UDP, rdpcap
+
+def payloads(path):
+    return [bytes(frame[UDP].payload) for frame in rdpcap(path)]
+
+ours, theirs = payloads(sys.argv[1]), payloads(sys.argv[2])
+if len(ours) != len(theirs):
+    sys.exit("vexal wrote %d frames, scapy %d" % (len(ours), len(theirs)))
+for number, (a, b) in enumerate(zip(ours, theirs), 1):
+    if a != b:
+        sys.exit("frame %d differs:\n  vexal %s\n  scapy %s" % (number, a.hex(), b.hex()))
+print("both wrote the same %d UDP payloads" % len(ours))
 PY
 
 now() { date +%s%N; }
@@ -66,6 +86,11 @@ if command -v capinfos >/dev/null; then
     echo "$f: $(capinfos -c -M "$work/$f.pcap" | awk -F: '/Number of packets/ {gsub(/ /, "", $2); print $2}') frames written"
   done
 fi
+# A ratio between different workloads would mean nothing.
+"$python" "$work/same_payloads.py" "$work/vexal.pcap" "$work/scapy.pcap" || {
+  echo "the two sides wrote different frames; no ratio" >&2
+  exit 1
+}
 awk -v f="$frames" -v v="$vexal_ns" -v s="$scapy_ns" 'BEGIN {
   v /= 1e9; s /= 1e9
   printf "vexal: %8.3f s  %12.0f frames/s\n", v, f / v

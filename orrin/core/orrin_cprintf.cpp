@@ -38,10 +38,7 @@ const FormatPrinter<char> Cprintf::c_printf(Cprintf::c_handlers);
 bool Cprintf::handler_a(const PrintfFields& fields, FormatPrinter<char>::OutputHandler& out, va_listx* args)
 {
     const cstring* span = va_arg(args->ap, const cstring*);
-    uint32_t length = span->length;
-    if (fields.precision >= 0 && static_cast<uint32_t>(fields.precision) < length)
-        length = static_cast<uint32_t>(fields.precision);
-    return out.putRun(span->data, length);
+    return out.putRun(span->data, FormatPrinter<char>::limit(fields, span->length));
 }
 
 void Cprintf::FdWriter::init(int fileDescriptor, int endOfLine)

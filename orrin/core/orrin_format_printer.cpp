@@ -11,10 +11,10 @@ namespace {
 
 
 template <typename T>
-uint32_t textLength(const T* text, int32_t limit)
+uint32_t textLength(const T* text, const PrintfFields& fields)
 {
     uint32_t n = 0;
-    uint32_t max = limit < 0 ? UINT32_MAX : static_cast<uint32_t>(limit);
+    uint32_t max = FormatPrinter<T>::limit(fields, UINT32_MAX);
     while (n < max && text[n] != 0)
         ++n;
     return n;
@@ -25,6 +25,13 @@ const T* nullText()
 {
     static const T text[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
     return text;
+}
+
+template <typename T>
+bool putPadded(const PrintfFields& fields, typename FormatPrinter<T>::OutputHandler& out, const T* text, uint32_t length)
+{
+    return FormatPrinter<T>::pad(fields, out, length, false) && out.putRun(text, length) &&
+           FormatPrinter<T>::pad(fields, out, length, true);
 }
 
 
@@ -161,6 +168,21 @@ bool FormatPrinter<T>::pad(const PrintfFields& fields, OutputHandler& out, uint3
 }
 
 template <typename T>
+uint32_t FormatPrinter<T>::limit(const PrintfFields& fields, uint32_t length)
+{
+    if (fields.precision >= 0 && static_cast<uint32_t>(fields.precision) < length)
+        return static_cast<uint32_t>(fields.precision);
+    return length;
+}
+
+template <typename T>
+bool FormatPrinter<T>::putNullText(const PrintfFields& fields, OutputHandler& out)
+{
+    const T* text = nullText<T>();
+    return putPadded(fields, out, text, textLength(text, fields));
+}
+
+template <typename T>
 bool FormatPrinter<T>::handler_c(const PrintfFields&, OutputHandler& out, va_listx* args)
 {
     int value = va_arg(args->ap, int);
@@ -172,9 +194,8 @@ bool FormatPrinter<T>::handler_s(const PrintfFields& fields, OutputHandler& out,
 {
     const T* text = va_arg(args->ap, const T*);
     if (text == nullptr)
-        text = nullText<T>();
-    uint32_t length = textLength(text, fields.precision);
-    return pad(fields, out, length, false) && out.putRun(text, length) && pad(fields, out, length, true);
+        return putNullText(fields, out);
+    return putPadded(fields, out, text, textLength(text, fields));
 }
 
 namespace {
@@ -206,9 +227,7 @@ bool putNumber(const PrintfFields& fields, typename FormatPrinter<T>::OutputHand
     T buffer[72];
     T* end = buffer + sizeof buffer / sizeof buffer[0];
     T* text = formatNumber(end, magnitude, base, digits, sign, prefix);
-    auto length = static_cast<uint32_t>(end - text);
-    return FormatPrinter<T>::pad(fields, out, length, false) && out.putRun(text, length) &&
-           FormatPrinter<T>::pad(fields, out, length, true);
+    return putPadded(fields, out, text, static_cast<uint32_t>(end - text));
 }
 
 } // namespace

@@ -27,10 +27,7 @@ const FormatPrinter<char> Sxprintf::c_printf(Sxprintf::c_handlers);
 bool Sxprintf::handler_S(const PrintfFields& fields, FormatPrinter<char>::OutputHandler& out, va_listx* args)
 {
     const String* text = va_arg(args->ap, const String*);
-    uint32_t length = text->length();
-    if (fields.precision >= 0 && static_cast<uint32_t>(fields.precision) < length)
-        length = static_cast<uint32_t>(fields.precision);
-    return out.putRun(text->c_str(), length);
+    return out.putRun(text->c_str(), FormatPrinter<char>::limit(fields, text->length()));
 }
 
 bool Sxprintf::handler_t(const PrintfFields& fields, FormatPrinter<char>::OutputHandler& out, va_listx* args)

@@ -36,7 +36,9 @@ public:
     // Codes by the current mode; sequences of INFOS switch it (an ESC that
     // starts none is skipped alone), NUL bytes are dropped. In mode 2 a byte
     // pairs only with a following byte in 0x21-0x7E, so a line end or a
-    // control byte is never swallowed.
+    // control byte is never swallowed; in mode 1 only bytes 0x21-0x7E are
+    // shifted. toUcs2 and toUcs4 give U+FFFD for what is no JIS code: a byte
+    // with bit 7 set and a shifted byte past the katakana (0xE0-0xFE).
     uint32_t decode(Xstring& out, const char* bytes) const override;
     uint32_t decode(Xstring& out, const char* bytes, uint32_t count) const override;
     uint32_t fromUcs2(String& out, const wchar_t* units, uint32_t count) const override;

@@ -51,6 +51,9 @@ constexpr uint32_t STILL_RUNNING = 0x28012;   // a thread is still running
 constexpr uint32_t CHILD_FAILED = 0x2801E;    // a child process exited with a non-zero code
 constexpr uint32_t INIT_FAILED = 0x2801F;     // an initialisation or the opening of a handle failed
 
+// --- Cancellation ---
+constexpr uint32_t CANCELLED = 0x48047; // the work was stopped on request (a stop signal) and ended cleanly
+
 // --- System failures ---
 constexpr uint32_t SYSCALL_FAILED = 0x8C035;      // a system call failed
 constexpr uint32_t FILE_OPEN_FAILED = 0x8801B;    // a file could not be opened

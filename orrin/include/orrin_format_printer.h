@@ -142,6 +142,12 @@ public:
     // under the '0' flag. Called before the text with after false and behind
     // it with after true; only the call on the side the '-' flag chooses pads.
     static bool pad(const PrintfFields& fields, OutputHandler& out, uint32_t length, bool after);
+    // The units of a text of length units that the precision lets through:
+    // all of them when the precision is negative.
+    static uint32_t limit(const PrintfFields& fields, uint32_t length);
+    // Prints "(null)" as %s prints a null pointer: cut by the precision,
+    // padded to the width.
+    static bool putNullText(const PrintfFields& fields, OutputHandler& out);
 
 private:
     constexpr void install(char letter, Handler handler)

@@ -84,6 +84,10 @@ public:
     // dropped. Length 0 writes nothing; null data with a length raises ErrorCode::ARGUMENT_REQUIRED.
     void writeUdpPacket(INITIATOR who, const uint8_t* data, uint32_t length);
     void writeUdpPacket(INITIATOR who, const cbytes& data) { writeUdpPacket(who, data.data, data.length); }
+    // The most payload bytes writeUdpPacket puts in its datagram between the
+    // two endpoints: MTU - IP header - 8 (0 when the MTU is smaller). The
+    // endpoints' IP versions must match, as for writing.
+    uint32_t getUdpPayloadRoom() const;
 
     // Sets the length fields and the header and transport checksums of the
     // IPv4 or IPv6 packet of length bytes at packet (TCP and UDP only get a

@@ -11,8 +11,9 @@
 namespace orrin {
 
 // Classic pcap capture (Ethernet link type) on an output stream, every field
-// big-endian: a 24-byte global header before the first record, then a
-// 16-byte record header and the frame per frame. Timestamps come from the
+// big-endian: a 24-byte global header before the first record (or, when no
+// record was written, at close), then a 16-byte record header and the frame
+// per frame. Timestamps come from the
 // monotonic clock, offset so that the first record carries the start time,
 // and move forward by the drift added after it without real waiting.
 //
@@ -27,6 +28,8 @@ public:
     static constexpr uint32_t RECORD_HEADER_LENGTH = 16;
     // Records are handed to the stream in blocks of at most this size.
     static constexpr uint32_t BUFFER_SIZE = 256 * 1024;
+    // The last second a record can carry: 2106-02-07 06:28:15 GMT.
+    static constexpr uint64_t MAX_SECONDS = 0xFFFFFFFFu;
 
     // The first record carries the wall-clock second at which it is written.
     explicit PcapWriter(OstreamPtr stream);
@@ -36,14 +39,18 @@ public:
     ~PcapWriter() override;
 
     using EthernetMessageWriter::writeMessage;
-    // Length 0 does nothing (no global header either). Null frame with a
+    // Length 0 does nothing (the global header waits too). Null frame with a
     // length raises ErrorCode::ARGUMENT_REQUIRED; after close ErrorCode::END_OF_STREAM "Output stream has already
     // been closed."; above the snap length ErrorCode::TOO_MANY "Frame message is too
-    // large: msglen = %u, snaplen = %u". Stream failures pass through.
+    // large: msglen = %u, snaplen = %u"; a timestamp past MAX_SECONDS
+    // ErrorCode::ABOVE_LIMIT "Frame time is beyond the pcap time range
+    // (2106-02-07 06:28:15 GMT)." (the record is not written). Stream failures
+    // pass through.
     void writeMessage(const uint8_t* frame, uint32_t length) override;
-    // Writes out the buffered records, closes the stream when this writer
-    // held its last reference, and drops it; failures of those steps raise
-    // here. Closing twice does nothing.
+    // Writes out the buffered records (the global header alone when no
+    // record was written), closes the stream when this writer held its last
+    // reference, and drops it; failures of those steps raise here. Closing
+    // twice does nothing.
     void close() override;
     // Writes out the buffered records and flushes the stream (when held).
     void flush() override;

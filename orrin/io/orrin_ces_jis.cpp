@@ -128,7 +128,11 @@ const CesJis::Info* findSequence(const uint8_t* bytes, uint32_t left)
 
 bool isGraphic(uint32_t byte) { return byte >= 0x21 && byte <= 0x7E; }
 
-// Calls put for every JIS code of the bytes.
+// Calls put(code, isJis) for every code of the bytes. isJis is false for a
+// code no JIS character has: a byte with bit 7 set, which 7-bit text never
+// holds, and a byte the katakana shift moves past the katakana (0x60-0x7E).
+// decode hands such a code on as read; the conversions to Unicode make it
+// U+FFFD, since the Shift_JIS arithmetic would turn it into some kanji.
 template <class Put>
 void decodeJis(const char* text, uint32_t count, Put put)
 {
@@ -149,23 +153,26 @@ void decodeJis(const char* text, uint32_t count, Put put)
         }
         uint32_t code = byte;
         ++i;
-        if (mode == 1) {
+        // The shift moves only graphic bytes: a line end stays a line end.
+        if (mode == 1 && isGraphic(byte)) {
             code |= 0x80;
         } else if (mode == 2 && isGraphic(byte) && i < count && isGraphic(bytes[i])) {
             code = (code << 8) | bytes[i];
             ++i;
         }
         if (code != 0)
-            put(code);
+            put(code, byte < 0x80 && (code < 0xE0 || code > 0xFF));
     }
 }
+
+uint32_t unitOf(uint32_t code, bool isJis) { return isJis ? CcttJpcToUcs2::fromJisToUcs2(code) : 0xFFFD; }
 
 template <class Text, class Unit>
 uint32_t putUnicode(Text& out, const char* bytes, uint32_t count)
 {
     checkInput(bytes, count);
     CesSink<Text, Unit> sink(out);
-    decodeJis(bytes, count, [&sink](uint32_t code) { sink.put(static_cast<Unit>(CcttJpcToUcs2::fromJisToUcs2(code))); });
+    decodeJis(bytes, count, [&sink](uint32_t code, bool isJis) { sink.put(static_cast<Unit>(unitOf(code, isJis))); });
     return sink.count();
 }
 
@@ -194,7 +201,7 @@ uint32_t CesJis::decode(Xstring& out, const char* bytes, uint32_t count) const
 {
     checkInput(bytes, count);
     CesCodeSink sink(out);
-    decodeJis(bytes, count, [&sink](uint32_t code) { sink.put(code); });
+    decodeJis(bytes, count, [&sink](uint32_t code, bool) { sink.put(code); });
     return sink.count();
 }
 
@@ -238,8 +245,8 @@ uint32_t CesJis::toUcs4(Xstring& out, const char* bytes, uint32_t count) const
     // Units are paired; an unpaired surrogate is U+FFFD and the unit after
     // it is looked at afresh.
     uint32_t high = 0;
-    decodeJis(bytes, count, [&sink, &high](uint32_t code) {
-        const uint32_t unit = CcttJpcToUcs2::fromJisToUcs2(code);
+    decodeJis(bytes, count, [&sink, &high](uint32_t code, bool isJis) {
+        const uint32_t unit = unitOf(code, isJis);
         if (high != 0) {
             const uint32_t pending = high;
             high = 0;

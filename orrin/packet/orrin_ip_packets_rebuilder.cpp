@@ -443,6 +443,12 @@ void IpPacketsRebuilder::writeUdpPacket(INITIATOR who, const uint8_t* data, uint
         writeUdpPacketEx(type, serverEntity, clientEntity, data, length);
 }
 
+uint32_t IpPacketsRebuilder::getUdpPayloadRoom() const
+{
+    const uint32_t headers = ipHeaderLength(determineIpVersion()) + UDP_HEADER;
+    return mtu < headers ? 0 : mtu - headers;
+}
+
 void IpPacketsRebuilder::writeUdpPacketEx(uint16_t type, Entity& from, Entity& to, const uint8_t* data,
                                           uint32_t length)
 {

@@ -65,6 +65,8 @@ void PcapWriter::setClock(const MonotonicClockPtr& value)
 
 void PcapWriter::writeGlobalHeader()
 {
+    if (buffer.getCapacity() == 0)
+        buffer.reserve(BUFFER_SIZE);
     uint8_t* p = buffer.getData() + buffer.getLength();
     put32(p, 0xA1B2C3D4); // magic
     put16(p + 4, 2);      // major version
@@ -74,6 +76,7 @@ void PcapWriter::writeGlobalHeader()
     put32(p + 16, snapLength);
     put32(p + 20, 1); // link type Ethernet
     buffer.setLength(buffer.getLength() + GLOBAL_HEADER_LENGTH);
+    headerWritten = true;
 }
 
 void PcapWriter::writeMessage(const uint8_t* frame, uint32_t length)
@@ -88,11 +91,8 @@ void PcapWriter::writeMessage(const uint8_t* frame, uint32_t length)
         ORRIN_RAISEF(ErrorCode::TOO_MANY, "Frame message is too large: msglen = %u, snaplen = %u", length, snapLength);
 
     const uint64_t t = clock->getUsec() + drift * 1000u;
-    if (buffer.getCapacity() == 0)
-        buffer.reserve(BUFFER_SIZE);
     if (!headerWritten) {
         writeGlobalHeader();
-        headerWritten = true;
         firstClock = t;
         if (!startTimeSet) {
             startTime = static_cast<uint64_t>(Time::now().getPosixTime()) * 1000000u;
@@ -100,11 +100,15 @@ void PcapWriter::writeMessage(const uint8_t* frame, uint32_t length)
         }
     }
     const uint64_t timestamp = startTime + t - firstClock;
+    // Seconds are 32 bits in the record: a later time would wrap round to
+    // 1970 and pass for a valid one.
+    if (timestamp / 1000000u > MAX_SECONDS)
+        ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, "Frame time is beyond the pcap time range (2106-02-07 06:28:15 GMT).");
 
     if (buffer.getLength() + RECORD_HEADER_LENGTH + length > buffer.getCapacity())
         drain(*stream);
     uint8_t* p = buffer.getData() + buffer.getLength();
-    put32(p, static_cast<uint32_t>(timestamp / 1000000u)); // seconds, low 32 bits
+    put32(p, static_cast<uint32_t>(timestamp / 1000000u)); // seconds
     put32(p + 4, static_cast<uint32_t>(timestamp % 1000000u));
     put32(p + 8, length);  // captured length
     put32(p + 12, length); // length on the wire
@@ -138,6 +142,10 @@ void PcapWriter::close()
     // The writer counts as closed whatever happens below.
     OstreamPtr held;
     held.swap(stream);
+    // A run without frames still leaves a capture: the global header alone,
+    // which readers take for a capture of 0 packets.
+    if (!headerWritten)
+        writeGlobalHeader();
     drain(*held);
     // Only the last holder may end the stream; ending it here lets a failing
     // final flush, gzip trailer or file close surface.

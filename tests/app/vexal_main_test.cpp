@@ -84,11 +84,6 @@ TEST(VexalMain, RunErrorsPrintOneLineAndExitWithTwo)
         std::string line;
     };
     const Case cases[] = {
-        {{"--pcap.stime", "2020-13-45"}, "", "ERROR: Invalid date: '2020-13-45'.\n"},
-        {{"--thread.pool", "x"}, "", "ERROR: Invalid unsigned integer format: x.\n"},
-        {{"--eth.src", "00:11:22"}, "", "ERROR: Invalid MAC address: 00:11:22.\n"},
-        {{"--pcap.compression", "12"}, "", "ERROR: Invalid compression level: level = 12.\n"},
-        {{"--pcap.compression", "4294967295"}, "", "ERROR: Invalid compression level: level = 4294967295.\n"},
         {{}, "{} ,", "ERROR: line 1: Invalid JSON Value.\n"},
         {{}, R"({"sequence": [["udp.send", "x"]]})", "ERROR: udp.send: No value found for 'client'.\n"},
         {{}, R"({"client": "10.0.0.1", "server": "10.0.0.2:1", "sequence": [["udp.send"]]})",

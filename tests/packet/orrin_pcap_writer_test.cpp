@@ -131,15 +131,14 @@ TEST_F(PcapWriterTest, StartTimeOfTheEpochIsKeptAndUnsetTakesTheWallClock)
     EXPECT_EQ(0u, r[0].micros) << "the sub-second part is dropped";
 }
 
-TEST_F(PcapWriterTest, SecondsBeyond2106KeepTheirLow32Bits)
+// Cut to their low 32 bits, such seconds would pass for a time in 1970.
+TEST_F(PcapWriterTest, SecondsBeyond2106AreRefusedNotWrapped)
 {
-    const uint64_t start = 0x100000000ull + 77;
-    auto w = make(start);
-    w->writeMessage(frame, 60);
+    auto w = make(0x100000000ull + 77);
+    expectRaise(orrin::ErrorCode::ABOVE_LIMIT, "Frame time is beyond the pcap time range (2106-02-07 06:28:15 GMT).",
+                [&] { w->writeMessage(frame, 60); });
     w->flush();
-    const std::vector<PcapRecord> r = records();
-    ASSERT_EQ(1u, r.size());
-    EXPECT_EQ(77u, r[0].seconds);
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(PcapWriterTest, SnapLengthBoundsTheFrame)
@@ -205,6 +204,33 @@ TEST_F(PcapWriterTest, CloseWritesOutClosesTheLastReferenceAndRefusesLaterFrames
     last.writeMessage(frame, 60);
     expectRaise(orrin::ErrorCode::WRITE_FAILED, "close failed", [&] { last.close(); });
     EXPECT_EQ(1, closes);
+}
+
+TEST_F(PcapWriterTest, CloseWithoutFramesWritesTheGlobalHeaderAlone)
+{
+    auto w = make(1);
+    w->writeMessage(frame, 0);
+    w->close();
+    ASSERT_EQ(24u, out->bytes.size()) << "a capture of 0 packets, not an empty file";
+    EXPECT_EQ(0xA1B2C3D4u, be32(out->bytes.data()));
+    EXPECT_TRUE(records().empty());
+    w->close();
+    EXPECT_EQ(24u, out->bytes.size()) << "the header is written once";
+}
+
+TEST_F(PcapWriterTest, DriftBeyondTheLastSecondIsRefused)
+{
+    auto w = make(PcapWriter::MAX_SECONDS);
+    w->writeMessage(frame, 60);
+    w->addDrift(999);
+    w->writeMessage(frame, 60); // still within the last second
+    w->addDrift(1);
+    expectRaise(orrin::ErrorCode::ABOVE_LIMIT, "Frame time is beyond the pcap time range (2106-02-07 06:28:15 GMT).",
+                [&] { w->writeMessage(frame, 60); });
+    w->flush();
+    const std::vector<PcapRecord> r = records();
+    ASSERT_EQ(2u, r.size());
+    EXPECT_EQ(0xFFFFFFFFu, r[1].seconds);
 }
 
 TEST_F(PcapWriterTest, StreamFailuresPassThrough)

@@ -1,0 +1,101 @@
+#include "vexal_run_options.h"
+
+#include "vexal_utils.h"
+
+#include "orrin_deflate_encode_engine.h"
+#include "orrin_exception.h"
+#include "orrin_pcap_writer.h"
+#include "orrin_system.h"
+#include "orrin_time.h"
+
+namespace vexal {
+
+namespace {
+
+// Runs read; an error comes back with the option's name in front, so that
+// the user sees which value was refused.
+template <typename Read>
+auto readOption(const char* name, Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const orrin::exception& e) {
+        ORRIN_RAISEF(e.getCode(), "%s: %s", name, e.what());
+    }
+}
+
+uint64_t readStartSeconds(const orrin::String& text)
+{
+    orrin::Time start;
+    start.decode(text, "%Y-%M-%D %H:%m:%s");
+    const int64_t julian = start.getJulianSecond();
+    if (julian < orrin::Time::POSIX_EPOCH)
+        ORRIN_RAISE(orrin::ErrorCode::BELOW_LIMIT, "Out of the posix time range");
+    const uint64_t seconds = static_cast<uint64_t>(julian - orrin::Time::POSIX_EPOCH);
+    // Pcap seconds are 32 bits.
+    if (seconds > orrin::PcapWriter::MAX_SECONDS)
+        ORRIN_RAISE(orrin::ErrorCode::ABOVE_LIMIT,
+                    "Out of the pcap time range (1970-01-01 00:00:00 to 2106-02-07 06:28:15 GMT)");
+    return seconds;
+}
+
+uint32_t readThreadCount(const orrin::CommandLineArgs& args)
+{
+    const uint32_t count = args.getUniqueUintValue("--thread.pool");
+    if (count > RunOptions::MAX_THREADS)
+        ORRIN_RAISEF(orrin::ErrorCode::ABOVE_LIMIT, "Too many threads: %u (at most %u).", count,
+                     RunOptions::MAX_THREADS);
+    return count;
+}
+
+int32_t readCompressionLevel(const orrin::CommandLineArgs& args)
+{
+    const uint32_t level = args.getUniqueUintValue("--pcap.compression");
+    if (level > orrin::DeflateEncodeEngine::MAX_LEVEL)
+        ORRIN_RAISEF(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid compression level: level = %u.", level);
+    return static_cast<int32_t>(level);
+}
+
+orrin::Bytes readMac(const orrin::CommandLineArgs& args, const char* name)
+{
+    return args.has(name) ? Utils::parseMac(args.getValue(name).c_str()) : orrin::Bytes();
+}
+
+uint32_t readUint(const orrin::CommandLineArgs& args, const char* name)
+{
+    return args.has(name) ? args.getUniqueUintValue(name) : 0;
+}
+
+} // namespace
+
+RunOptions RunOptions::read(const orrin::CommandLineArgs& args)
+{
+    RunOptions options;
+    if (args.has("--pcap.stime"))
+        options.startSeconds =
+            readOption("--pcap.stime", [&] { return readStartSeconds(args.getValue("--pcap.stime")); });
+    else
+        options.startSeconds = static_cast<uint64_t>(orrin::Time::now().getPosixTime());
+    if (args.has("--thread.pool"))
+        options.threadCount = readOption("--thread.pool", [&] { return readThreadCount(args); });
+    options.ethSrc = readOption("--eth.src", [&] { return readMac(args, "--eth.src"); });
+    options.ethDst = readOption("--eth.dst", [&] { return readMac(args, "--eth.dst"); });
+    options.inFiles = args.getValues("--in.file");
+    options.hasOutFile = args.has("--out.file");
+    if (options.hasOutFile)
+        options.outFile = args.getValue("--out.file");
+    options.hasOutEth = args.has("--out.eth");
+    if (options.hasOutEth)
+        options.outEth = args.getValue("--out.eth");
+    options.hasOutScript = args.has("--out.script");
+    if (options.hasOutScript)
+        options.outScript = args.getValue("--out.script");
+    if (args.has("--pcap.compression"))
+        options.compressionLevel = readOption("--pcap.compression", [&] { return readCompressionLevel(args); });
+    options.lineSpeed = readOption("--line.speed", [&] { return readUint(args, "--line.speed"); });
+    options.responseInterval =
+        readOption("--response.interval", [&] { return readUint(args, "--response.interval"); });
+    return options;
+}
+
+} // namespace vexal

@@ -1,0 +1,95 @@
+// Every option value is checked before vexal opens, creates or truncates a
+// file or reads a script: a bad value is a bad command line.
+#include "vexal_program_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexaltest;
+
+namespace {
+
+const char* const PRECIOUS = "precious\n";
+
+bool endsWithUsage(const std::string& text)
+{
+    const std::string last = "   --help                     : Show help.\n";
+    return text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0;
+}
+
+TEST(VexalOptionValues, ABadValueLeavesEveryFileAsItWas)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--line.speed", "abc"}, "--line.speed: Invalid unsigned integer format: abc."},
+        {{"--line.speed", "4294967296"}, "--line.speed: Invalid unsigned integer format: 4294967296."},
+        {{"--response.interval", "-5"}, "--response.interval: Invalid unsigned integer format: -5."},
+        {{"--pcap.compression", "10"}, "--pcap.compression: Invalid compression level: level = 10."},
+        {{"--pcap.compression", "4294967295"}, "--pcap.compression: Invalid compression level: level = 4294967295."},
+        {{"--pcap.compression", "six"}, "--pcap.compression: Invalid unsigned integer format: six."},
+        {{"--thread.pool", "x"}, "--thread.pool: Invalid unsigned integer format: x."},
+        {{"--thread.pool", "100000"}, "--thread.pool: Too many threads: 100000 (at most 1024)."},
+        {{"--eth.src", "00:11:22"}, "--eth.src: Invalid MAC address: 00:11:22."},
+        {{"--eth.dst", "00:11:22:33:44:zz"}, "--eth.dst: Invalid MAC address: 00:11:22:33:44:zz."},
+        {{"--pcap.stime", "2020-13-45"}, "--pcap.stime: Invalid date: '2020-13-45'."},
+        {{"--pcap.stime", "1969-12-31 23:59:59"}, "--pcap.stime: Out of the posix time range"},
+        {{"--pcap.stime", "2106-02-07 06:28:16"},
+         "--pcap.stime: Out of the pcap time range (1970-01-01 00:00:00 to 2106-02-07 06:28:15 GMT)"},
+        {{"--pcap.stime", "2200-01-01 00:00:00"},
+         "--pcap.stime: Out of the pcap time range (1970-01-01 00:00:00 to 2106-02-07 06:28:15 GMT)"},
+        // The last value is checked even when the first ones are fine.
+        {{"--thread.pool", "4", "--eth.src", "00:11:22:33:44:55", "--response.interval", "1e3"},
+         "--response.interval: Invalid unsigned integer format: 1e3."},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("o.pcap"), PRECIOUS);
+        writeFile(dir.file("copy.json"), PRECIOUS);
+        writeFile(dir.file("in.json"), R"({"sequence": [["sys.print", "the script was read"]]})");
+        std::vector<std::string> args = c.args;
+        const std::vector<std::string> files{"--in.file",  dir.file("in.json"),      "--out.file",
+                                             dir.file("o.pcap"), "--out.script", dir.file("copy.json")};
+        args.insert(args.end(), files.begin(), files.end());
+        RunResult run = runVexal(dir, args);
+        EXPECT_EQ(1, run.status) << c.message;
+        EXPECT_EQ(0u, run.err.find(c.message + "\n")) << run.err;
+        EXPECT_TRUE(endsWithUsage(run.err)) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("the script was read")) << c.message;
+        EXPECT_EQ(PRECIOUS, readFile(dir.file("o.pcap"))) << c.message;
+        EXPECT_EQ(PRECIOUS, readFile(dir.file("copy.json"))) << c.message;
+    }
+}
+
+TEST(VexalOptionValues, ABadValueWritesNothingToStandardOutput)
+{
+    ScratchDir dir;
+    RunResult run = runVexal(dir, {"--pcap.compression", "10"},
+                             R"({"client": "10.0.0.1", "server": "10.0.0.2:7000", "sequence": [["udp.send", "x"]]})");
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("", run.out);
+}
+
+TEST(VexalOptionValues, TheEdgesOfThePcapTimeRangeAreTimestampsTsharkReads)
+{
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    struct Case {
+        const char* start;
+        const char* epoch;
+    };
+    const Case cases[] = {
+        {"1970-01-01 00:00:00", "0.000000000"},
+        {"2106-02-07 06:28:15", "4294967295.000000000"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        RunResult run = runVexal(dir, {"--pcap.stime", c.start, "--out.file", dir.file("o.pcap")},
+                                 R"({"client": "10.0.0.1", "server": "10.0.0.2:7000", "sequence": [["udp.send", "x"]]})");
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(std::vector<std::string>{c.epoch}, tsharkFields(dir, dir.file("o.pcap"), {"frame.time_epoch"}))
+            << c.start;
+    }
+}
+
+} // namespace
