@@ -125,11 +125,6 @@ inline bool runTool(const std::vector<std::string>& argv, std::string* output)
     return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-inline bool hasPython()
-{
-    return access("/usr/bin/python3", X_OK) == 0;
-}
-
 } // namespace payloadstest
 
 #endif

@@ -14,8 +14,8 @@ const std::string PCAP_HEADER("\xa1\xb2\xc3\xd4\x00\x02\x00\x04\x00\x00\x00\x00\
 
 TEST(VexalEmptyCapture, ARunWithoutFramesWritesTheHeaderAlone)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
-    VEXAL_REQUIRE_TOOL("/usr/bin/capinfos");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
     const char* const scripts[] = {
         "",
         R"(["a comment", "another comment"])",

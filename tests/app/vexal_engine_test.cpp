@@ -65,7 +65,7 @@ TEST(VexalEngine, IncludeIsExpandedOneLevelDeepInFileOrder)
     EXPECT_EQ(0, run.status);
     EXPECT_EQ("a1\na2\nb1\nb2\nlast\n", run.err);
 
-    VEXAL_REQUIRE_TOOL("/usr/bin/python3");
+    REQUIRE_PROGRAM("/usr/bin/python3");
     // The copy holds the values as dispatched, back to back: the include
     // object of b.json stays as it was, the top-level one is replaced.
     const std::string copy = readFile(dir.file("copy.json"));
@@ -119,7 +119,7 @@ TEST(VexalEngine, GlobalAndDefaultShapeTheVariablesOfLaterUnits)
 
 TEST(VexalEngine, GatewaysChooseTheServerMac)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     // 02 and the first five bytes of MD5(10.0.0.254), of MD5(10.0.0.9) and
     // of MD5(192.0.2.1).
@@ -147,7 +147,7 @@ TEST(VexalEngine, GatewaysChooseTheServerMac)
 
 TEST(VexalEngine, StartTimeAndGzipCaptureAreReadByTheTools)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/capinfos");
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
     ScratchDir dir;
     std::string script;
     for (int i = 0; i < 50; ++i)
@@ -168,7 +168,7 @@ TEST(VexalEngine, StartTimeAndGzipCaptureAreReadByTheTools)
 
 TEST(VexalEngine, PoolRunsEveryUnitAndWaitsForThem)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     std::string script;
     for (int i = 0; i < 10; ++i)
@@ -208,7 +208,7 @@ TEST(VexalEngine, PoolUnitErrorsArePrintedOnceAndFailTheRun)
 
 TEST(VexalEngine, AnErrorOnTheMainThreadWaitsForThePoolAndKeepsItsFrames)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/capinfos");
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
     ScratchDir dir;
     // The units on the pool are still writing when the script turns out
     // broken; their frames reach the closed, complete gzip capture.

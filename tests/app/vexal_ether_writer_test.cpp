@@ -120,14 +120,15 @@ TEST_F(ThrottleTest, SinkFailureLeavesTheWindowAlone)
     writer->setLineSpeed(8000);
     send(500);
     writer->failNext = true;
-    expectFailure([&] { send(500); }, orrin::ErrorCode::WRITE_FAILED, "sink failed");
+    expectRaise(orrin::ErrorCode::WRITE_FAILED, "sink failed", [&] { send(500); });
     send(499);
     EXPECT_TRUE(clock->getSleeps().empty()) << "the failed frame was not charged";
 }
 
 TEST_F(ThrottleTest, MissingFrameAndMissingClockAreRefused)
 {
-    expectFailure([&] { writer->writeMessage(static_cast<const uint8_t*>(nullptr), 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
-    expectFailure([&] { writer->setClock(orrin::MonotonicClockPtr()); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [&] { writer->writeMessage(static_cast<const uint8_t*>(nullptr), 1); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { writer->setClock(orrin::MonotonicClockPtr()); });
     EXPECT_TRUE(writer->sentAt.empty());
 }

@@ -36,7 +36,7 @@ std::vector<std::string> examplePaths()
 
 TEST(VexalExamples, EveryExampleRunsCleanly)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     size_t count = 0;
     for (const std::string& path : examplePaths()) {
         ++count;
@@ -54,7 +54,7 @@ TEST(VexalExamples, EveryExampleRunsCleanly)
 // braced; an example that forgets it sends "$name" as it stands.
 TEST(VexalExamples, NoVariableReachesAFrameUnexpanded)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     const std::regex reference("\\$(\\{[^}]*\\}|[A-Za-z0-9_.-]+)");
     for (const std::string& path : examplePaths()) {
         ScratchDir dir;

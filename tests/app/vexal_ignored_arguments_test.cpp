@@ -12,7 +12,7 @@ const char* const UDP_UNIT = R"({"client": "10.0.0.1", "server": "10.0.0.2:7000"
 
 TEST(VexalIgnoredArguments, ABareFileNameIsNamedInOneWarning)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     const std::string script = dir.file("script.json");
     writeFile(script, R"({"client": "10.0.0.9", "server": "10.0.0.2:7000", "sequence": [["udp.send", "file"]]})");

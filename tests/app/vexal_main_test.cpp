@@ -1,6 +1,7 @@
 // The command line, the usage text, exit statuses and the error line of the
 // vexal program, judged from outside.
 #include "vexal_program_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(VexalMain, AMissingInputFailsBeforeAnyInputIsRead)
 TEST(VexalMain, AFailedFinalWriteIsAnError)
 {
     if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
+        MISSING_PREREQUISITE() << "no /dev/full";
     for (const char* compression : {"", "6"}) {
         ScratchDir dir;
         std::vector<std::string> args{"--out.file", "/dev/full"};

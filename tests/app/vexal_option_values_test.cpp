@@ -73,7 +73,7 @@ TEST(VexalOptionValues, ABadValueWritesNothingToStandardOutput)
 
 TEST(VexalOptionValues, TheEdgesOfThePcapTimeRangeAreTimestampsTsharkReads)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     struct Case {
         const char* start;
         const char* epoch;

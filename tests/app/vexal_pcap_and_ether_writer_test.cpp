@@ -95,8 +95,8 @@ TEST_F(EngineWriterTest, FramesGoToTheCaptureThenTheInterface)
     broken->failWrite = true;
     engine->setPcapWriter(orrin::smart_ptr<orrin::PcapWriter>());
     engine->setEtherWriter(broken);
-    expectFailure([&] { engine->writeMessage(frame, 64); }, orrin::ErrorCode::SEND_FAILED, "write failed");
-    expectFailure([&] { engine->writeUncontrolledMessage(nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::SEND_FAILED, "write failed", [&] { engine->writeMessage(frame, 64); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { engine->writeUncontrolledMessage(nullptr, 1); });
 }
 
 TEST_F(EngineWriterTest, DriftMovesTheCaptureClockOnlyWithoutInterface)
@@ -130,10 +130,10 @@ TEST_F(EngineWriterTest, FlushAndCloseReachBothSinksEvenWhenOneFails)
     engine->flush();
     EXPECT_EQ(24u + 16 + 64, stream->bytes.size()) << "flush pushes the capture out";
     first->failClose = true;
-    expectFailure([&] { engine->close(); }, orrin::ErrorCode::WRITE_FAILED, "close failed");
+    expectRaise(orrin::ErrorCode::WRITE_FAILED, "close failed", [&] { engine->close(); });
     EXPECT_EQ((std::vector<std::string>{"first write 64", "first flush", "first close"}), log);
     // The capture was closed as well.
-    expectFailure([&] { pcap->writeMessage(frame, 64); }, orrin::ErrorCode::END_OF_STREAM);
+    expectRaise(orrin::ErrorCode::END_OF_STREAM, nullptr, [&] { pcap->writeMessage(frame, 64); });
     engine->writeMessage(frame, 64); // both dropped: nothing left to write to
     engine->flush();
     engine->close();

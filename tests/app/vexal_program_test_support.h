@@ -5,6 +5,7 @@
 // with outside tools (tshark, capinfos, gzip, python3).
 
 #include <gtest/gtest.h>
+#include "prerequisite.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -45,6 +46,9 @@ inline void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary);
     out << content;
+    out.close();
+    if (!out)
+        ADD_FAILURE() << "could not write " << path;
 }
 
 // A private directory for one test, removed with everything in it.
@@ -128,17 +132,6 @@ inline RunResult runVexal(const ScratchDir& dir, const std::vector<std::string>&
     argv.insert(argv.end(), args.begin(), args.end());
     return runCommand(dir, argv, script, extraEnv);
 }
-
-inline bool haveTool(const char* path)
-{
-    return access(path, X_OK) == 0;
-}
-
-#define VEXAL_REQUIRE_TOOL(path)                                                                                  \
-    do {                                                                                                          \
-        if (!::vexaltest::haveTool(path))                                                                         \
-            GTEST_SKIP() << path << " is not installed";                                                          \
-    } while (0)
 
 inline std::vector<std::string> splitLines(const std::string& text)
 {

@@ -152,9 +152,9 @@ void expectCleanStop(const StopCase& c)
 
 TEST(VexalStopSignal, EachStopSignalLeavesAWholeCapture)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
-    VEXAL_REQUIRE_TOOL("/usr/bin/capinfos");
-    VEXAL_REQUIRE_TOOL("/usr/bin/python3");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
+    REQUIRE_PROGRAM("/usr/bin/python3");
     const StopCase cases[] = {
         {SIGINT, "SIGINT", {}, false, true},
         {SIGTERM, "SIGTERM", {"--pcap.compression", "6"}, true, true},
@@ -171,7 +171,7 @@ TEST(VexalStopSignal, EachStopSignalLeavesAWholeCapture)
 
 TEST(VexalStopSignal, SleepsAndEmptyLoopsStopToo)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/capinfos");
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
     const char* const scripts[] = {
         R"({"client": "10.0.0.1", "server": "10.0.0.2:7000", "sequence": [["loop", [)"
         R"(["udp.send", "x"], ["sys.time.sleep", 600000]]]]})",

@@ -4,6 +4,7 @@
 // the frames an error leaves behind.
 
 #include "vexal_program_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,9 @@ class TcpScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VEXAL_REQUIRE_TOOL(TSHARK);
-        if (!haveTool(programPath().c_str()))
-            GTEST_SKIP() << "the vexal program is not built";
+        REQUIRE_PROGRAM(TSHARK);
+        if (!outside_tool::haveProgram(programPath().c_str()))
+            MISSING_PREREQUISITE() << "the vexal program is not built";
         pcap = dir.file("out.pcap");
     }
 

@@ -9,6 +9,7 @@
 #include "orrin_file_ostream.h"
 #include "orrin_json_array.h"
 #include "orrin_pcap_writer.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,8 @@ class TcpConversationAnalyserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveProgram("tshark"))
-            GTEST_SKIP() << "tshark not installed";
+        if (!outside_tool::haveCommand("tshark"))
+            MISSING_PREREQUISITE() << "tshark not installed";
         path = dir.file("tcp.pcap");
         orrin::OstreamPtr file = orrin::smart_ptr<orrin::FileOstream>::create(orrin::String(path.c_str()), "cw", false);
         tee = orrin::smart_ptr<CountingTee>::create(orrin::smart_ptr<orrin::PcapWriter>::create(file, 1700000000));

@@ -147,7 +147,8 @@ TEST_F(TcpWriterTest, PayloadErrorKeepsWhatWasWrittenAndPassesUnchanged)
 {
     const std::vector<uint8_t> data = pattern(10000, 3);
     orrin::IstreamPtr failing(new ChunkIstream(data, 4096, 6000));
-    expectFailure([&] { writer->tcpSendFromServer(failing, true); }, orrin::ErrorCode::CHILD_FAILED, "payload source failed");
+    expectRaise(orrin::ErrorCode::CHILD_FAILED, "payload source failed",
+                [&] { writer->tcpSendFromServer(failing, true); });
     const std::vector<TcpFrame> seen = frames();
     ASSERT_EQ(3u + 6u, seen.size()) << "handshake and the first 4096-byte chunk";
     EXPECT_TRUE(writer->isConnected()) << "the handshake was written before the failure";
@@ -165,14 +166,15 @@ TEST_F(TcpWriterTest, SourceThatStallsWithoutEndStopsAtAnEmptyRead)
 TEST_F(TcpWriterTest, BuilderErrorLeavesFlagsClear)
 {
     rebuilder->setServer(endpoint("2001:db8::2", 80));
-    expectFailure([&] { writer->tcpHandshake(); }, orrin::ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = 4, server = 16.");
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = 4, server = 16.",
+                [&] { writer->tcpHandshake(); });
     EXPECT_FALSE(writer->isConnected());
     EXPECT_TRUE(sink->frames.empty());
 }
 
 TEST(TcpWriterConstruction, EmptyBuilderIsAMissingArgument)
 {
-    expectFailure([] { TcpWriter writer{orrin::IpPacketsRebuilderPtr()}; }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [] { TcpWriter writer{orrin::IpPacketsRebuilderPtr()}; });
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace {
 
 TEST(VexalUdpCut, ALongPayloadIsCutToOneDatagramAndReportedOncePerUnit)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     // Three rounds of 3000 bytes per unit; exactly one datagram's worth goes
     // unreported.

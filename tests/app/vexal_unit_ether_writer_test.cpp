@@ -94,12 +94,13 @@ TEST_F(UnitWriterTest, ForwardsFlushAndDriftAndDropsFramesAfterClose)
     // The engine's writer still takes the frames of other units.
     unit()->writeMessage(frame, 60);
     EXPECT_EQ(2u, sink->at.size());
-    expectFailure([&] { u->writeUncontrolledMessage(nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { u->writeUncontrolledMessage(nullptr, 1); });
 }
 
 TEST_F(UnitWriterTest, EmptyTargetIsRefused)
 {
-    expectFailure([] { vexal::UnitEtherWriter u((vexal::EtherWriterPtr())); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [] { vexal::UnitEtherWriter u((vexal::EtherWriterPtr())); });
 }
 
 TEST_F(UnitWriterTest, ChildUnitsStackTheirThrottles)

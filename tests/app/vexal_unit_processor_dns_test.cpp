@@ -21,7 +21,7 @@ std::vector<std::string> dnsFrames(const ScratchDir& dir, const std::string& seq
 
 TEST(VexalUnitProcessorDns, QueriesAndResponsesAsDecoded)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     const std::vector<std::string> frames = dnsFrames(dir, R"([
         ["dns.q.a", "example.org"],
@@ -71,7 +71,7 @@ TEST(VexalUnitProcessorDns, ObjectFormTakesEachSectionFromItsOwnKey)
 
 TEST(VexalUnitProcessorDns, ALongResponseKeepsWholeRecordsAndSetsTc)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     // 200 A records need 12 + 21 + 200 * 16 bytes: far more than a frame.
     std::string answers = "[";
@@ -94,7 +94,7 @@ TEST(VexalUnitProcessorDns, ALongResponseKeepsWholeRecordsAndSetsTc)
 
 TEST(VexalUnitProcessorDns, BadRecordDescriptionsFailAfterTheQuery)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     struct Case {
         std::string item;
         std::string err;

@@ -3,6 +3,7 @@
 #include "vexal_program_test_support.h"
 
 #include "vexal_locale_text.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,14 @@ TEST(VexalUnitProcessorSystem, PrintGoesToTheNamedDeviceOneLineEach)
 
 TEST(VexalUnitProcessorSystem, PrintUsesTheEncodingOfTheLocale)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/localedef");
-    VEXAL_REQUIRE_TOOL("/usr/bin/iconv");
+    REQUIRE_PROGRAM("/usr/bin/localedef");
+    REQUIRE_PROGRAM("/usr/bin/iconv");
     ScratchDir dir;
     // A private EUC-JP locale, so the test needs no locale installed.
     RunResult made = runCommand(dir, {"/usr/bin/localedef", "-i", "ja_JP", "-f", "EUC-JP",
                                       dir.file("ja_JP.EUC-JP")}, "");
     if (made.status != 0)
-        GTEST_SKIP() << "no ja_JP locale source: " << made.err;
+        MISSING_PREREQUISITE() << "no ja_JP locale source: " << made.err;
     const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xEF\xBD\xB6\xEF\xBE\x85 ok";
     const std::string script = std::string(UNIT) + R"([["sys.print", ")" + text + R"(", "stdout"]]})";
 
@@ -69,7 +70,7 @@ TEST(VexalUnitProcessorSystem, LocaleCodesetNames)
 
 TEST(VexalUnitProcessorSystem, DriftMovesTheCaptureClockOnly)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     RunResult run = runVexal(dir, {"--out.file", dir.file("o.pcap"), "--pcap.stime", "2022-01-01 00:00:00"},
                              std::string(UNIT) + R"([["udp.send", "a"], ["sys.time.drift", "0x1000"],

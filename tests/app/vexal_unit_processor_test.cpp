@@ -52,7 +52,7 @@ TEST(VexalUnitProcessor, OperationTableNamesAndCodes)
 
 TEST(VexalUnitProcessor, EndpointsPortsAndDerivedMacs)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     const std::string script =
         R"({"client": "192.168.0.1", "server": "192.168.0.2:7000",
@@ -100,7 +100,7 @@ TEST(VexalUnitProcessor, EndpointsPortsAndDerivedMacs)
 
 TEST(VexalUnitProcessor, DerivedClientMacIsTheDigestOfItsAddress)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     RunResult run = runScript(dir, R"({"client": "192.168.0.1", "server": "192.168.0.2:9",
                                        "sequence": [["udp.send", "x"]]})");
@@ -175,7 +175,7 @@ TEST(VexalUnitProcessor, CountedLoopsAndTheirVariables)
 
 TEST(VexalUnitProcessor, SessionLoopsAndChildUnits)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     const std::string script =
         R"({"client": "10.0.0.1", "server": "10.0.0.2:9", "environment": {"OWN": "parent"},
@@ -207,7 +207,7 @@ TEST(VexalUnitProcessor, SessionLoopsAndChildUnits)
 
 TEST(VexalUnitProcessor, LoopEndsWithTheErrorOfItsBody)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     writeFile(dir.file("p0"), "zero");
     writeFile(dir.file("p1"), "one");

@@ -49,12 +49,13 @@ TEST(UnitTcpOperations, PayloadIsExpandedAgainstTheUnitVariables)
 TEST(UnitTcpOperations, PayloadTypeMustBeAString)
 {
     FakeUnit unit(1234);
-    expectFailure([&] { UnitTcpOperations::send(unit, IpPacketsRebuilder::CLIENT, true, orrin::JsonValue(true),
-                                                orrin::JsonValue("x")); },
-                  orrin::ErrorCode::ILLEGAL_STATE);
-    expectFailure([&] { UnitTcpOperations::send(unit, IpPacketsRebuilder::CLIENT, true, orrin::JsonValue("texts"),
-                                                orrin::JsonValue("x")); },
-                  orrin::ErrorCode::MALFORMED_DATA, "Invalid payload type: texts.");
+    expectRaise(orrin::ErrorCode::ILLEGAL_STATE, nullptr, [&] {
+        UnitTcpOperations::send(unit, IpPacketsRebuilder::CLIENT, true, orrin::JsonValue(true), orrin::JsonValue("x"));
+    });
+    expectRaise(orrin::ErrorCode::MALFORMED_DATA, "Invalid payload type: texts.", [&] {
+        UnitTcpOperations::send(unit, IpPacketsRebuilder::CLIENT, true, orrin::JsonValue("texts"),
+                                orrin::JsonValue("x"));
+    });
     EXPECT_TRUE(unit.sink->frames.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "payloads_test_support.h"
 #include "vexal_unit_values.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +123,7 @@ TEST_F(UnitValuesTest, DateVariableReachesExpandedPayloadsOnly)
     values.refVariables().put("VEXAL_DATE_RFC1123", "stale");
     EXPECT_NE("stale", std_string(*values.getRvalsParams().get("VEXAL_DATE_RFC1123")));
     EXPECT_EQ(29u, text.size()) << text;
-    if (!hasPython())
-        GTEST_SKIP() << "no /usr/bin/python3";
+    REQUIRE_PYTHON();
     std::string ignored;
     EXPECT_TRUE(runTool({"/usr/bin/python3", "-c", DATE_CHECK, text}, &ignored)) << text;
 }
@@ -131,8 +131,7 @@ TEST_F(UnitValuesTest, DateVariableReachesExpandedPayloadsOnly)
 // The decoders agree with python's on the ".raw" forms.
 TEST_F(UnitValuesTest, DecodersAgreeWithPython)
 {
-    if (!hasPython())
-        GTEST_SKIP() << "no /usr/bin/python3";
+    REQUIRE_PYTHON();
     struct Case {
         const char* kind;
         const char* text;

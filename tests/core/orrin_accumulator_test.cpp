@@ -6,6 +6,7 @@
 #include "orrin_exception.h"
 
 #include "orrin_digest_test_util.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +49,6 @@ std::string toolDigest(const char* tool, const std::vector<uint8_t>& data)
     return out.substr(0, out.find(' '));
 }
 
-bool haveTool(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Every helper on every algorithm gives the program's digest, also on a
 // hasher that already holds other data (the helpers start with init).
@@ -60,8 +57,10 @@ TEST(Accumulator, HelpersAgreeWithCoreutilsAndStartAfresh)
     const std::vector<uint8_t> data = pattern(1000, 5);
     const orrin::Bytes bytes(data.data(), uint32_t(data.size()));
     for (const auto& a : algorithms()) {
-        if (a.tool == nullptr || !haveTool(a.tool))
+        if (a.tool == nullptr)
             continue;
+        if (!outside_tool::haveCommand(a.tool))
+            MISSING_PREREQUISITE() << a.tool << " is not installed";
         const std::string expected = toolDigest(a.tool, data);
         ASSERT_FALSE(expected.empty()) << a.name;
         auto hasher = a.make();

@@ -2,6 +2,7 @@
 #include "orrin_atoi_util.h"
 #include "orrin_exception.h"
 #include "orrin_string_util.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,7 @@ TEST(AtoiParser, MatchesFromCharsInEveryBase)
 TEST(AtoiParser, MatchesPython)
 {
     if (std::system("python3 -c 'pass' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 is not installed";
+        MISSING_PREREQUISITE() << "python3 is not installed";
     std::mt19937_64 rng(5);
     const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     // Rows with printed set are our own itoa output, which python must read

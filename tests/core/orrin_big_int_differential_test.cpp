@@ -4,6 +4,8 @@
 // compared with ours.
 #include "orrin_big_int_core.h"
 #include "orrin_exception.h"
+#include "prerequisite.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -261,20 +263,19 @@ std::vector<Case> makeCases()
 
 TEST(BigIntDifferential, MatchesPythonIntegers)
 {
-    if (access(PYTHON, X_OK) != 0)
-        GTEST_SKIP() << "python3 is not installed";
-    std::string dir = testing::TempDir();
-    std::string script = dir + "/bigint_oracle.py";
-    std::string input = dir + "/bigint_operands.txt";
-    std::string expected = dir + "/bigint_expected.txt";
-    std::ofstream(script) << ORACLE;
+    REQUIRE_PROGRAM(PYTHON);
+    test_support::TempDir dir;
+    ASSERT_FALSE(dir.path.empty()) << "no temporary directory";
+    const std::string script = dir.file("oracle.py");
+    const std::string input = dir.file("operands.txt");
+    const std::string expected = dir.file("expected.txt");
     std::vector<Case> cases = makeCases();
-    {
-        std::ofstream in(input);
-        for (const Case& c : cases)
-            in << text(c.a, 16) << ' ' << text(c.b, 16) << ' ' << text(c.m, 16) << ' ' << text(c.e, 16) << ' '
-               << c.s << '\n';
-    }
+    std::ostringstream operands;
+    for (const Case& c : cases)
+        operands << text(c.a, 16) << ' ' << text(c.b, 16) << ' ' << text(c.m, 16) << ' ' << text(c.e, 16) << ' '
+                 << c.s << '\n';
+    ASSERT_TRUE(dir.write("oracle.py", ORACLE));
+    ASSERT_TRUE(dir.write("operands.txt", operands.str()));
     std::string command = std::string(PYTHON) + " " + script + " " + input + " " + expected;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream out(expected);

@@ -3,6 +3,7 @@
 #include "orrin_secure_randomizer.h"
 
 #include "orrin_outside_tool.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ TEST(BigInt, SecureValuesGiveSecureBuffers)
 TEST(BigInt, TypedMembersAgreeWithPython)
 {
     if (!orrin_test::haveProgram("/usr/bin/python3"))
-        GTEST_SKIP() << "python3 is not installed";
+        MISSING_PREREQUISITE() << "python3 is not installed";
     // Random values of 0 to 2100 bits, both signs, from the library's own
     // random bits so that the byte round trip is exercised as well.
     std::mt19937 random(7);

@@ -1,5 +1,7 @@
 #include "orrin_bits.h"
 #include "orrin_exception.h"
+#include "prerequisite.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -160,9 +162,11 @@ TEST(BitsTest, BitStringFormsMatchPython)
 {
     const char* python = "/usr/bin/python3";
     if (access(python, X_OK) != 0)
-        GTEST_SKIP() << "python3 is not installed";
-    std::string base = testing::TempDir() + "/bits_oracle_" + std::to_string(getpid());
-    std::ofstream(base + ".py") << ORACLE;
+        MISSING_PREREQUISITE() << "python3 is not installed";
+    test_support::TempDir dir;
+    ASSERT_FALSE(dir.path.empty()) << "no temporary directory";
+    const std::string base = dir.file("bits");
+    ASSERT_TRUE(dir.write("bits.py", ORACLE));
     std::mt19937 random(5);
     std::vector<std::string> strings;
     for (int i = 0; i < 300; ++i) {
@@ -172,11 +176,10 @@ TEST(BitsTest, BitStringFormsMatchPython)
             s += (random() & 1) ? '1' : '0';
         strings.push_back(s);
     }
-    {
-        std::ofstream in(base + ".in");
-        for (const std::string& s : strings)
-            in << s << '\n';
-    }
+    std::string lines;
+    for (const std::string& s : strings)
+        lines += s + '\n';
+    ASSERT_TRUE(dir.write("bits.in", lines));
     std::string command = std::string(python) + " " + base + ".py " + base + ".in > " + base + ".out";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream out(base + ".out");
@@ -195,9 +198,6 @@ TEST(BitsTest, BitStringFormsMatchPython)
         std::string ours = hex(integer(bits));
         EXPECT_EQ(ours.empty() ? "-" : ours, value) << s;
     }
-    std::remove((base + ".py").c_str());
-    std::remove((base + ".in").c_str());
-    std::remove((base + ".out").c_str());
 }
 
 // openssl judges a DER BIT STRING built from our bytes: it must parse and
@@ -206,18 +206,16 @@ TEST(BitsTest, OpensslParsesTheDerBitString)
 {
     const char* openssl = "/usr/bin/openssl";
     if (access(openssl, X_OK) != 0)
-        GTEST_SKIP() << "openssl is not installed";
+        MISSING_PREREQUISITE() << "openssl is not installed";
     const uint8_t data[] = {0xB5, 0x6F, 0xFF};
     Bits bits;
     bits.setAsn1Bytes(data, 21);
     std::vector<uint8_t> content = asn1(bits);
     std::vector<uint8_t> der = {0x03, static_cast<uint8_t>(content.size() + 1), 3};
     der.insert(der.end(), content.begin(), content.end());
-    std::string base = testing::TempDir() + "/bits_der_" + std::to_string(getpid());
-    {
-        std::ofstream file(base + ".der", std::ios::binary);
-        file.write(reinterpret_cast<const char*>(der.data()), static_cast<std::streamsize>(der.size()));
-    }
+    test_support::TempDir dir;
+    ASSERT_TRUE(dir.write("bits.der", std::string(der.begin(), der.end())));
+    const std::string base = dir.file("bits");
     std::string command = std::string(openssl) + " asn1parse -inform DER -dump -in " + base + ".der 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -226,7 +224,6 @@ TEST(BitsTest, OpensslParsesTheDerBitString)
     while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
         output += buffer;
     EXPECT_EQ(pclose(pipe), 0) << output;
-    std::remove((base + ".der").c_str());
     EXPECT_NE(output.find("BIT STRING"), std::string::npos) << output;
     // The dump shows the unused-bit count followed by the content bytes.
     EXPECT_NE(output.find("03 b5 6f f8"), std::string::npos) << output;

@@ -4,6 +4,7 @@
 #include "orrin_environment_variables.h"
 #include "orrin_exception.h"
 #include "orrin_pointer_istream.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ std::vector<std::string> lines(const std::string& text)
 TEST(ChildProcess, FailingChildAlwaysRaisesItsExitCode)
 {
     if (!tool("/bin/sh") || !tool("/bin/sleep"))
-        GTEST_SKIP() << "no /bin/sh or /bin/sleep";
+        MISSING_PREREQUISITE() << "no /bin/sh or /bin/sleep";
     // The pipes close before the exit is reported: briefly when the child
     // simply ends, for a while when it closes its outputs first. A stream
     // that gave up at the end of the output would miss the code.
@@ -124,7 +125,7 @@ TEST(ChildProcess, FailingChildAlwaysRaisesItsExitCode)
 TEST(ChildProcess, FailingChildDeliversItsOutputBeforeTheError)
 {
     if (!tool("/bin/sh"))
-        GTEST_SKIP() << "no /bin/sh";
+        MISSING_PREREQUISITE() << "no /bin/sh";
     // The child has exited before the first read: its output is still in
     // the pipe and must come out before the status is reported.
     ChildProcessPtr process = ChildProcessPtr::create();
@@ -152,7 +153,7 @@ TEST(ChildProcess, FailingChildDeliversItsOutputBeforeTheError)
 TEST(ChildProcess, WithoutTheFlagTheOutputIsReadToItsEnd)
 {
     if (!tool("/bin/sh"))
-        GTEST_SKIP() << "no /bin/sh";
+        MISSING_PREREQUISITE() << "no /bin/sh";
     ChildRun run = runToEnd("/bin/sh -c \"echo o; echo e >&2; exit 3\"", 0);
     std::vector<std::string> got = lines(run.output);
     std::sort(got.begin(), got.end());
@@ -164,7 +165,7 @@ TEST(ChildProcess, WithoutTheFlagTheOutputIsReadToItsEnd)
 TEST(ChildProcess, SuccessfulChildEndsTheStreamQuietly)
 {
     if (!tool("/bin/sh"))
-        GTEST_SKIP() << "no /bin/sh";
+        MISSING_PREREQUISITE() << "no /bin/sh";
     ChildRun run = runToEnd("/bin/sh -c \"echo e >&2\"", 1);
     EXPECT_EQ(run.output, "e\n");
     EXPECT_EQ(run.process->getExitCode(), 0u);
@@ -173,7 +174,7 @@ TEST(ChildProcess, SuccessfulChildEndsTheStreamQuietly)
 TEST(ChildProcess, ChildKilledBySignalGets128PlusTheSignal)
 {
     if (!tool("/bin/sleep"))
-        GTEST_SKIP() << "no /bin/sleep";
+        MISSING_PREREQUISITE() << "no /bin/sleep";
     ChildProcess child;
     child.start("/bin/sleep 60", 0);
     EXPECT_FALSE(child.waitFor(0));
@@ -190,7 +191,7 @@ TEST(ChildProcess, ChildKilledBySignalGets128PlusTheSignal)
 TEST(ChildProcess, StreamRaisesForAChildKilledBySignal)
 {
     if (!tool("/bin/sh"))
-        GTEST_SKIP() << "no /bin/sh";
+        MISSING_PREREQUISITE() << "no /bin/sh";
     int32_t code = 0;
     std::string message = thrownMessage([] { runToEnd("/bin/sh -c \"echo x; kill -9 $$\"", 1); }, &code);
     EXPECT_EQ(code, orrin::ErrorCode::CHILD_FAILED);
@@ -200,7 +201,7 @@ TEST(ChildProcess, StreamRaisesForAChildKilledBySignal)
 TEST(ChildProcess, EnvironmentIsExactlyTheGivenVariables)
 {
     if (!tool("/usr/bin/env"))
-        GTEST_SKIP() << "no /usr/bin/env";
+        MISSING_PREREQUISITE() << "no /usr/bin/env";
     orrin::StringParams env;
     env.put("ALPHA", "1");
     env.put("BETA", "x=y");
@@ -212,7 +213,7 @@ TEST(ChildProcess, EnvironmentIsExactlyTheGivenVariables)
 TEST(ChildProcess, InheritedEnvironmentKeepsTheSetValues)
 {
     if (!tool("/usr/bin/env"))
-        GTEST_SKIP() << "no /usr/bin/env";
+        MISSING_PREREQUISITE() << "no /usr/bin/env";
     orrin::StringParams parent = orrin::EnvironmentVariables().getVariables();
     ASSERT_FALSE(parent.empty());
     const orrin::String& overridden = parent.begin()->first;
@@ -235,7 +236,7 @@ TEST(ChildProcess, InheritedEnvironmentKeepsTheSetValues)
 TEST(ChildProcess, WithoutASetEnvironmentTheChildKeepsOurs)
 {
     if (!tool("/usr/bin/env"))
-        GTEST_SKIP() << "no /usr/bin/env";
+        MISSING_PREREQUISITE() << "no /usr/bin/env";
     std::set<std::string> expected;
     for (char** entry = environ; *entry != nullptr; ++entry)
         expected.insert(*entry);
@@ -247,7 +248,7 @@ TEST(ChildProcess, WithoutASetEnvironmentTheChildKeepsOurs)
 TEST(ChildProcess, CommandLineIsSplitWithoutAShell)
 {
     if (!tool("/usr/bin/printf"))
-        GTEST_SKIP() << "no /usr/bin/printf";
+        MISSING_PREREQUISITE() << "no /usr/bin/printf";
     ChildRun run = runToEnd("/usr/bin/printf [%s]\\n a;b $HOME `id` \"c d\" 'e f' x|y", 1);
     EXPECT_EQ(lines(run.output),
               (std::vector<std::string>{"[a;b]", "[$HOME]", "[`id`]", "[c d]", "['e]", "[f']", "[x|y]"}));
@@ -272,7 +273,7 @@ TEST(ChildProcess, ProgramsThatCannotRunEndWith127)
 TEST(ChildProcess, WorkingDirectory)
 {
     if (!tool("/bin/pwd"))
-        GTEST_SKIP() << "no /bin/pwd";
+        MISSING_PREREQUISITE() << "no /bin/pwd";
     char directory[] = "/tmp/orrin-child-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
     ChildProcessPtr process = ChildProcessPtr::create();
@@ -318,7 +319,7 @@ protected:
 TEST_F(OpenStandardInput, ChildReadsEndOfInputAtOnce)
 {
     if (!tool("/bin/cat"))
-        GTEST_SKIP() << "no /bin/cat";
+        MISSING_PREREQUISITE() << "no /bin/cat";
     ChildProcess child;
     child.start("/bin/cat", ChildProcess::PIPE_STDOUT);
     // With our standard input shared, cat would wait for the feed forever.
@@ -332,7 +333,7 @@ TEST_F(OpenStandardInput, ChildReadsEndOfInputAtOnce)
 TEST(ChildProcess, ChildInheritsOnlyItsStandardStreams)
 {
     if (!tool("/bin/ls"))
-        GTEST_SKIP() << "no /bin/ls";
+        MISSING_PREREQUISITE() << "no /bin/ls";
     // A descriptor opened without close-on-exec, as other code may do.
     int stray = open("/dev/null", O_RDONLY);
     ASSERT_GE(stray, 0);
@@ -345,7 +346,7 @@ TEST(ChildProcess, ChildInheritsOnlyItsStandardStreams)
 TEST(ChildProcess, ChildGetsTheDefaultSigpipe)
 {
     if (!tool("/bin/sh") || !tool("/usr/bin/yes") || !tool("/usr/bin/head"))
-        GTEST_SKIP() << "no sh, yes or head";
+        MISSING_PREREQUISITE() << "no sh, yes or head";
     // With SIGPIPE still ignored, yes would complain about a broken pipe.
     ChildRun run = runToEnd("/bin/sh -c \"/usr/bin/yes | /usr/bin/head -c 2\"", 1);
     EXPECT_EQ(run.output, "y\n");
@@ -354,7 +355,7 @@ TEST(ChildProcess, ChildGetsTheDefaultSigpipe)
 TEST(ChildProcess, MergedStandardError)
 {
     if (!tool("/bin/sh"))
-        GTEST_SKIP() << "no /bin/sh";
+        MISSING_PREREQUISITE() << "no /bin/sh";
     ChildProcessPtr process = ChildProcessPtr::create();
     process->setOptions(ChildProcess::OPTION_MERGE_STDERR);
     process->start("/bin/sh -c \"echo o1; echo e >&2; echo o2\"",
@@ -369,7 +370,7 @@ TEST(ChildProcess, MergedStandardError)
 TEST(ChildProcess, MissingPipesAreReported)
 {
     if (!tool("/bin/true"))
-        GTEST_SKIP() << "no /bin/true";
+        MISSING_PREREQUISITE() << "no /bin/true";
     ChildProcess child;
     child.start("/bin/true", ChildProcess::PIPE_STDOUT);
     int32_t code = 0;
@@ -392,7 +393,7 @@ TEST(ChildProcess, MissingPipesAreReported)
 TEST(ChildProcess, InputSourceIsFedToTheChild)
 {
     if (!tool("/bin/cat"))
-        GTEST_SKIP() << "no /bin/cat";
+        MISSING_PREREQUISITE() << "no /bin/cat";
     // Far more than a pipe holds, so feeding and reading must interleave.
     std::string input;
     for (int i = 0; input.size() < 300000; ++i)
@@ -416,7 +417,7 @@ TEST(ChildProcess, InputSourceIsFedToTheChild)
 TEST(ChildProcess, SkipDropsOutput)
 {
     if (!tool("/usr/bin/printf"))
-        GTEST_SKIP() << "no /usr/bin/printf";
+        MISSING_PREREQUISITE() << "no /usr/bin/printf";
     ChildProcessPtr process = ChildProcessPtr::create();
     process->start("/usr/bin/printf abcdef", ChildProcess::PIPE_STDOUT);
     ChildProcessIstream stream(process, 1);
@@ -451,7 +452,7 @@ TEST(ChildProcess, EnvironmentBlockIsOneAllocation)
 TEST(ChildProcessConcurrent, ThreadsRunChildrenSideBySide)
 {
     if (!tool("/bin/sh"))
-        GTEST_SKIP() << "no /bin/sh";
+        MISSING_PREREQUISITE() << "no /bin/sh";
     std::vector<std::thread> threads;
     std::vector<std::string> failures(6);
     for (int t = 0; t < 6; ++t) {

@@ -3,6 +3,7 @@
 
 #include "orrin_command_line_args.h"
 #include "orrin_exception.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST(CommandLineSplit, Table)
 TEST(CommandLineSplit, AgreesWithShlexWhereTheRulesAgree)
 {
     if (std::system("python3 -c 'import shlex, json' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 is not installed";
+        MISSING_PREREQUISITE() << "python3 is not installed";
     char path[] = "/tmp/orrin_split_XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -190,7 +191,7 @@ TEST(CommandLineSplit, ArgvIsOneBlock)
 TEST(CommandLineSplit, ArgvRunsWithoutAShell)
 {
     if (access("/bin/echo", X_OK) != 0)
-        GTEST_SKIP() << "/bin/echo is missing";
+        MISSING_PREREQUISITE() << "/bin/echo is missing";
     char** argv = CommandLineArgs::createArgv("/bin/echo \"$HOME * ;\" `id` a|b >x \"q'z\"");
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);

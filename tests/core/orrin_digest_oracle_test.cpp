@@ -4,6 +4,7 @@
 
 #include "orrin_digest_test_util.h"
 #include "orrin_sha_extensions.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,6 @@ using digest_test::digestHex;
 using digest_test::finishHex;
 using digest_test::pattern;
 
-bool haveTool(const char* tool)
-{
-    const std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(probe.c_str()) == 0;
-}
 
 std::string runAndRead(const std::string& command)
 {
@@ -78,8 +74,10 @@ TEST(DigestOracle, EveryLengthUpTo300)
 
     int judged = 0;
     for (const Algorithm& a : algorithms()) {
-        if (a.tool == nullptr || !haveTool(a.tool))
+        if (a.tool == nullptr)
             continue;
+        if (!outside_tool::haveCommand(a.tool))
+            MISSING_PREREQUISITE() << a.tool << " is not installed";
         // "<hex>  <name>" per line.
         std::map<std::string, std::string> expected;
         std::istringstream lines(runAndRead("cd '" + dir.path + "' && " + a.tool + names));
@@ -99,7 +97,7 @@ TEST(DigestOracle, EveryLengthUpTo300)
         ++judged;
     }
     if (judged == 0)
-        GTEST_SKIP() << "no coreutils digest programs";
+        MISSING_PREREQUISITE() << "no coreutils digest programs";
 }
 
 // More than 2^32 bits: the low word of the bit count wraps once. One hasher
@@ -117,8 +115,10 @@ TEST(DigestOracle, StreamPastFourGibibits)
 
     int judged = 0;
     for (const Algorithm& a : algorithms()) {
-        if (a.tool == nullptr || (strcmp(a.name, "MD5") != 0 && strcmp(a.name, "SHA1") != 0) || !haveTool(a.tool))
+        if (a.tool == nullptr || (strcmp(a.name, "MD5") != 0 && strcmp(a.name, "SHA1") != 0))
             continue;
+        if (!outside_tool::haveCommand(a.tool))
+            MISSING_PREREQUISITE() << a.tool << " is not installed";
         TempDir dir;
         ASSERT_FALSE(dir.path.empty());
         const std::string outName = dir.path + "/digest";
@@ -144,7 +144,7 @@ TEST(DigestOracle, StreamPastFourGibibits)
         ++judged;
     }
     if (judged == 0)
-        GTEST_SKIP() << "neither md5sum nor sha1sum present";
+        MISSING_PREREQUISITE() << "neither md5sum nor sha1sum present";
 }
 
 } // namespace

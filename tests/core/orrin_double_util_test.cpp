@@ -1,5 +1,6 @@
 #include "orrin_double_util.h"
 #include "orrin_exception.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -287,7 +288,7 @@ TEST(DoubleUtilTest, FixedDigitsAgreeWithGlibc)
 TEST(DoubleUtilTest, AgreesWithPythonRepr)
 {
     if (system("python3 -c 'pass' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 not available";
+        MISSING_PREREQUISITE() << "python3 not available";
     std::mt19937_64 rng(4242);
     std::vector<double> values;
     for (int i = 0; i < 20000; ++i)

@@ -3,6 +3,7 @@
 #include "orrin_event_handle.h"
 #include "orrin_exception.h"
 #include "orrin_signal_storm.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -190,10 +191,10 @@ TEST_P(EventWaiterTest, SignalsDoNotCutAWaitShort)
 
 TEST_P(EventWaiterTest, DescriptorsAbove1023AreWaitedFor)
 {
+    REQUIRE_DESCRIPTORS(1600);
     Pair a;
     const int high = fcntl(a.fd[0], F_DUPFD_CLOEXEC, 1500);
-    if (high < 1024)
-        GTEST_SKIP() << "cannot open descriptors above 1023 here";
+    ASSERT_GE(high, 1024);
     cycle();
     waiter.addReadable(high);
     a.put();

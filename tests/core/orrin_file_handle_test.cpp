@@ -3,6 +3,7 @@
 #include "orrin_serial_access_file.h"
 
 #include "temp_dir.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,7 @@ TEST(FileHandle, DescriptorsAreCloseOnExec)
 TEST(FileHandle, FailedFinalFlushRaisesOnExplicitClose)
 {
     if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "/dev/full missing";
+        MISSING_PREREQUISITE() << "/dev/full missing";
     orrin::FileHandle h;
     h.open("/dev/full", "w");
     h.write(reinterpret_cast<const uint8_t*>("data"), 4);

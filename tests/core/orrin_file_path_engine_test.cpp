@@ -2,6 +2,7 @@
 #include "orrin_file_handle.h"
 #include "orrin_file_path_engine.h"
 #include "orrin_xstring.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(FilePathEngine, FileHandleOpensAPathGivenAsCodePoints)
 TEST(FilePathEngine, NonAsciiPathTakesTheLocalScheme)
 {
     if (orrin::CharCoding::getLocalCes() != orrin::CharCoding::CES::UTF_8N)
-        GTEST_SKIP() << "the local code set is not UTF-8";
+        MISSING_PREREQUISITE() << "the local code set is not UTF-8";
     char pattern[] = "/tmp/orrin_path_XXXXXX";
     std::string dir = mkdtemp(pattern);
     orrin::Xstring codes(orrin::CharCoding::CCS::UCS4);

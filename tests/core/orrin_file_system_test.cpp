@@ -1,6 +1,7 @@
 #include "orrin_file_system.h"
 
 #include "outside_tool.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 TEST(FileSystem, CurrentDirectoryAgreesWithPwd)
 {
     if (!outside_tool::haveCommand("pwd"))
-        GTEST_SKIP() << "no shell";
+        MISSING_PREREQUISITE() << "no shell";
     std::vector<std::string> lines = outside_tool::splitLines(outside_tool::run("pwd -P", std::string()));
     ASSERT_FALSE(lines.empty());
     const std::string& expected = lines[0];

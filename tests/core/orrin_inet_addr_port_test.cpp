@@ -3,6 +3,7 @@
 #include "orrin_exception.h"
 #include "orrin_inet_address.h"
 #include "orrin_map.h"
+#include "expect_raise.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,7 @@ orrin::cstring text(const char* s)
     return orrin::cstring(s, static_cast<uint32_t>(std::strlen(s)));
 }
 
-void expectRaise(const std::function<void()>& action, int32_t code, const std::string& message)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), code);
-        EXPECT_EQ(std::string(e.what()), message);
-    }
-}
+using test_support::expectRaise;
 
 TEST(InetAddrPortTest, ParsesAddressAndPortAtTheLastColon)
 {
@@ -67,9 +59,9 @@ TEST(InetAddrPortTest, BadTextRaisesAndLeavesTheObjectAlone)
     };
     for (const auto& c : cases) {
         InetAddrPort ap(text("9.9.9.9:9"));
-        expectRaise([&] { ap.parse(text(c.text)); }, c.code, c.message);
+        expectRaise(c.code, c.message, [&] { ap.parse(text(c.text)); });
         EXPECT_STREQ(ap.toString().c_str(), "9.9.9.9:9") << c.text;
-        expectRaise([&] { InetAddrPort constructed(text(c.text)); }, c.code, c.message);
+        expectRaise(c.code, c.message, [&] { InetAddrPort constructed(text(c.text)); });
     }
 }
 
@@ -80,7 +72,8 @@ TEST(InetAddrPortTest, PrintsWithFlags)
     EXPECT_STREQ(mapped.toString(InetAddrPort::UNMAP_IPV4).c_str(), "1.2.3.4:80");
     EXPECT_STREQ(mapped.toString(InetAddrPort::NO_PORT).c_str(), "::ffff:1.2.3.4");
     EXPECT_STREQ(InetAddrPort(text("::1:80")).toString().c_str(), "::1:80");
-    expectRaise([] { InetAddrPort().toString(); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address. (length=0)");
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address. (length=0)",
+                [] { InetAddrPort().toString(); });
 }
 
 TEST(InetAddrPortTest, OrdersByAddressBytesThenPort)

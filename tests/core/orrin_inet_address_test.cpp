@@ -2,6 +2,7 @@
 
 #include "orrin_exception.h"
 #include "orrin_outside_tool.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ const ParseCase PARSE_CASES[] = {
 TEST(InetAddressTest, ParsingAgreesWithPythonOutsideOurOwnRules)
 {
     if (!orrin_test::haveProgram("/usr/bin/python3"))
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     std::vector<std::string> texts;
     for (const ParseCase& c : PARSE_CASES)
         texts.push_back(c.text);
@@ -144,7 +145,7 @@ TEST(InetAddressTest, FamilyIsChosenByTheFirstSeparator)
 TEST(InetAddressTest, PrintingAgreesWithPython)
 {
     if (!orrin_test::haveProgram("/usr/bin/python3"))
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     std::mt19937 random(20261212);
     const uint32_t choices[] = {0, 0, 0, 1, 0xffff, 0x20, 0xdb8};
     std::vector<Bytes> addresses;

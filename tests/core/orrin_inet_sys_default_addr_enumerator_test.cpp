@@ -2,6 +2,7 @@
 
 #include "orrin_exception.h"
 #include "orrin_outside_tool.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ std::vector<std::string> drain(InetSysDefaultAddrEnumerator& enumerator)
 TEST(InetSysDefaultAddrEnumeratorTest, NumericLookupsMatchPythonsResolverCall)
 {
     if (!orrin_test::haveProgram("/usr/bin/python3"))
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     const char* names[] = {"127.0.0.1", "::1"};
     std::vector<std::string> input;
     for (const char* name : names)

@@ -2,6 +2,7 @@
 
 #include "orrin_inet_address.h"
 #include "orrin_outside_tool.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ int prefixOf(const orrin::Bytes& mask)
 TEST(NetAdapterTest, AdaptersMatchTheInterfaceTableOfIp)
 {
     if (!orrin_test::haveProgram("/usr/bin/python3"))
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     std::vector<std::string> oracle = orrin_test::runPython(
         "import json, shutil, subprocess\n"
         "ip = shutil.which('ip') or '/usr/sbin/ip'\n"
@@ -43,7 +44,7 @@ TEST(NetAdapterTest, AdaptersMatchTheInterfaceTableOfIp)
         "            print('addr', link['ifname'], a['local'], a['prefixlen'])\n",
         {});
     if (!oracle.empty() && oracle[0] == "SKIP")
-        GTEST_SKIP() << "ip (iproute2) is not installed";
+        MISSING_PREREQUISITE() << "ip (iproute2) is not installed";
     ASSERT_FALSE(oracle.empty());
 
     orrin::Vector<NetAdapter> adapters = NetAdapter::getAdapters();

@@ -1,5 +1,6 @@
 #include "orrin_exception.h"
 #include "orrin_pipe_handle.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -188,10 +189,7 @@ TEST(PipeHandle, ReadsAShellPipeline)
 // Waits work on descriptors that select could not watch.
 TEST(PipeHandle, WaitsOnDescriptorsAbove1024)
 {
-    struct rlimit limit;
-    getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur < 1200)
-        GTEST_SKIP() << "descriptor limit too low";
+    REQUIRE_DESCRIPTORS(1200);
     auto ends = PipeHandle::createPipe();
     TempDir dir;
     const std::string path = dir.file("high");

@@ -5,6 +5,7 @@
 #include "orrin_miller_rabin_tester.h"
 #include "orrin_prime_generator.h"
 #include "orrin_secure_randomizer.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,7 @@ TEST(PrimeGenerator, OpensslAgreesOn1024BitPrimes)
     if (probe != nullptr)
         pclose(probe);
     if (!present)
-        GTEST_SKIP() << "openssl is not installed";
+        MISSING_PREREQUISITE() << "openssl is not installed";
     for (int i = 0; i < 3; ++i) {
         BigIntCore p;
         Generator::generatePrime(p, 1024, 95, secure());

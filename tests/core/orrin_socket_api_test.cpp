@@ -3,6 +3,8 @@
 #include "orrin_exception.h"
 #include "orrin_inet_address.h"
 #include "orrin_signal_storm.h"
+#include "expect_raise.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +35,7 @@ orrin::cstring text(const char* s)
     return orrin::cstring(s, static_cast<uint32_t>(std::strlen(s)));
 }
 
-void expectRaise(const std::function<void()>& action, int32_t code, const std::string& message)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), code);
-        EXPECT_EQ(std::string(e.what()), message);
-    }
-}
+using test_support::expectRaise;
 
 // A connected pair of stream sockets that closes what is left of it.
 struct StreamPair {
@@ -112,7 +105,8 @@ TEST(SocketApiTest, PacketInformationRoundTripsOverLoopback)
         orrin::SocketAddress any = SocketApi::makeSockAddr(InetAddrPort(out.getAddress(), 0));
         plain.bind(any.get(), any.length);
         sender.sendto(payload, sizeof(payload), plain.getSockName());
-        expectRaise([&] { plain.recvmsgpkt(buffer, sizeof(buffer), &from, &in); }, orrin::ErrorCode::NOT_FOUND, "No pktinfo received.");
+        expectRaise(orrin::ErrorCode::NOT_FOUND, "No pktinfo received.",
+                    [&] { plain.recvmsgpkt(buffer, sizeof(buffer), &from, &in); });
     }
 }
 
@@ -122,12 +116,12 @@ TEST(SocketApiTest, PacketInformationAddressMustFitTheFamily)
     SocketMsgPktInfo info;
     info.setAddress(orrin::InetAddress::parseNumericName(text("::1")));
     const uint8_t byte = 0;
-    expectRaise([&] { sender.sendmsgpkt(&byte, 1, InetAddrPort(text("127.0.0.1:9")), info); }, orrin::ErrorCode::INVALID_ARGUMENT,
-                "Invalid IPv4 address length: 16.");
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IPv4 address length: 16.",
+                [&] { sender.sendmsgpkt(&byte, 1, InetAddrPort(text("127.0.0.1:9")), info); });
     SocketHandle sender6 = boundLoopback(AF_INET6);
     info.setAddress(orrin::InetAddress::parseNumericName(text("127.0.0.1")));
-    expectRaise([&] { sender6.sendmsgpkt(&byte, 1, InetAddrPort(text("::1:9")), info); }, orrin::ErrorCode::INVALID_ARGUMENT,
-                "Invalid IPv6 address length: 4.");
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IPv6 address length: 4.",
+                [&] { sender6.sendmsgpkt(&byte, 1, InetAddrPort(text("::1:9")), info); });
 }
 
 TEST(SocketApiTest, WaitReportsReadinessAsSelectWould)
@@ -156,10 +150,10 @@ TEST(SocketApiTest, WaitReportsReadinessAsSelectWould)
 // descriptor set is written past its end.
 TEST(SocketApiTest, WaitHandlesDescriptorsAbove1023)
 {
+    REQUIRE_DESCRIPTORS(1600);
     StreamPair pair;
     const int high = fcntl(pair.fd[0], F_DUPFD_CLOEXEC, 1500);
-    if (high < 1024)
-        GTEST_SKIP() << "cannot open descriptors above 1023 here";
+    ASSERT_GE(high, 1024);
     ASSERT_EQ(write(pair.fd[1], "x", 1), 1);
     EXPECT_EQ(SocketApi::wait(high, SocketApi::READABLE, 1000), SocketApi::READABLE);
     close(high);
@@ -208,8 +202,8 @@ TEST(SocketApiTest, ListSelectReturnsTheFirstReadyHandle)
     EXPECT_EQ(last.getDescriptor(), many.back().getDescriptor());
 
     list.push_back(SocketHandle());
-    expectRaise([&] { SocketApi::select(list, SocketApi::READABLE, 0); }, orrin::ErrorCode::NOT_FOUND,
-                "This instance does not hold the handle.");
+    expectRaise(orrin::ErrorCode::NOT_FOUND, "This instance does not hold the handle.",
+                [&] { SocketApi::select(list, SocketApi::READABLE, 0); });
 }
 
 TEST(SocketApiTest, DatagramsCarryTheirSender)
@@ -230,8 +224,8 @@ TEST(SocketApiTest, DatagramsCarryTheirSender)
     // A datagram too long for UDP is refused: a failure, not a raise.
     static uint8_t huge[70000];
     EXPECT_EQ(sender.sendtoCalmly(huge, sizeof(huge), receiver.getSockName(), &sent), -1);
-    expectRaise([&] { sender.sendto(huge, sizeof(huge), receiver.getSockName()); }, orrin::ErrorCode::SEND_FAILED,
-                "sendto() call failed with Message too long(90)");
+    expectRaise(orrin::ErrorCode::SEND_FAILED, "sendto() call failed with Message too long(90)",
+                [&] { sender.sendto(huge, sizeof(huge), receiver.getSockName()); });
 }
 
 TEST(SocketApiTest, SocketAddressesConvertBothWays)
@@ -249,25 +243,28 @@ TEST(SocketApiTest, SocketAddressesConvertBothWays)
     const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(v4.storage);
     EXPECT_EQ(std::memcmp(in->sin_zero, "\0\0\0\0\0\0\0\0", 8), 0);
 
-    expectRaise([] { SocketApi::makeSockAddr(InetAddrPort()); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address. (length=0)");
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address. (length=0)",
+                [] { SocketApi::makeSockAddr(InetAddrPort()); });
     sockaddr unix = {};
     unix.sa_family = AF_UNIX;
-    expectRaise([&] { SocketApi::makeAddrPort(unix); }, orrin::ErrorCode::UNSUPPORTED_METHOD, "Unknown protocol family: 1");
+    expectRaise(orrin::ErrorCode::UNSUPPORTED_METHOD, "Unknown protocol family: 1",
+                [&] { SocketApi::makeAddrPort(unix); });
     EXPECT_FALSE(SocketApi::equalsSockAddr(&unix, &unix));
 }
 
 TEST(SocketApiTest, ArgumentAndOptionFailures)
 {
     uint8_t byte = 0;
-    expectRaise([&] { SocketApi::recv(-1, &byte, 1); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid socket handle.");
-    expectRaise([&] { SocketApi::send(-1, &byte, 1); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid socket handle.");
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid socket handle.", [&] { SocketApi::recv(-1, &byte, 1); });
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid socket handle.", [&] { SocketApi::send(-1, &byte, 1); });
     StreamPair pair;
-    expectRaise([&] { SocketApi::recv(pair.fd[0], nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED, "");
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, "", [&] { SocketApi::recv(pair.fd[0], nullptr, 1); });
     EXPECT_EQ(SocketApi::peekCalmly(-1, &byte, 1, nullptr), -1);
     EXPECT_EQ(SocketApi::connectCalmly(-1, nullptr, 0), -1);
     EXPECT_FALSE(SocketApi::shutdownCalmly(-1, 2));
-    expectRaise([&] { SocketApi::setoptInt(pair.fd[0], SOL_SOCKET, 12345, 1); }, orrin::ErrorCode::NOT_OPEN,
-                "Failed at setsockopt( 1, 12345 ). errno = " + std::to_string(ENOPROTOOPT) + ".");
+    expectRaise(orrin::ErrorCode::NOT_OPEN,
+                ("Failed at setsockopt( 1, 12345 ). errno = " + std::to_string(ENOPROTOOPT) + ".").c_str(),
+                [&] { SocketApi::setoptInt(pair.fd[0], SOL_SOCKET, 12345, 1); });
     SocketApi::setNonBlocking(pair.fd[0]);
     EXPECT_NE(fcntl(pair.fd[0], F_GETFL) & O_NONBLOCK, 0);
     SocketApi::setBlocking(pair.fd[0]);

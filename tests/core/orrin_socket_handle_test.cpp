@@ -3,6 +3,7 @@
 #include "orrin_exception.h"
 #include "orrin_inet_address.h"
 #include "orrin_socket_api.h"
+#include "expect_raise.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,7 @@ using orrin::InetAddrPort;
 using orrin::SocketApi;
 using orrin::SocketHandle;
 
-void expectRaise(const std::function<void()>& action, int32_t code, const std::string& message)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const orrin::exception& e) {
-        EXPECT_EQ(e.getCode(), code);
-        EXPECT_EQ(std::string(e.what()), message);
-    }
-}
+using test_support::expectRaise;
 
 bool isOpenDescriptor(int fd)
 {
@@ -110,11 +102,11 @@ TEST(SocketHandleTest, EmptyAndDoubleOpenedHandles)
     SocketHandle empty;
     EXPECT_EQ(empty.getDescriptor(), -1);
     uint8_t byte = 0;
-    expectRaise([&] { empty.recv(&byte, 1); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
-    expectRaise([&] { empty.send(&byte, 1); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
-    expectRaise([&] { empty.wait(1, 0); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
-    expectRaise([&] { empty.getSockName(); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
-    expectRaise([&] { empty.getHandle(); }, orrin::ErrorCode::NOT_FOUND, "This instance does not hold the handle.");
+    expectRaise(orrin::ErrorCode::NOT_OPEN, "Socket not opened.", [&] { empty.recv(&byte, 1); });
+    expectRaise(orrin::ErrorCode::NOT_OPEN, "Socket not opened.", [&] { empty.send(&byte, 1); });
+    expectRaise(orrin::ErrorCode::NOT_OPEN, "Socket not opened.", [&] { empty.wait(1, 0); });
+    expectRaise(orrin::ErrorCode::NOT_OPEN, "Socket not opened.", [&] { empty.getSockName(); });
+    expectRaise(orrin::ErrorCode::NOT_FOUND, "This instance does not hold the handle.", [&] { empty.getHandle(); });
     EXPECT_EQ(empty.sendtoCalmly(&byte, 1, InetAddrPort(orrin::cstring("127.0.0.1:9", 11)), nullptr), -1);
     EXPECT_TRUE(empty.getSockNameCalmly().getAddr().isEmpty());
     empty.close();
@@ -122,8 +114,9 @@ TEST(SocketHandleTest, EmptyAndDoubleOpenedHandles)
     SocketHandle handle;
     EXPECT_TRUE(handle.openCalmly(AF_INET, SOCK_DGRAM, 0));
     EXPECT_NE(fcntl(handle.getDescriptor(), F_GETFD) & FD_CLOEXEC, 0);
-    expectRaise([&] { handle.openCalmly(AF_INET, SOCK_DGRAM, 0); }, orrin::ErrorCode::NOT_OPEN, "Socket already opened.");
-    expectRaise([&] { handle.open(AF_INET, SOCK_DGRAM, 0); }, orrin::ErrorCode::NOT_OPEN, "Socket already opened.");
+    expectRaise(orrin::ErrorCode::NOT_OPEN, "Socket already opened.",
+                [&] { handle.openCalmly(AF_INET, SOCK_DGRAM, 0); });
+    expectRaise(orrin::ErrorCode::NOT_OPEN, "Socket already opened.", [&] { handle.open(AF_INET, SOCK_DGRAM, 0); });
     EXPECT_FALSE(SocketHandle().openCalmly(12345, SOCK_DGRAM, 0));
 
     // Reopening a handle whose context others share leaves theirs alone.

@@ -1,5 +1,6 @@
 #include "orrin_exception.h"
 #include "orrin_string.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -342,7 +343,7 @@ private:
 TEST(StringMatch, AgreesWithPythonRe)
 {
     if (std::system("python3 -c 'pass' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 is not installed";
+        MISSING_PREREQUISITE() << "python3 is not installed";
     PatternGenerator generator(20261212);
     struct Pair {
         std::string pattern, text;

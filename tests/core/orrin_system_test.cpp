@@ -5,6 +5,7 @@
 #include "orrin_logger.h"
 #include "orrin_randomizer.h"
 #include "orrin_scoped_lock.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -97,13 +98,13 @@ TEST(SystemConcurrent, ThreadsAskingAtOnceGetOneRandomizer)
         EXPECT_EQ(randomizer, seen[0]);
 }
 
-// Run in a child of this very program with TZ set from the start (see
-// ZoneOffsetAgreesWithDate): prints the offsets the parent checks.
-TEST(SystemZoneOffsetProbe, PrintOffsets)
+// Not a test of its own (hence disabled): ZoneOffsetAgreesWithDate runs it
+// in a child of this very program with TZ set from the start, and it prints
+// the offsets the parent checks.
+TEST(SystemZoneOffsetProbe, DISABLED_PrintOffsets)
 {
     const char* times = getenv("ORRIN_ZONE_PROBE_TIMES");
-    if (times == nullptr)
-        GTEST_SKIP() << "only run as the zone-offset child";
+    ASSERT_NE(times, nullptr) << "run by ZoneOffsetAgreesWithDate only";
     std::printf("zone-offset now %d\n", orrin::System::getZoneOffset());
     long long t[2];
     ASSERT_EQ(std::sscanf(times, "%lld %lld", &t[0], &t[1]), 2);
@@ -134,7 +135,7 @@ int parseNumericZone(const std::string& text)
 TEST(System, ZoneOffsetAgreesWithDate)
 {
     if (access("/usr/bin/date", X_OK) != 0)
-        GTEST_SKIP() << "no /usr/bin/date";
+        MISSING_PREREQUISITE() << "no /usr/bin/date";
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
@@ -145,11 +146,13 @@ TEST(System, ZoneOffsetAgreesWithDate)
     const char* zones[] = {"Europe/Berlin", "Australia/Sydney", "America/New_York", "UTC"};
     for (const char* zone : zones) {
         if (access((std::string("/usr/share/zoneinfo/") + zone).c_str(), R_OK) != 0)
-            GTEST_SKIP() << "no time-zone data for " << zone;
+            MISSING_PREREQUISITE() << "no time-zone data for " << zone;
         orrin::StringParams env;
         env.put("TZ", zone);
         env.put("ORRIN_ZONE_PROBE_TIMES", (std::to_string(july) + " " + std::to_string(january)).c_str());
-        std::string probe = runToText(std::string(self) + " --gtest_filter=SystemZoneOffsetProbe.PrintOffsets", env);
+        std::string probe = runToText(std::string(self) + " --gtest_also_run_disabled_tests"
+                                                   " --gtest_filter=SystemZoneOffsetProbe.DISABLED_PrintOffsets",
+                                       env);
 
         // The probe started moments ago: its offset is the one in force now.
         int expectedNow = parseNumericZone(runToText("/usr/bin/date +%z", env));

@@ -2,6 +2,7 @@
 #include "orrin_time_util.h"
 
 #include "orrin_time_oracle.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -233,8 +234,7 @@ TEST(TimeElems, ZoneAndAbsentFieldsInToJulianSecond)
 // and up to the last second, broken down by GNU date.
 TEST(TimeElems, GregorianBreakdownAgreesWithDate)
 {
-    if (!time_oracle::isInstalled("/usr/bin/date"))
-        GTEST_SKIP() << "date not installed";
+    REQUIRE_PROGRAM("/usr/bin/date");
     const int64_t firstPosix = makeDateTime(1582, 10, 15).toJulianSecond() - POSIX_EPOCH;
     const int64_t lastPosix = MAX_JULIAN_SECOND - POSIX_EPOCH;
     std::vector<int64_t> seconds = {
@@ -291,8 +291,7 @@ TEST(TimeElems, GregorianBreakdownAgreesWithDate)
 // day count, plus the time of day, gives back the instant.
 TEST(TimeElems, JulianBreakdownAgreesWithPython)
 {
-    if (!time_oracle::isInstalled("/usr/bin/python3"))
-        GTEST_SKIP() << "python3 not installed";
+    REQUIRE_PROGRAM("/usr/bin/python3");
     const char* script = R"PY(
 import sys
 CUM = [0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334]

@@ -3,6 +3,7 @@
 #include "orrin_time.h"
 
 #include "orrin_time_oracle.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -372,8 +373,7 @@ TEST(TimeFormat, AsnTimeDecoders)
 
 TEST(TimeFormat, AgreesWithDate)
 {
-    if (!time_oracle::isInstalled("/usr/bin/date"))
-        GTEST_SKIP() << "date is not installed";
+    REQUIRE_PROGRAM("/usr/bin/date");
     std::vector<int64_t> seconds = randomPosixSeconds(400, 11);
     std::string input;
     for (int64_t s : seconds)
@@ -389,8 +389,7 @@ TEST(TimeFormat, AgreesWithDate)
 
 TEST(TimeFormat, AgreesWithPythonRfc1123AndGeneralizedTime)
 {
-    if (!time_oracle::isInstalled("/usr/bin/python3"))
-        GTEST_SKIP() << "python3 is not installed";
+    REQUIRE_PROGRAM("/usr/bin/python3");
     std::vector<int64_t> seconds = randomPosixSeconds(300, 12);
     std::mt19937 random(13);
     std::uniform_int_distribution<int32_t> minutes(-24 * 60 + 1, 24 * 60 - 1);

@@ -15,8 +15,6 @@
 
 namespace time_oracle {
 
-inline bool isInstalled(const char* path) { return access(path, X_OK) == 0; }
-
 class TempFile {
 public:
     explicit TempFile(const std::string& content)

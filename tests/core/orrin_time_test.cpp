@@ -4,6 +4,7 @@
 #include "orrin_time_util.h"
 
 #include "orrin_time_oracle.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -320,8 +321,7 @@ TEST(Time, CalendarMovesOutsideTheRangeRaise)
 // python script that counts months on its own calendar tables.
 TEST(Time, CalendarMovesAgreeWithPython)
 {
-    if (!time_oracle::isInstalled("/usr/bin/python3"))
-        GTEST_SKIP() << "python3 not installed";
+    REQUIRE_PROGRAM("/usr/bin/python3");
     const char* script = R"PY(
 import sys
 def leap(y):

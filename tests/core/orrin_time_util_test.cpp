@@ -1,6 +1,7 @@
 #include "orrin_time_util.h"
 
 #include "orrin_time_oracle.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,7 @@ TEST(TimeUtil, KnownJulianDayNumbers)
 // Gregorian weekday of the same day number for the Julian dates.
 TEST(TimeUtil, DatesAgreeWithPython)
 {
-    if (!time_oracle::isInstalled("/usr/bin/python3"))
-        GTEST_SKIP() << "python3 not installed";
+    REQUIRE_PROGRAM("/usr/bin/python3");
     const char* script = R"PY(
 import sys, datetime, calendar
 CUM = [0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334]

@@ -1,5 +1,6 @@
 #include "orrin_unicode_util.h"
 #include "orrin_wxprintf.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(UnicodeUtilTest, MalformedUtf8)
 TEST(UnicodeUtilTest, AgreesWithPythonCodec)
 {
     if (system("python3 -c 'pass' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 not available";
+        MISSING_PREREQUISITE() << "python3 not available";
     std::string ours;
     std::vector<uint32_t> codePoints;
     for (uint32_t cp = 0; cp <= 0x10FFFF; cp += (cp < 0x3000 ? 1 : 7)) {

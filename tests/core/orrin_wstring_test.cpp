@@ -9,6 +9,7 @@
 #include "../io/char_test_support.h"
 #include "orrin_exception.h"
 #include "orrin_unicode_util.h"
+#include "prerequisite.h"
 
 using namespace orrin;
 
@@ -164,7 +165,7 @@ protected:
     void SetUp() override
     {
         if (!char_test::havePython())
-            GTEST_SKIP() << "/usr/bin/python3 is not installed";
+            MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     }
 };
 

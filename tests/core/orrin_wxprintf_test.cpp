@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "outside_tool.h"
+#include "prerequisite.h"
 
 #include <initializer_list>
 #include <string>
@@ -117,7 +118,7 @@ TEST(WxprintfTest, WideSpansAndStrings)
 TEST(WxprintfTest, CodePointsInOneUnitComeOutAsPythonsUtf16)
 {
     if (!outside_tool::havePython())
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     const std::vector<uint32_t> codePoints = {0x41, 0xE9, 0x3042, 0xFFFC, 0x10000, 0x1F600, 0x20000, 0x10FFFF};
     std::string list;
     std::wstring text;

@@ -9,6 +9,7 @@
 
 #include "../io/char_test_support.h"
 #include "orrin_exception.h"
+#include "prerequisite.h"
 
 using namespace orrin;
 
@@ -115,7 +116,7 @@ TEST(Xstring, EncodeRoutes)
 TEST(Xstring, EncodeAgreesWithIconv)
 {
     if (!char_test::haveCommand("iconv"))
-        GTEST_SKIP() << "iconv is not installed";
+        MISSING_PREREQUISITE() << "iconv is not installed";
     std::mt19937 rng(31);
     std::vector<uint32_t> text = char_test::randomText(rng, 500);
     Xstring x = make(CharCoding::CCS::UCS4, text);

@@ -5,6 +5,7 @@
 // and stream forms with awkward splits, a trickling input stream, and
 // running the outside programs that judge the output.
 
+#include "expect_raise.h"
 #include "orrin_exception.h"
 #include "orrin_filter.h"
 #include "orrin_istream.h"
@@ -37,19 +38,7 @@ inline std::string randomBytes(size_t size, uint64_t seed)
     return data;
 }
 
-template <typename F>
-void expectRaise(uint32_t code, const char* message, F&& action)
-{
-    try {
-        action();
-        ADD_FAILURE() << "nothing was raised";
-    } catch (const orrin::exception& e) {
-        EXPECT_EQ(int32_t(code), e.getCode());
-        if (message != nullptr) {
-            EXPECT_STREQ(message, e.what());
-        }
-    }
-}
+using test_support::expectRaise;
 
 inline std::string toString(const orrin::Bytes& b)
 {
@@ -146,11 +135,6 @@ inline std::string runFromStream(orrin::Filter& filter, const std::string& input
             return out;
         }
     }
-}
-
-inline bool haveProgram(const char* path)
-{
-    return access(path, X_OK) == 0;
 }
 
 // Runs a shell command with `input` on its standard input; its standard

@@ -5,6 +5,7 @@
 #include "orrin_sha2_hasher.h"
 
 #include "codec_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,7 @@ std::string hex(const std::string& bytes)
 // A digest fed through a filter stream in odd pieces equals sha256sum's.
 TEST(AccumulatorFilter, DigestThroughAFilterStreamMatchesSha256sum)
 {
-    if (!codec_test::haveProgram("/usr/bin/sha256sum")) {
-        GTEST_SKIP() << "sha256sum is not installed";
-    }
+    REQUIRE_PROGRAM("/usr/bin/sha256sum");
     std::string data = codec_test::randomBytes(10000, 3);
     orrin::BytesOstream* sink = new orrin::BytesOstream();
     orrin::OstreamPtr keep(sink);

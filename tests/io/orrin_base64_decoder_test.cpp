@@ -4,6 +4,7 @@
 #include "orrin_filter_ostream.h"
 
 #include "codec_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -161,9 +162,7 @@ TEST(Base64Decoder, EndedDecoderIgnoresInputUntilInit)
 // odd output areas at random split points, and from trickling streams.
 TEST(Base64Decoder, AgreesWithBase64CommandAtAnySplit)
 {
-    if (!codec_test::haveProgram("/usr/bin/base64")) {
-        GTEST_SKIP() << "base64 is not installed";
-    }
+    REQUIRE_PROGRAM("/usr/bin/base64");
     for (size_t size : {0u, 1u, 2u, 3u, 4u, 5u, 57u, 1000u, 9000u}) {
         std::string data = codec_test::randomBytes(size, 100 + size);
         std::string text = encode(data, size % 2 == 0 ? 76 : 0);

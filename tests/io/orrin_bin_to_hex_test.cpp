@@ -1,6 +1,7 @@
 #include "orrin_bin_to_hex.h"
 
 #include "codec_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,7 @@ TEST(BinToHex, BadFormatRaisesAndKeepsThePreviousOne)
 // trickling streams.
 TEST(BinToHex, XxdReadsBackEveryByteAtAnySplit)
 {
-    if (!codec_test::haveProgram("/usr/bin/xxd")) {
-        GTEST_SKIP() << "xxd is not installed";
-    }
+    REQUIRE_PROGRAM("/usr/bin/xxd");
     std::string data = codec_test::randomBytes(6000, 77);
     BinToHex encoder;
     encoder.setCharFormat("%X");

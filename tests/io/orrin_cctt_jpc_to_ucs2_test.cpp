@@ -2,6 +2,7 @@
 #include "orrin_jis_code_util.h"
 
 #include "jis_oracle.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST(CcttJpcToUcs2, AgreesWithOutsideJudgesOnEveryCodeApartFromListedDifferences
     const bool python = jis_oracle::havePython();
     const bool iconv = jis_oracle::haveCommand("iconv");
     if (!python && !iconv)
-        GTEST_SKIP() << "neither /usr/bin/python3 nor iconv is installed";
+        MISSING_PREREQUISITE() << "neither /usr/bin/python3 nor iconv is installed";
     for (const Judge& judge : judges()) {
         if (judge.python ? !python : !iconv)
             continue;

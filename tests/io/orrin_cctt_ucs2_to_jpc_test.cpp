@@ -1,6 +1,7 @@
 #include "orrin_cctt_ucs2_to_jpc.h"
 
 #include "jis_oracle.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,7 @@ TEST(CcttUcs2ToJpc, AgreesWithOutsideJudgesOnEveryUnitApartFromListedDifferences
     const bool python = jis_oracle::havePython();
     const bool iconv = jis_oracle::haveCommand("iconv");
     if (!python && !iconv)
-        GTEST_SKIP() << "neither /usr/bin/python3 nor iconv is installed";
+        MISSING_PREREQUISITE() << "neither /usr/bin/python3 nor iconv is installed";
     for (const Judge& judge : judges()) {
         if (judge.python ? !python : !iconv)
             continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "outside_tool.h"
+#include "prerequisite.h"
 
 #include <string>
 #include <vector>
@@ -136,7 +137,7 @@ TEST(CesJis, BytesThatAreNoJisCodeBecomeTheReplacementCharacter)
     // A control byte keeps its meaning in the katakana shift.
     EXPECT_EQ(decode("\x0E\x31\n\x31"), (std::vector<uint32_t>{0xB1, 0x0A, 0xB1}));
     if (!outside_tool::havePython())
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     EXPECT_EQ(pythonDecodes(judged), expected);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "char_test_support.h"
+#include "prerequisite.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST(CesUcsUtf, Utf7BuildingBlocksStopAtTheRunEnd)
 TEST(CesUcsUtf, AgreesWithPythonAndIconv)
 {
     if (!char_test::havePython())
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     std::mt19937 rng(7);
     const std::vector<uint32_t> text = char_test::randomText(rng, 3000);
     const std::string expected = char_test::utf32be(text);
@@ -291,7 +292,7 @@ TEST(CesUcsUtf, AgreesWithPythonAndIconv)
 TEST(CesUcsUtf, MalformedInputAgreesWithPython)
 {
     if (!char_test::havePython())
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
         std::string bytes;

@@ -3,6 +3,7 @@
 #include "orrin_pipe_handle.h"
 
 #include "temp_dir.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(FileOstream, AppendWritesAfterTheContentAndCwTruncates)
 TEST(FileOstream, WritingToAFullDeviceRaisesOnClose)
 {
     if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "/dev/full missing";
+        MISSING_PREREQUISITE() << "/dev/full missing";
     orrin::FileOstream out(orrin::String("/dev/full"), "w", false);
     out.write("buffered by stdio");
     try {
@@ -68,7 +69,7 @@ TEST(FileOstream, WritingToAFullDeviceRaisesOnClose)
 TEST(FileOstream, DestroyingAnUnclosedStreamOnAFullDeviceIsQuiet)
 {
     if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "/dev/full missing";
+        MISSING_PREREQUISITE() << "/dev/full missing";
     EXPECT_NO_THROW({
         orrin::FileOstream out(orrin::String("/dev/full"), "w", false);
         out.write("lost");
@@ -82,7 +83,7 @@ TEST(FileOstream, PipeWithoutAReaderRaisesInsteadOfKillingTheProcess)
     auto ends = orrin::PipeHandle::createPipe();
     std::string path = "/proc/self/fd/" + std::to_string(ends.second.getHandleParams()->getDescriptor());
     if (access(path.c_str(), W_OK) != 0)
-        GTEST_SKIP() << "no /proc";
+        MISSING_PREREQUISITE() << "no /proc";
     orrin::FileOstream flushed(orrin::String(path.c_str()), "w", false);
     orrin::FileOstream closed(orrin::String(path.c_str()), "w", false);
     ends.first.close();

@@ -1,6 +1,7 @@
 #include "orrin_hex_to_bin.h"
 
 #include "codec_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,7 @@ TEST(HexToBin, MalformedTextRaises)
 // overflow buffer and the 4096-byte conversion pieces both come into play.
 TEST(HexToBin, AgreesWithXxdAtAnySplit)
 {
-    if (!codec_test::haveProgram("/usr/bin/xxd")) {
-        GTEST_SKIP() << "xxd is not installed";
-    }
+    REQUIRE_PROGRAM("/usr/bin/xxd");
     for (size_t size : {1u, 2u, 17u, 4096u, 10000u}) {
         std::string data = codec_test::randomBytes(size, 500 + size);
         std::string text = hexOf(data, size % 2 == 1);

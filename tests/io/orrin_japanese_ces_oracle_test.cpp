@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "jis_oracle.h"
+#include "prerequisite.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ struct Judge {
 TEST(JapaneseCesOracle, EveryMappedCharacterAgreesApartFromListedDifferences)
 {
     if (!jis_oracle::havePython())
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     const orrin::CesSjis sjis;
     const orrin::CesMs932 ms932;
     const orrin::CesEucJp eucJp;
@@ -190,7 +191,7 @@ TEST(JapaneseCesOracle, EveryMappedCharacterAgreesApartFromListedDifferences)
 TEST(JapaneseCesOracle, IconvReadsWhatWeWrite)
 {
     if (!jis_oracle::haveCommand("iconv"))
-        GTEST_SKIP() << "iconv is not installed";
+        MISSING_PREREQUISITE() << "iconv is not installed";
     const orrin::CesSjis sjis;
     const orrin::CesEucJp eucJp;
     const std::vector<uint32_t> units = mappedUnits();

@@ -2,6 +2,7 @@
 #include "orrin_cctt_ucs2_to_jpc.h"
 
 #include "jis_oracle.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 TEST(JisTables, CommittedSourceIsWhatTheGeneratorWrites)
 {
     if (!jis_oracle::havePython())
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     const std::string generated =
         jis_oracle::run(std::string("/usr/bin/python3 ") + VEXAL_SOURCE_DIR "/tools/gen_jis_tables.py", "");
     std::ifstream f(VEXAL_SOURCE_DIR "/orrin/io/orrin_jis_tables.cpp", std::ios::binary);

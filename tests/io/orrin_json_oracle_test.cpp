@@ -15,6 +15,7 @@
 #include "orrin_string_istream.h"
 #include "orrin_string_ostream.h"
 #include "orrin_transcode_util.h"
+#include "prerequisite.h"
 
 // Python's json module judges the reader and writer: for every document of
 // a generated corpus, what we write must load in Python to what Python
@@ -23,11 +24,6 @@
 using orrin::JsonValue;
 
 namespace {
-
-bool havePython()
-{
-    return access("/usr/bin/python3", X_OK) == 0;
-}
 
 class Generator {
 public:
@@ -330,8 +326,7 @@ std::vector<int> judge(const std::vector<std::string>& inputs, const std::vector
 
 TEST(JsonOracleTest, PythonReadsOurOutputAsItReadsTheInput)
 {
-    if (!havePython())
-        GTEST_SKIP() << "/usr/bin/python3 not installed";
+    REQUIRE_PYTHON();
     Generator generator(20261212);
     std::vector<std::string> inputs = {
         Generator::deep(orrin::JsonReader::MAX_DEPTH),

@@ -14,6 +14,7 @@
 #include "orrin_line_count_transcode_reader.h"
 #include "orrin_string_istream.h"
 #include "orrin_transcode_util.h"
+#include "prerequisite.h"
 
 using json_test::codeOf;
 using json_test::CodeReader;
@@ -221,7 +222,7 @@ TEST(JsonReaderTest, RealsIgnoreTheLocale)
         std::system((std::string("rm -rf ") + folder).c_str());
     }
     if (!active)
-        GTEST_SKIP() << "no locale with a decimal comma (localedef and the locales package)";
+        MISSING_PREREQUISITE() << "no locale with a decimal comma (localedef and the locales package)";
     ASSERT_TRUE(got.ok);
     EXPECT_EQ(1.25, v.refNumber().getReal());
 }

@@ -5,6 +5,7 @@
 #include "orrin_pointer_istream.h"
 
 #include "temp_dir.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(LimitedIstream, ZeroLimitEndsAtOnceWithoutTouchingTheInnerStream)
 TEST(LimitedIstream, AgreesWithHeadUnderRandomReadSizes)
 {
     if (std::system("command -v head >/dev/null && command -v cmp >/dev/null") != 0)
-        GTEST_SKIP() << "head or cmp missing";
+        MISSING_PREREQUISITE() << "head or cmp missing";
     TempDir dir;
     const std::string source = dir.file("source");
     writeRandomFile(source, 300000, 5);

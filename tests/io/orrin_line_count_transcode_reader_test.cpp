@@ -9,6 +9,7 @@
 #include "char_test_support.h"
 #include "orrin_exception.h"
 #include "orrin_transcode_util.h"
+#include "prerequisite.h"
 
 using namespace orrin;
 
@@ -84,7 +85,7 @@ TEST(LineCountTranscodeReader, LastLineSetLineAndPassThrough)
 TEST(LineCountTranscodeReader, AgreesWithPythonSplitlines)
 {
     if (!char_test::havePython())
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+        MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     std::mt19937 rng(99);
     static const char PIECES[] = {'a', 'b', '\r', '\n', ' '};
     std::string text;

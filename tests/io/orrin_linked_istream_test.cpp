@@ -6,6 +6,7 @@
 #include "orrin_stream_util.h"
 
 #include "temp_dir.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST(LinkedIstream, ArgumentErrors)
 TEST(LinkedIstream, AgreesWithCat)
 {
     if (std::system("command -v cat >/dev/null && command -v cmp >/dev/null") != 0)
-        GTEST_SKIP() << "cat or cmp missing";
+        MISSING_PREREQUISITE() << "cat or cmp missing";
     TempDir dir;
     std::mt19937 rng(11);
     const size_t sizes[] = {5000, 0, 4096, 70001};

@@ -7,6 +7,7 @@
 #include "outside_tool.h"
 
 #include "temp_dir.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(StreamUtil, CopyOfAnEndedStreamReadsNothing)
 TEST(StreamUtil, CopiesRandomFilesExactly)
 {
     if (std::system("command -v cmp >/dev/null && command -v sha256sum >/dev/null") != 0)
-        GTEST_SKIP() << "cmp or sha256sum missing";
+        MISSING_PREREQUISITE() << "cmp or sha256sum missing";
     TempDir dir;
     std::mt19937 rng(42);
     for (size_t size : {size_t(0), size_t(1), size_t(4096), size_t(4097), size_t(1000003)}) {

@@ -8,6 +8,7 @@
 
 #include "char_test_support.h"
 #include "orrin_exception.h"
+#include "prerequisite.h"
 
 using namespace orrin;
 using char_test::ChunkIstream;
@@ -190,7 +191,7 @@ protected:
     void SetUp() override
     {
         if (!char_test::haveCommand("iconv"))
-            GTEST_SKIP() << "iconv is not installed";
+            MISSING_PREREQUISITE() << "iconv is not installed";
     }
 };
 
@@ -236,7 +237,7 @@ protected:
     void SetUp() override
     {
         if (!char_test::havePython())
-            GTEST_SKIP() << "/usr/bin/python3 is not installed";
+            MISSING_PREREQUISITE() << "/usr/bin/python3 is not installed";
     }
 };
 

@@ -10,6 +10,7 @@
 #include "orrin_exception.h"
 #include "orrin_logger.h"
 #include "orrin_system.h"
+#include "prerequisite.h"
 
 using namespace orrin;
 using char_test::RecordingOstream;
@@ -181,7 +182,7 @@ protected:
     void SetUp() override
     {
         if (!char_test::haveCommand("iconv"))
-            GTEST_SKIP() << "iconv is not installed";
+            MISSING_PREREQUISITE() << "iconv is not installed";
     }
 };
 

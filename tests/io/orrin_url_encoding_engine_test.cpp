@@ -2,6 +2,7 @@
 #include "orrin_url_util.h"
 
 #include "codec_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,7 @@ TEST(UrlEncodingEngine, MalformedPercentRaises)
 // urllib.parse.unquote_to_bytes (which, like mode 0, keeps '+').
 TEST(UrlEncodingEngine, AgreesWithPythonUnquote)
 {
-    if (!codec_test::haveProgram("/usr/bin/python3")) {
-        GTEST_SKIP() << "python3 is not installed";
-    }
+    REQUIRE_PROGRAM("/usr/bin/python3");
     uint64_t seed = 99;
     std::string text;
     for (int i = 0; i < 3000; i++) {

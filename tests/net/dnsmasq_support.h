@@ -45,7 +45,7 @@ public:
             // Never hold the test's output pipe: its reader waits for every
             // writer to close.
             std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
+            std::freopen((base + "/out").c_str(), "w", stderr);
             const std::string hostsArg = "--addn-hosts=" + base + "/hosts";
             const std::string logArg = "--log-facility=" + base + "/log";
             ::execl(dnsmasqPath(), "dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--port=53",
@@ -73,6 +73,15 @@ public:
             std::system(("rm -rf '" + base + "'").c_str());
     }
     bool isReady() const { return ready; }
+    static bool isInstalled() { return dnsmasqPath() != nullptr; }
+    // Its query log and what it said on standard error.
+    std::string output() const
+    {
+        std::ifstream err(base + "/out");
+        std::stringstream text;
+        text << log() << "---\n" << err.rdbuf();
+        return text.str();
+    }
     std::string log() const
     {
         std::ifstream in(base + "/log");

@@ -7,6 +7,8 @@
 // Code runs on the near side in a thread that joined that namespace.
 
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sched.h>
 #include <signal.h>
 #include <string>
@@ -136,6 +138,15 @@ public:
             run("rm -rf " + dir);
     }
     bool started() const { return pid > 0; }
+    static bool isInstalled() { return ::access("/usr/sbin/nmbd", X_OK) == 0; }
+    // What nmbd has written so far.
+    std::string output() const
+    {
+        std::ifstream in(dir + "/nmbd.out");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     pid_t pid = -1;
     std::string dir;

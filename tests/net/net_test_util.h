@@ -95,7 +95,7 @@ inline std::string findRsyslogd()
 
 // rsyslogd -n on 127.0.0.1:<port> (UDP), writing %rawmsg% lines to a file
 // in its own temporary directory. start() is false when it could not be
-// brought up (the caller skips).
+// brought up; output() then tells why.
 class RsyslogServer {
 public:
     ~RsyslogServer()
@@ -131,10 +131,11 @@ public:
         std::string pidFile = dir + "/rsyslogd.pid";
         pid = fork();
         if (pid == 0) {
-            int devnull = open("/dev/null", O_RDWR);
+            int devnull = open("/dev/null", O_RDONLY);
+            int log = open((dir + "/rsyslogd.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(devnull, 0);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
+            dup2(log, 1);
+            dup2(log, 2);
             execl(exe.c_str(), exe.c_str(), "-n", "-f", conf.c_str(), "-i", pidFile.c_str(), (char*)nullptr);
             _exit(127);
         }
@@ -144,6 +145,19 @@ public:
     }
 
     uint16_t getPort() const { return port; }
+
+    static bool isInstalled() { return !findRsyslogd().empty(); }
+
+    // What rsyslogd said on its standard output and error, after its
+    // configuration.
+    std::string output() const
+    {
+        std::ifstream conf(dir + "/rsyslog.conf");
+        std::ifstream log(dir + "/rsyslogd.out");
+        std::stringstream text;
+        text << conf.rdbuf() << "---\n" << log.rdbuf();
+        return text.str();
+    }
 
     // Every line received after the readiness probe; waits (bounded) until
     // at least `count` lines are there.

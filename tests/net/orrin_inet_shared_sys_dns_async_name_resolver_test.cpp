@@ -1,6 +1,7 @@
 #include "dnsmasq_support.h"
 #include "orrin_inet_shared_sys_dns_async_name_resolver.h"
 #include "resolv_isolation_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ RESOLV_ISOLATED_DNS_TEST(InetSharedSysDnsAsyncNameResolver, ThreadsShareOneExcha
                          "127.0.0.1 localhost\n", "hosts: dns\n", "nameserver 127.0.0.1\n", "")
 {
     dnsmasq_test::Dnsmasq server(SHARED_HOSTS);
-    if (!server.isReady())
-        GTEST_SKIP() << "dnsmasq is not installed or did not start";
+    REQUIRE_SERVER("dnsmasq", dnsmasq_test::Dnsmasq::isInstalled(), server.isReady(), server.output());
     constexpr int THREADS = 8;
     std::atomic<int> ready(0);
     std::vector<uint32_t> found(THREADS, 0);

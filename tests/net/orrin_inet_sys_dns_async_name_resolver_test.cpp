@@ -3,6 +3,7 @@
 #include "orrin_inet_sys_dns_async_name_resolver.h"
 #include "orrin_inet_sys_dns_servers.h"
 #include "resolv_isolation_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,7 @@ RESOLV_ISOLATED_DNS_TEST(InetSysDnsAsyncNameResolver, ResolvesThroughARealServer
                          "hosts: dns\n", RESOLV_CONF, "")
 {
     dnsmasq_test::Dnsmasq server(bigHosts());
-    if (!server.isReady())
-        GTEST_SKIP() << "dnsmasq is not installed or did not start";
+    REQUIRE_SERVER("dnsmasq", dnsmasq_test::Dnsmasq::isInstalled(), server.isReady(), server.output());
     InetSysDnsAsyncNameResolver resolver;
     struct Case {
         const char* name;
@@ -160,8 +160,7 @@ RESOLV_ISOLATED_DNS_TEST(InetSysDnsAsyncNameResolver, SilentServerTimesOutAndAns
     // With an answering server beside the silent one, the answer ends the
     // lookup without waiting for the silent server.
     dnsmasq_test::Dnsmasq server(DNS_HOSTS);
-    if (!server.isReady())
-        GTEST_SKIP() << "dnsmasq is not installed or did not start";
+    REQUIRE_SERVER("dnsmasq", dnsmasq_test::Dnsmasq::isInstalled(), server.isReady(), server.output());
     UdpDestAddrPortS servers;
     servers.insert(UdpDestAddrPort(InetAddress::parseNumericName(cstring("127.0.0.2", 9)), 53, false));
     servers.insert(UdpDestAddrPort(InetAddress::parseNumericName(cstring("127.0.0.1", 9)), 53, false));

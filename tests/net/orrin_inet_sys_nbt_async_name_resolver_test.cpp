@@ -3,6 +3,7 @@
 #include "orrin_inet_shared_sys_nbt_async_name_resolver.h"
 #include "orrin_inet_sys_nbt_async_name_resolver.h"
 #include "orrin_platform.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -111,10 +112,9 @@ TEST(InetSysNbtAsyncNameResolverTest, FindsANameThatNmbdAnswersOnThePeerNetwork)
 {
     nbns_test::NetnsPair pair;
     if (!pair.ready)
-        GTEST_SKIP() << "needs root and ip(8) for network namespaces";
+        MISSING_PREREQUISITE() << "needs root and ip(8) for network namespaces";
     nbns_test::PeerNmbd nmbd(pair, "VEXALPEER");
-    if (!nmbd.started())
-        GTEST_SKIP() << "nmbd not installed";
+    REQUIRE_SERVER("nmbd", nbns_test::PeerNmbd::isInstalled(), nmbd.started(), nmbd.output());
     std::string plain;
     std::string shared;
     std::string cached;
@@ -143,7 +143,7 @@ TEST(InetSysNbtAsyncNameResolverTest, FindsANameThatNmbdAnswersOnThePeerNetwork)
                                    String("VEXALPEER"));
         cached = firstAddress(laterResults);
     }));
-    EXPECT_EQ(plain, "10.213.7.2:6514");
+    EXPECT_EQ(plain, "10.213.7.2:6514") << "nmbd's output:\n" << nmbd.output();
     EXPECT_EQ(shared, "10.213.7.2:601");
     ASSERT_NE(cachedResult, nullptr);
     EXPECT_TRUE(*cachedResult);
@@ -158,7 +158,7 @@ TEST(InetSysNbtAsyncNameResolverTest, UnansweredSharedLookupsSleepUntilTheirDead
 {
     nbns_test::NetnsPair pair;
     if (!pair.ready)
-        GTEST_SKIP() << "needs root and ip(8) for network namespaces";
+        MISSING_PREREQUISITE() << "needs root and ip(8) for network namespaces";
     DriveStats stats;
     const bool* ownerResult = nullptr;
     const bool* waiterResult = nullptr;

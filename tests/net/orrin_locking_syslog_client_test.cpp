@@ -6,6 +6,7 @@
 #include "orrin_tcp_connection.h"
 #include "orrin_timeout_controlled_two_way_session.h"
 #include "orrin_udp_syslog_client.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -116,8 +117,7 @@ TEST(LockingSyslogClientTest, StalledStreamPeerReleasesTheLockAfterTheTimeout)
 TEST(LockingSyslogClientTest, EightThreadsDeliverWholeLinesToRsyslog)
 {
     nettest::RsyslogServer server;
-    if (!server.start())
-        GTEST_SKIP() << "rsyslogd not available";
+    REQUIRE_SERVER("rsyslogd", nettest::RsyslogServer::isInstalled(), server.start(), server.output());
     auto udp = orrin::smart_ptr<orrin::UdpSyslogClient>::create(
         orrin::InetNamePort("127.0.0.1", server.getPort()), false, 2000, orrin::UdpSyslogClient::RESOLVE_AT_FIRST_SEND);
     auto shared = orrin::smart_ptr<LockingSyslogClient>::create(SyslogClientPtr(udp));

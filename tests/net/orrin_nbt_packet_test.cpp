@@ -2,6 +2,7 @@
 #include "orrin_nbt_packet.h"
 #include "orrin_nbt_response_records.h"
 #include "orrin_nbt_util.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +224,7 @@ TEST(NbtResponseRecordsTest, MergeDropsOnlyTrueDuplicates)
 TEST(NbtPacketTest, TsharkDecodesTheQueryAsNbns)
 {
     if (::access("/usr/bin/tshark", X_OK) != 0)
-        GTEST_SKIP() << "tshark not installed";
+        MISSING_PREREQUISITE() << "tshark not installed";
     const std::vector<uint8_t> q = buildQuery(0x4242, 0x0110, "VEXALHOST");
     std::vector<uint8_t> frame = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 0, 1, 0x08, 0x00};
     const uint16_t ipLength = static_cast<uint16_t>(20 + 8 + q.size());

@@ -3,6 +3,7 @@
 #include "orrin_syslog_client.h"
 #include "orrin_system.h"
 #include "orrin_time.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(SyslogClientTest, ForeignLocaleChangesNeitherMonthsNorNames)
 {
     std::string previous = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "locale de_DE.UTF-8 not generated";
+        MISSING_PREREQUISITE() << "locale de_DE.UTF-8 not generated";
     String march = SyslogClient::makeLine(16, 6, localTime(2026, 3, 5, 9, 7, 2), cs("gen01"), cs("hello"));
     String december = SyslogClient::makeLine(16, 6, localTime(2026, 12, 24, 18, 0, 0), cs("gen01"), cs("x"));
     int severity = SyslogClient::parseSeverity("INFO");

@@ -7,6 +7,7 @@
 #include "dnsmasq_support.h"
 #include "resolv_isolation_support.h"
 #include "resolv_socket_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,12 @@ public:
             std::system(("rm -rf '" + base + "'").c_str());
     }
     bool isReady() const { return ready; }
+    static bool isInstalled()
+    {
+        return ::access("/usr/bin/tcpdump", X_OK) == 0 && ::access("/usr/bin/tshark", X_OK) == 0;
+    }
+    // What tcpdump said on standard error.
+    std::string output() const { return read("/err"); }
     // Stops the capture; the destinations of the captured SYNs.
     std::vector<std::string> destinations()
     {
@@ -232,11 +239,9 @@ RESOLV_ISOLATED_DNS_TEST(TcpAsyncConnector, DroppedAddressesAreTriedThreeAtATime
                          "hosts: files dns\n", "nameserver 127.0.0.1\n", manyDroppedSetup())
 {
     dnsmasq_test::Dnsmasq server(MANY_ADDRESSES);
-    if (!server.isReady())
-        GTEST_SKIP() << "dnsmasq is not installed or did not start";
+    REQUIRE_SERVER("dnsmasq", dnsmasq_test::Dnsmasq::isInstalled(), server.isReady(), server.output());
     SynCapture capture;
-    if (!capture.isReady())
-        GTEST_SKIP() << "tcpdump or tshark is not installed or did not start";
+    REQUIRE_SERVER("tcpdump (with tshark)", SynCapture::isInstalled(), capture.isReady(), capture.output());
     TcpAsyncConnector connector(InetNamePort(String("many.test"), 601), 0, 200);
     ASSERT_TRUE(connector.start(Platform::getMonotonicMsec()));
     // Drive the loop by hand so the number of attempts in flight is seen

@@ -3,6 +3,7 @@
 
 #include "resolv_isolation_support.h"
 #include "resolv_socket_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -191,10 +192,11 @@ public:
         conf.close();
         pid = ::fork();
         if (pid == 0) {
-            const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+            const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            const int log = ::open((dir + "/rsyslogd.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
+            ::dup2(log, 1);
+            ::dup2(log, 2);
             const std::string confPath = dir + "/rsyslog.conf";
             const std::string pidPath = dir + "/rsyslogd.pid";
             ::execl("/usr/sbin/rsyslogd", "rsyslogd", "-n", "-f", confPath.c_str(), "-i", pidPath.c_str(),
@@ -229,6 +231,14 @@ public:
         }
         return false;
     }
+    // What rsyslogd said on its standard output and error.
+    std::string startOutput() const
+    {
+        std::ifstream in(dir + "/rsyslogd.out");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     // The output file once it has grown to at least size bytes (or after 10 s).
     std::string output(size_t size) const
     {
@@ -254,10 +264,10 @@ public:
 
 RESOLV_ISOLATED_TEST(TcpSyslogClient, RsyslogReceivesEveryFrameByteForByte, HOSTS, ORDER, "")
 {
-    if (::access("/usr/sbin/rsyslogd", X_OK) != 0)
-        GTEST_SKIP() << "rsyslogd is not installed";
+    REQUIRE_PROGRAM("/usr/sbin/rsyslogd");
     Rsyslog rsyslog;
-    ASSERT_TRUE(rsyslog.waitListening());
+    ASSERT_TRUE(rsyslog.waitListening()) << "rsyslogd is installed but did not start; its output:\n"
+                                         << rsyslog.startOutput();
     const std::string big(1500, 'b');
     {
         TcpSyslogClient client(InetNamePort(String("loghost.test"), rsyslog.port), 2000);

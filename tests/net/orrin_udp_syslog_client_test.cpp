@@ -7,6 +7,7 @@
 #include "orrin_dual_stack_udp_transaction.h"
 #include "orrin_timeout_controlled_udp_pump.h"
 #include "orrin_udp_syslog_client.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,7 @@ int codeOf(const std::function<void()>& f)
 TEST(UdpSyslogClientTest, RsyslogReceivesOurLinesByteForByte)
 {
     nettest::RsyslogServer server;
-    if (!server.start())
-        GTEST_SKIP() << "rsyslogd not available";
+    REQUIRE_SERVER("rsyslogd", nettest::RsyslogServer::isInstalled(), server.start(), server.output());
     UdpSyslogClient client(InetNamePort("127.0.0.1", server.getPort()), false, 2000,
                            UdpSyslogClient::RESOLVE_AT_FIRST_SEND);
     client.log(16, 6, localTime(2026, 3, 5, 9, 7, 2), cs("gen01"), cs("hello"));
@@ -207,7 +207,7 @@ TEST(UdpSyslogClientTest, ResolutionModesDecideWhenTheNameIsLookedUp)
         int rc = inPrivateNamespaces(tmpl, [&] { return modeScenario(tmpl, row.mode) == row.expected ? 0 : 1; });
         unlink(tmpl);
         if (rc == 77)
-            GTEST_SKIP() << "cannot create private network and mount namespaces";
+            MISSING_PREREQUISITE() << "cannot create private network and mount namespaces";
         EXPECT_EQ(rc, 0) << "mode " << row.mode;
     }
 }

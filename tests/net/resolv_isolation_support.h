@@ -10,6 +10,7 @@
 // test knows it is inside by ORRIN_TEST_ISOLATED=1.
 
 #include <gtest/gtest.h>
+#include "prerequisite.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -131,9 +132,9 @@ inline IsolatedRun runIsolated(const std::string& filter, const std::string& hos
         const resolv_test::IsolatedRun run = resolv_test::runIsolated(                                           \
             #Suite ".DISABLED_" #Name "_inside", hostsText, nsswitchText, resolvText, networkSetup);              \
         if (!run.ran)                                                                                            \
-            GTEST_SKIP() << "needs root, unshare and ip for private mount and network namespaces";              \
+            MISSING_PREREQUISITE() << "needs root, unshare and ip for private mount and network namespaces";              \
         if (run.skipped && run.status == 0)                                                                      \
-            GTEST_SKIP() << run.output;                                                                          \
+            MISSING_PREREQUISITE() << run.output;                                                                          \
         EXPECT_EQ(0, run.status) << run.output;                                                                  \
     }                                                                                                            \
     TEST(Suite, DISABLED_##Name##_inside)                                                                        \

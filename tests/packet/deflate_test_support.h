@@ -6,6 +6,9 @@
 
 #include "orrin_deflate_encode_engine.h"
 #include "orrin_deflate_encoder.h"
+#include "outside_tool.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -221,12 +224,7 @@ inline ByteVector encoderCompress(orrin::DeflateEncoder& encoder, const ByteVect
     return out;
 }
 
-inline bool haveProgram(const char* path)
-{
-    return access(path, X_OK) == 0;
-}
-
-constexpr const char* PYTHON = "/usr/bin/python3";
+using outside_tool::PYTHON;
 
 // A scratch directory removed with its files at the end of the scope.
 class ScratchDir {
@@ -257,6 +255,9 @@ inline void writeFile(const std::string& path, const ByteVector& data)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    out.close();
+    if (!out)
+        ADD_FAILURE() << "could not write " << path;
 }
 
 inline std::string runCommand(const std::string& command, int* status)

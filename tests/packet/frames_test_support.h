@@ -5,6 +5,7 @@
 // to (or when something sleeps on it), a sink that keeps every frame, a
 // reader of pcap files, and running outside tools.
 
+#include "expect_raise.h"
 #include "orrin_ethernet_message_writer.h"
 #include "orrin_exception.h"
 #include "orrin_monotonic_clock.h"
@@ -26,21 +27,7 @@ namespace framestest {
 
 typedef std::vector<uint8_t> Frame;
 
-// Runs f and checks that it raises the library exception with the code and,
-// when one is given, exactly the message.
-template <class F>
-void expectFailure(F&& f, uint32_t code, const char* message = nullptr)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no exception, expected code " << std::hex << code;
-    } catch (const orrin::exception& e) {
-        EXPECT_EQ(code, static_cast<uint32_t>(e.getCode())) << e.what();
-        if (message != nullptr) {
-            EXPECT_STREQ(message, e.what());
-        }
-    }
-}
+using test_support::expectRaise;
 
 // Monotonic clock under the test's control: sleeping advances it at once and
 // is recorded. Safe to share between threads.
@@ -158,11 +145,6 @@ inline bool readPcap(const std::vector<uint8_t>& file, std::vector<PcapRecord>& 
         records.push_back(record);
     }
     return at == file.size();
-}
-
-inline bool haveProgram(const std::string& name)
-{
-    return outside_tool::haveCommand(name.c_str());
 }
 
 // Runs a shell command; its standard output split into lines.

@@ -1,6 +1,7 @@
 #include "orrin_deflate_comp_tree.h"
 
 #include "deflate_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,7 @@ ByteVector writeBlocks(const std::vector<std::vector<Symbol>>& blocks, ByteVecto
 // lengths a decoder accepts, and the blocks must decode to the symbols.
 TEST(DeflateCompTree, DeepTreesAreLimitedToValidCodeLengths)
 {
-    if (!deflate_test::haveProgram(deflate_test::PYTHON)) {
-        GTEST_SKIP() << "python3 is not installed";
-    }
+    REQUIRE_PYTHON();
     // The end-of-block symbol is the first 1 of the literal/length chain.
     const std::vector<uint32_t> counts = fibonacciCounts(19);
     const std::vector<uint32_t> chained(counts.begin() + 1, counts.end());

@@ -6,6 +6,8 @@
 #include "orrin_exception.h"
 
 #include "deflate_test_support.h"
+#include "prerequisite.h"
+#include "expect_raise.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +28,7 @@ uint32_t naiveAdler32(const uint8_t* data, size_t length)
     return (b << 16) | a;
 }
 
-template <typename F>
-void expectRaise(uint32_t code, const char* message, F&& action)
-{
-    try {
-        action();
-        ADD_FAILURE() << "nothing was raised";
-    } catch (const orrin::exception& e) {
-        EXPECT_EQ(int32_t(code), e.getCode());
-        if (message != nullptr) {
-            EXPECT_STREQ(message, e.what());
-        }
-    }
-}
+using test_support::expectRaise;
 
 ByteVector compressAt(uint32_t level, const ByteVector& input, uint32_t outArea = 65536)
 {
@@ -227,9 +217,7 @@ ByteVector skewedLiterals()
 // larger, must decode with python's zlib to the input.
 TEST(DeflateEncodeEngine, PythonZlibDecodesEveryLevel)
 {
-    if (!deflate_test::haveProgram(deflate_test::PYTHON)) {
-        GTEST_SKIP() << "python3 is not installed";
-    }
+    REQUIRE_PYTHON();
     deflate_test::ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     const std::vector<std::pair<std::string, ByteVector>> inputs = {

@@ -6,6 +6,8 @@
 #include "orrin_pointer_istream.h"
 
 #include "deflate_test_support.h"
+#include "prerequisite.h"
+#include "expect_raise.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +19,7 @@ namespace {
 using orrin::DeflateEncoder;
 using deflate_test::ByteVector;
 
-template <typename F>
-void expectRaise(uint32_t code, const char* message, F&& action)
-{
-    try {
-        action();
-        ADD_FAILURE() << "nothing was raised";
-    } catch (const orrin::exception& e) {
-        EXPECT_EQ(int32_t(code), e.getCode());
-        if (message != nullptr) {
-            EXPECT_STREQ(message, e.what());
-        }
-    }
-}
+using test_support::expectRaise;
 
 ByteVector compress(DeflateEncoder::FORMAT format, int level, const ByteVector& input, uint32_t outArea = 4096)
 {
@@ -177,9 +167,7 @@ TEST(DeflateEncoder, InitStartsAnIndependentStream)
 // input and gzip -t must accept every gzip member.
 TEST(DeflateEncoder, OutsideDecodersAcceptEveryFormatAndLevel)
 {
-    if (!deflate_test::haveProgram(deflate_test::PYTHON)) {
-        GTEST_SKIP() << "python3 is not installed";
-    }
+    REQUIRE_PYTHON();
     deflate_test::ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     const std::vector<std::pair<std::string, ByteVector>> inputs = {
@@ -224,7 +212,7 @@ TEST(DeflateEncoder, OutsideDecodersAcceptEveryFormatAndLevel)
     for (const auto& c : cases) {
         EXPECT_EQ("OK", verdicts[c.name].status) << c.name;
     }
-    if (deflate_test::haveProgram("/usr/bin/gzip") || deflate_test::haveProgram("/bin/gzip")) {
+    if (outside_tool::haveProgram("/usr/bin/gzip") || outside_tool::haveProgram("/bin/gzip")) {
         int status = 0;
         std::string report = deflate_test::runCommand("gzip -t" + gzipFiles + " 2>&1", &status);
         EXPECT_EQ(0, status) << report;
@@ -234,9 +222,7 @@ TEST(DeflateEncoder, OutsideDecodersAcceptEveryFormatAndLevel)
 // The compressed size of text at level 6 is within a few percent of zlib's.
 TEST(DeflateEncoder, TextCompressesAsWellAsZlib)
 {
-    if (!deflate_test::haveProgram(deflate_test::PYTHON)) {
-        GTEST_SKIP() << "python3 is not installed";
-    }
+    REQUIRE_PYTHON();
     deflate_test::ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     deflate_test::OracleCase c;
@@ -278,9 +264,7 @@ TEST(DeflateEncoder, FilterStreamWritesTheMemberAtClose)
     EXPECT_GT(member.size(), 18u);
     EXPECT_EQ(input.size(), size_t(member[member.size() - 4]));
 
-    if (!deflate_test::haveProgram(deflate_test::PYTHON)) {
-        GTEST_SKIP() << "python3 is not installed";
-    }
+    REQUIRE_PYTHON();
     deflate_test::ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     deflate_test::OracleCase c;
@@ -289,7 +273,7 @@ TEST(DeflateEncoder, FilterStreamWritesTheMemberAtClose)
     c.input = input;
     c.output = member;
     EXPECT_EQ("OK", deflate_test::judgeWithPython(dir, {c})["stream"].status);
-    if (deflate_test::haveProgram("/usr/bin/gzip") || deflate_test::haveProgram("/bin/gzip")) {
+    if (outside_tool::haveProgram("/usr/bin/gzip") || outside_tool::haveProgram("/bin/gzip")) {
         std::string path = dir.file("stream.gz");
         deflate_test::writeFile(path, member);
         int status = 0;
@@ -315,9 +299,7 @@ TEST(DeflateEncoder, FilterStreamClosedWithoutWritesStaysEmpty)
 // with the Istream form compared as well: python's zlib and gzip -t judge.
 TEST(DeflateEncoder, StreamFormsAreAcceptedByOutsideDecoders)
 {
-    if (!deflate_test::haveProgram(deflate_test::PYTHON)) {
-        GTEST_SKIP() << "python3 is not installed";
-    }
+    REQUIRE_PYTHON();
     deflate_test::ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     const ByteVector input = deflate_test::captureBytes(200000, 43);
@@ -384,7 +366,7 @@ TEST(DeflateEncoder, StreamFormsAreAcceptedByOutsideDecoders)
     for (const auto& c : cases) {
         EXPECT_EQ("OK", verdicts[c.name].status) << c.name;
     }
-    if (deflate_test::haveProgram("/usr/bin/gzip") || deflate_test::haveProgram("/bin/gzip")) {
+    if (outside_tool::haveProgram("/usr/bin/gzip") || outside_tool::haveProgram("/bin/gzip")) {
         int status = 0;
         std::string report = deflate_test::runCommand("gzip -t" + gzipFiles + " 2>&1", &status);
         EXPECT_EQ(0, status) << report;

@@ -5,6 +5,7 @@
 #include "dns_canonical.h"
 #include "dns_python_oracle.h"
 #include "dns_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +246,7 @@ protected:
     void SetUp() override
     {
         if (!PythonDns::available())
-            GTEST_SKIP() << "python3-dnspython is not installed";
+            MISSING_PREREQUISITE() << "python3-dnspython is not installed";
     }
 };
 

@@ -44,9 +44,11 @@ TEST(EthernetHeader, RejectsMacsOfOtherLengthsAndNullBuffer)
     EthernetHeader header;
     for (uint32_t length : {0u, 5u, 7u}) {
         const std::string message = "Invalid MAC address length: " + std::to_string(length) + ".";
-        framestest::expectFailure([&] { header.setSource(orrin::cbytes(mac, length)); }, orrin::ErrorCode::MALFORMED_DATA, message.c_str());
-        framestest::expectFailure([&] { header.setDestination(orrin::cbytes(mac, length)); }, orrin::ErrorCode::MALFORMED_DATA,
-                                  message.c_str());
+        framestest::expectRaise(orrin::ErrorCode::MALFORMED_DATA, message.c_str(),
+                                [&] { header.setSource(orrin::cbytes(mac, length)); });
+        framestest::expectRaise(orrin::ErrorCode::MALFORMED_DATA, message.c_str(),
+                                [&] { header.setDestination(orrin::cbytes(mac, length)); });
     }
-    framestest::expectFailure([&] { header.build(nullptr, EthernetHeader::TYPE_IPV4); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    framestest::expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                            [&] { header.build(nullptr, EthernetHeader::TYPE_IPV4); });
 }

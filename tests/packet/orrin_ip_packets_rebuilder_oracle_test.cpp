@@ -6,6 +6,7 @@
 #include "orrin_inet_address.h"
 #include "orrin_ip_packets_rebuilder.h"
 #include "orrin_pcap_writer.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,8 @@ class RebuilderAnalyserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveProgram("tshark") || !haveProgram("capinfos"))
-            GTEST_SKIP() << "tshark/capinfos not installed";
+        if (!outside_tool::haveCommand("tshark") || !outside_tool::haveCommand("capinfos"))
+            MISSING_PREREQUISITE() << "tshark/capinfos not installed";
         path = dir.file("conversations.pcap");
         orrin::OstreamPtr file = orrin::smart_ptr<orrin::FileOstream>::create(orrin::String(path.c_str()), "cw", false);
         pcap = orrin::smart_ptr<orrin::PcapWriter>::create(file, 1700000000);

@@ -207,28 +207,34 @@ TEST_F(RebuilderTest, EmptyPayloadsWriteNothingAndNullDataIsRefused)
     builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, nullptr, 0);
     EXPECT_TRUE(sink->frames.empty());
     useIpv4();
-    expectFailure([&] { builder->writeTcpPayload(IpPacketsRebuilder::CLIENT, nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
-    expectFailure([&] { builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, nullptr, 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
-    expectFailure([&] { builder->writeTcpHandshake(static_cast<IpPacketsRebuilder::TCP_HANDSHAKE_OP>(3)); },
-                  orrin::ErrorCode::ARGUMENT_REQUIRED);
-    expectFailure([&] { builder->writeTcpShutdown(static_cast<IpPacketsRebuilder::INITIATOR>(2)); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [&] { builder->writeTcpPayload(IpPacketsRebuilder::CLIENT, nullptr, 1); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [&] { builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, nullptr, 1); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [&] { builder->writeTcpHandshake(static_cast<IpPacketsRebuilder::TCP_HANDSHAKE_OP>(3)); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [&] { builder->writeTcpShutdown(static_cast<IpPacketsRebuilder::INITIATOR>(2)); });
     EXPECT_TRUE(sink->frames.empty());
 }
 
 TEST_F(RebuilderTest, AddressErrorsComeBeforeAnyFrame)
 {
     const uint8_t x = 1;
-    expectFailure([&] { builder->writeTcpHandshake(); }, orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: 0.");
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: 0.",
+                [&] { builder->writeTcpHandshake(); });
     builder->setClient(endpoint("192.0.2.1", 1));
     builder->setServer(endpoint("2001:db8::2", 2));
-    expectFailure([&] { builder->writeTcpHandshake(); }, orrin::ErrorCode::INVALID_ARGUMENT,
-                  "Unmatched IP address length: client = 4, server = 16.");
-    expectFailure([&] { builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, &x, 1); }, orrin::ErrorCode::INVALID_ARGUMENT);
-    expectFailure([&] { builder->writeTcpShutdown(IpPacketsRebuilder::SERVER); }, orrin::ErrorCode::INVALID_ARGUMENT);
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = 4, server = 16.",
+                [&] { builder->writeTcpHandshake(); });
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, nullptr,
+                [&] { builder->writeUdpPacket(IpPacketsRebuilder::CLIENT, &x, 1); });
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, nullptr,
+                [&] { builder->writeTcpShutdown(IpPacketsRebuilder::SERVER); });
     builder->setClient(orrin::InetAddrPort(orrin::Bytes(&x, 1), 1));
     builder->setServer(orrin::InetAddrPort(orrin::Bytes(&x, 1), 2));
-    expectFailure([&] { builder->writeTcpPayload(IpPacketsRebuilder::CLIENT, &x, 1); }, orrin::ErrorCode::INVALID_ARGUMENT,
-                  "Invalid IP address length: 1.");
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Invalid IP address length: 1.",
+                [&] { builder->writeTcpPayload(IpPacketsRebuilder::CLIENT, &x, 1); });
     EXPECT_TRUE(sink->frames.empty());
 }
 
@@ -318,13 +324,13 @@ TEST(IpPacketsRebuilder, IdentificationsAreUniqueAcrossBuilders)
 TEST(IpPacketsRebuilder, ConstructorChecksWriterAndMacs)
 {
     const uint8_t shortMac[5] = {};
-    expectFailure(
-        [&] { IpPacketsRebuilder r(orrin::EthernetMessageWriterPtr(), orrin::cbytes(CLIENT_MAC, 6),
-                                   orrin::cbytes(SERVER_MAC, 6)); },
-        orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] {
+        IpPacketsRebuilder r(orrin::EthernetMessageWriterPtr(), orrin::cbytes(CLIENT_MAC, 6),
+                             orrin::cbytes(SERVER_MAC, 6));
+    });
     auto sink = orrin::smart_ptr<CollectingWriter>::create();
-    expectFailure([&] { IpPacketsRebuilder r(sink, orrin::cbytes(shortMac, 5), orrin::cbytes(SERVER_MAC, 6)); },
-                  orrin::ErrorCode::MALFORMED_DATA, "Invalid MAC address length: 5.");
+    expectRaise(orrin::ErrorCode::MALFORMED_DATA, "Invalid MAC address length: 5.",
+                [&] { IpPacketsRebuilder r(sink, orrin::cbytes(shortMac, 5), orrin::cbytes(SERVER_MAC, 6)); });
 }
 
 TEST(IpPacketsRebuilderChecksum, MatchesTheRfc1071ExampleInAnySplit)
@@ -368,17 +374,21 @@ TEST(IpPacketsRebuilderChecksum, LongOddBufferAgreesWithAPlainSum)
 TEST(IpPacketsRebuilderFinalize, RejectsWhatIsNoIpPacket)
 {
     std::vector<uint8_t> packet(70000, 0);
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 0); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 0); });
     packet[0] = 0x55;
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 40); }, orrin::ErrorCode::UNSUPPORTED,
-                  "Unsupported IP version: 5.");
+    expectRaise(orrin::ErrorCode::UNSUPPORTED, "Unsupported IP version: 5.",
+                [&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 40); });
     packet[0] = 0x45;
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 65536); }, orrin::ErrorCode::TOO_MANY,
-                  "Packet is too large: 65536.");
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 19); }, orrin::ErrorCode::MALFORMED_DATA);
+    expectRaise(orrin::ErrorCode::TOO_MANY, "Packet is too large: 65536.",
+                [&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 65536); });
+    expectRaise(orrin::ErrorCode::MALFORMED_DATA, nullptr,
+                [&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 19); });
     packet[0] = 0x60;
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 39); }, orrin::ErrorCode::MALFORMED_DATA);
-    expectFailure([&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 40 + 65536); }, orrin::ErrorCode::TOO_MANY);
+    expectRaise(orrin::ErrorCode::MALFORMED_DATA, nullptr,
+                [&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 39); });
+    expectRaise(orrin::ErrorCode::TOO_MANY, nullptr,
+                [&] { IpPacketsRebuilder::finalizeIpPacket(packet.data(), 40 + 65536); });
 }
 
 TEST(IpPacketsRebuilderFinalize, HeaderChecksumVerifiesAndOtherProtocolsAreLeftAlone)

@@ -136,9 +136,10 @@ TEST_F(PcapWriterTest, SnapLengthBoundsTheFrame)
     auto w = make(1);
     std::vector<uint8_t> big(65536, 0xEE);
     w->writeMessage(big.data(), 65535);
-    expectFailure([&] { w->writeMessage(big.data(), 65536); }, orrin::ErrorCode::TOO_MANY,
-                  "Frame message is too large: msglen = 65536, snaplen = 65535");
-    expectFailure([&] { w->writeMessage(static_cast<const uint8_t*>(nullptr), 1); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::TOO_MANY, "Frame message is too large: msglen = 65536, snaplen = 65535",
+                [&] { w->writeMessage(big.data(), 65536); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                [&] { w->writeMessage(static_cast<const uint8_t*>(nullptr), 1); });
     w->flush();
     const std::vector<PcapRecord> r = records();
     ASSERT_EQ(1u, r.size());
@@ -179,7 +180,8 @@ TEST_F(PcapWriterTest, CloseWritesOutClosesTheLastReferenceAndRefusesLaterFrames
     EXPECT_EQ(1u, records().size());
     EXPECT_EQ(0, out->closes) << "a stream shared with others is only dropped";
     w->close();
-    expectFailure([&] { w->writeMessage(frame, 60); }, orrin::ErrorCode::END_OF_STREAM, "Output stream has already been closed.");
+    expectRaise(orrin::ErrorCode::END_OF_STREAM, "Output stream has already been closed.",
+                [&] { w->writeMessage(frame, 60); });
     w->writeMessage(frame, 0); // length 0 is still no frame at all
 
     // As the stream's last holder, close ends it and reports its failure.
@@ -190,7 +192,7 @@ TEST_F(PcapWriterTest, CloseWritesOutClosesTheLastReferenceAndRefusesLaterFrames
     PcapWriter last(own, 1);
     own.release();
     last.writeMessage(frame, 60);
-    expectFailure([&] { last.close(); }, orrin::ErrorCode::WRITE_FAILED, "close failed");
+    expectRaise(orrin::ErrorCode::WRITE_FAILED, "close failed", [&] { last.close(); });
     EXPECT_EQ(1, closes);
 }
 
@@ -216,8 +218,8 @@ TEST_F(PcapWriterTest, TimesBeyond2106AreRefusedRatherThanWrapped)
     last->addDrift(999);
     last->writeMessage(frame, 60); // still within the last second
     last->addDrift(1);
-    expectFailure([&] { last->writeMessage(frame, 60); }, orrin::ErrorCode::ABOVE_LIMIT,
-                  "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): 4294967296.");
+    expectRaise(orrin::ErrorCode::ABOVE_LIMIT, "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): 4294967296.",
+                [&] { last->writeMessage(frame, 60); });
     last->flush();
     const std::vector<PcapRecord> r = records();
     ASSERT_EQ(2u, r.size());
@@ -226,8 +228,8 @@ TEST_F(PcapWriterTest, TimesBeyond2106AreRefusedRatherThanWrapped)
     EXPECT_EQ(999000u, r[1].micros);
 
     auto beyond = make(0x100000000ull + 77);
-    expectFailure([&] { beyond->writeMessage(frame, 60); }, orrin::ErrorCode::ABOVE_LIMIT,
-                  "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): 4294967373.");
+    expectRaise(orrin::ErrorCode::ABOVE_LIMIT, "Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): 4294967373.",
+                [&] { beyond->writeMessage(frame, 60); });
 }
 
 TEST_F(PcapWriterTest, StreamFailuresPassThrough)
@@ -235,7 +237,7 @@ TEST_F(PcapWriterTest, StreamFailuresPassThrough)
     auto w = make(1);
     w->writeMessage(frame, 60);
     out->failWrites = true;
-    expectFailure([&] { w->flush(); }, orrin::ErrorCode::WRITE_FAILED);
+    expectRaise(orrin::ErrorCode::WRITE_FAILED, nullptr, [&] { w->flush(); });
     out->failWrites = false;
     // The failed block is not handed over twice.
     w->writeMessage(frame, 60);
@@ -245,6 +247,6 @@ TEST_F(PcapWriterTest, StreamFailuresPassThrough)
 
 TEST(PcapWriter, EmptyStreamIsRefused)
 {
-    expectFailure([] { PcapWriter w((orrin::OstreamPtr()), 0); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
-    expectFailure([] { PcapWriter w((orrin::OstreamPtr())); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [] { PcapWriter w((orrin::OstreamPtr()), 0); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [] { PcapWriter w((orrin::OstreamPtr())); });
 }

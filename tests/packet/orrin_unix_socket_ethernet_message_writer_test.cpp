@@ -4,6 +4,7 @@
 #include "orrin_ip_packets_rebuilder.h"
 #include "orrin_pcap_writer.h"
 #include "orrin_unix_socket_ethernet_message_writer.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +72,12 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0)
-            GTEST_SKIP() << "packet sockets and namespaces need root";
-        if (!haveProgram("ip") || !haveProgram("tcpdump"))
-            GTEST_SKIP() << "ip or tcpdump not installed";
+            MISSING_PREREQUISITE() << "packet sockets and namespaces need root";
+        if (!outside_tool::haveCommand("ip") || !outside_tool::haveCommand("tcpdump"))
+            MISSING_PREREQUISITE() << "ip or tcpdump not installed";
         name = "vexalframes" + std::to_string(getpid());
         if (!run("ip netns add " + name))
-            GTEST_SKIP() << "cannot create a network namespace here";
+            MISSING_PREREQUISITE() << "cannot create a network namespace here";
         created = true;
         ASSERT_TRUE(run("ip -n " + name + " link add vx0 type veth peer name vx1"));
         ASSERT_TRUE(run("ip -n " + name + " link set vx0 up"));
@@ -170,20 +171,20 @@ protected:
 
 TEST(UnixSocketEthernetMessageWriter, InterfaceNameIsCheckedBeforeUse)
 {
-    expectFailure([] { UnixSocketEthernetMessageWriter w("abcdefghijklmnop"); }, orrin::ErrorCode::INVALID_ARGUMENT,
-                  "Interface name is too long: abcdefghijklmnop.");
-    expectFailure([] { UnixSocketEthernetMessageWriter w(nullptr); }, orrin::ErrorCode::ARGUMENT_REQUIRED);
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Interface name is too long: abcdefghijklmnop.",
+                [] { UnixSocketEthernetMessageWriter w("abcdefghijklmnop"); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [] { UnixSocketEthernetMessageWriter w(nullptr); });
     if (geteuid() != 0)
-        GTEST_SKIP() << "the rest needs the privilege for packet sockets";
+        MISSING_PREREQUISITE() << "the rest needs the privilege for packet sockets";
     // Fifteen bytes fit; such an interface just does not exist.
-    expectFailure([] { UnixSocketEthernetMessageWriter w("abcdefghijklmno"); }, orrin::ErrorCode::NOT_FOUND,
-                  "No interface found: abcdefghijklmno.");
+    expectRaise(orrin::ErrorCode::NOT_FOUND, "No interface found: abcdefghijklmno.",
+                [] { UnixSocketEthernetMessageWriter w("abcdefghijklmno"); });
 }
 
 TEST(UnixSocketEthernetMessageWriter, SocketIsCloseOnExecAndCloseEndsWriting)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "packet sockets need root";
+        MISSING_PREREQUISITE() << "packet sockets need root";
     UnixSocketEthernetMessageWriter writer("lo");
     EXPECT_GT(writer.getInterfaceIndex(), 0);
     // Find the packet socket among the process's descriptors.
@@ -203,7 +204,7 @@ TEST(UnixSocketEthernetMessageWriter, SocketIsCloseOnExecAndCloseEndsWriting)
     writer.flush();
     writer.close();
     const uint8_t frame[60] = {};
-    expectFailure([&] { writer.writeMessage(frame, sizeof(frame)); }, orrin::ErrorCode::NOT_OPEN, "Socket not opened.");
+    expectRaise(orrin::ErrorCode::NOT_OPEN, "Socket not opened.", [&] { writer.writeMessage(frame, sizeof(frame)); });
 }
 
 TEST_F(VethNamespaceTest, PeerSeesExactlyTheFramesOfTheCapture)
@@ -239,7 +240,7 @@ TEST_F(VethNamespaceTest, PeerSeesExactlyTheFramesOfTheCapture)
         // A frame the interface cannot carry is refused by the kernel.
         auto again = orrin::smart_ptr<UnixSocketEthernetMessageWriter>::create("vx0");
         std::vector<uint8_t> huge(4000, 0);
-        expectFailure([&] { again->writeMessage(huge.data(), 4000); }, orrin::ErrorCode::SEND_FAILED);
+        expectRaise(orrin::ErrorCode::SEND_FAILED, nullptr, [&] { again->writeMessage(huge.data(), 4000); });
     });
     ASSERT_TRUE(waitCapture()) << "tcpdump did not see all frames";
 
@@ -255,7 +256,8 @@ TEST_F(VethNamespaceTest, PeerSeesExactlyTheFramesOfTheCapture)
 TEST_F(VethNamespaceTest, UnknownInterfaceInTheNamespace)
 {
     inNamespace([&] {
-        expectFailure([] { UnixSocketEthernetMessageWriter w("vx9"); }, orrin::ErrorCode::NOT_FOUND, "No interface found: vx9.");
+        expectRaise(orrin::ErrorCode::NOT_FOUND, "No interface found: vx9.",
+                    [] { UnixSocketEthernetMessageWriter w("vx9"); });
         UnixSocketEthernetMessageWriter w("vx1");
         EXPECT_GT(w.getInterfaceIndex(), 0);
     });

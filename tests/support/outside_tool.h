@@ -49,7 +49,7 @@ public:
             path = name;
         }
     }
-    explicit TempFile(const std::string& text) : TempFile() { write(text); }
+    explicit TempFile(const std::string& text) : TempFile() { written = write(text); }
     ~TempFile()
     {
         if (!path.empty())
@@ -58,10 +58,13 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    void write(const std::string& text) const
+    // False when the file could not be written whole.
+    bool write(const std::string& text) const
     {
         std::ofstream f(path, std::ios::binary);
         f.write(text.data(), static_cast<std::streamsize>(text.size()));
+        f.close();
+        return !path.empty() && static_cast<bool>(f);
     }
     std::string read() const
     {
@@ -70,10 +73,13 @@ public:
     }
 
     std::string path;
+    // Whether the text given to the constructor was written whole.
+    bool written = false;
 };
 
 // The result of one run: the exit status (-1 when the shell could not be
-// run or the program did not exit normally) and what it wrote.
+// run, its input not written or the program did not exit normally) and
+// what it wrote.
 struct Run {
     int status = -1;
     std::string output;
@@ -88,6 +94,10 @@ inline Run runCommand(const std::string& command, const std::string& input)
     TempFile out;
     TempFile err;
     Run result;
+    if (!in.written || out.path.empty() || err.path.empty()) {
+        result.error = "could not write the temporary files of: " + command;
+        return result;
+    }
     // In a subshell, so that the redirections cover a whole pipeline and the
     // command's own redirections come first.
     const std::string line = "(" + command + ") <" + in.path + " >" + out.path + " 2>" + err.path;
