@@ -3,6 +3,8 @@
 // of the same file, and encoded back byte for byte.
 
 #include "orrin_alg_id.h"
+#include "orrin_alg_id_params_des_ede_cbc.h"
+#include "orrin_alg_id_params_iv.h"
 #include "orrin_alg_id_params_pkcs12_pbe.h"
 #include "orrin_asn1_parser.h"
 #include "orrin_der_encoder.h"
@@ -15,6 +17,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,33 +130,49 @@ TEST_F(AlgIdOpensslOracle, Pkcs12PbeParametersOfStoredKeys)
     }
 }
 
-TEST_F(AlgIdOpensslOracle, Pbes2WithAesCbc)
+TEST_F(AlgIdOpensslOracle, Pbes2WithCbcCiphers)
 {
-    const std::string path = encrypt("-v2 aes-128-cbc", "v2.der");
-    const orrin::Bytes encoded = leadingAlgorithm(readFile(path));
-    AlgId pbes2;
-    pbes2.fromBer(orrin::cbytes(encoded));
-    EXPECT_EQ(pbes2.getAlg(), AlgId::PBES2);
-    EXPECT_EQ(hexOf(pbes2.toDer()), hexOf(encoded));
+    struct Case {
+        const char* cipher;
+        AlgId::ALG scheme;
+        bool des;
+    };
+    const Case cases[] = {
+        {"aes-128-cbc", AlgId::AES_CBC_128, false},
+        {"des3", AlgId::DES_EDE3_CBC, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cipher);
+        const std::string path = encrypt(std::string("-v2 ") + c.cipher, "v2.der");
+        const orrin::Bytes encoded = leadingAlgorithm(readFile(path));
+        AlgId pbes2;
+        pbes2.fromBer(orrin::cbytes(encoded));
+        EXPECT_EQ(pbes2.getAlg(), AlgId::PBES2);
+        EXPECT_EQ(hexOf(pbes2.toDer()), hexOf(encoded));
 
-    // PBES2-params: SEQUENCE { keyDerivationFunc, encryptionScheme }.
-    orrin::Asn1Parser parser{orrin::cbytes(pbes2.getParams())};
-    parser.enter(TAG_SEQUENCE);
-    AlgId kdf;
-    kdf.fromBer(parser);
-    AlgId scheme;
-    scheme.fromBer(parser);
-    parser.terminate();
-    EXPECT_EQ(kdf.getAlg(), AlgId::PBKDF2);
-    EXPECT_EQ(scheme.getAlg(), AlgId::AES_CBC_128);
+        // PBES2-params: SEQUENCE { keyDerivationFunc, encryptionScheme }.
+        orrin::Asn1Parser parser{orrin::cbytes(pbes2.getParams())};
+        parser.enter(TAG_SEQUENCE);
+        AlgId kdf;
+        kdf.fromBer(parser);
+        AlgId scheme;
+        scheme.fromBer(parser);
+        parser.terminate();
+        EXPECT_EQ(kdf.getAlg(), AlgId::PBKDF2);
+        EXPECT_EQ(scheme.getAlg(), c.scheme);
+        orrin::DerEncoder again;
+        again.append(kdf.toDer()).append(scheme.toDer()).wrapSequence();
+        EXPECT_EQ(hexOf(again.getBytes()), hexOf(pbes2.getParams()));
 
-    // The IV is the last hex dump before the encrypted key itself.
-    const std::vector<std::string> dumps = asn1parseValues(path, "OCTET STRING");
-    ASSERT_GE(dumps.size(), 3u);
-    EXPECT_EQ(hexOf(scheme.getParams()), "04 10 " + hexText(dumps[dumps.size() - 2]));
-    orrin::DerEncoder again;
-    again.append(kdf.toDer()).append(scheme.toDer()).wrapSequence();
-    EXPECT_EQ(hexOf(again.getBytes()), hexOf(pbes2.getParams()));
+        // The IV is the last hex dump before the encrypted key itself.
+        const std::vector<std::string> dumps = asn1parseValues(path, "OCTET STRING");
+        ASSERT_GE(dumps.size(), 3u);
+        const orrin::cbytes params(scheme.getParams());
+        const std::unique_ptr<orrin::AlgIdParamsIv> iv(c.des ? new orrin::AlgIdParamsDesEdeCbc(params)
+                                                             : new orrin::AlgIdParamsIv(params));
+        EXPECT_EQ(hexOf(iv->getIv()), hexText(dumps[dumps.size() - 2]));
+        EXPECT_EQ(hexOf(iv->toDer()), hexOf(scheme.getParams()));
+    }
 }
 
 } // namespace
