@@ -1,0 +1,38 @@
+#include "orrin_alg_id_params_pkcs12_pbe.h"
+
+#include "orrin_der_encoder.h"
+
+namespace orrin {
+
+namespace {
+
+constexpr uint32_t TAG_SEQUENCE = 0x20000010;
+constexpr uint32_t TAG_INTEGER = 2;
+constexpr uint32_t TAG_OCTET_STRING = 4;
+
+} // namespace
+
+AlgIdParamsPkcs12Pbe::AlgIdParamsPkcs12Pbe(const cbytes& der)
+{
+    fromBer(der);
+}
+
+void AlgIdParamsPkcs12Pbe::fromBer(Asn1Parser& parser)
+{
+    decodeGuarded("Invalid pkcs12-PbeParams.", [&] {
+        const uint32_t level = parser.enter(TAG_SEQUENCE);
+        salt = parser.readOctetString(TAG_OCTET_STRING);
+        iterations = parser.readIntegerToUint(TAG_INTEGER);
+        parser.leave(level);
+    });
+}
+
+Bytes AlgIdParamsPkcs12Pbe::toDer() const
+{
+    DerEncoder encoder;
+    encoder.addOctetString(salt, TAG_OCTET_STRING);
+    encoder.addInteger(iterations, TAG_INTEGER);
+    return encoder.wrapSequence().getBytes();
+}
+
+} // namespace orrin
