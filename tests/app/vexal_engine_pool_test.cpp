@@ -1,6 +1,7 @@
 // The thread pool changes when units run, never what they send: the capture
 // of a script holds the same frames whatever the pool size, judged by
 // capinfos and tshark.
+#include "prerequisite.h"
 #include "vexal_program_test_support.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,8 @@ Capture readCapture(const ScratchDir& dir, const std::string& pcap)
 
 TEST(VexalEnginePool, CaptureIsTheSameWhateverThePoolSize)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
-    VEXAL_REQUIRE_TOOL("/usr/bin/capinfos");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
     ScratchDir dir;
     const std::string script = mixedScript();
     RunResult inlineRun = runVexal(dir, {"--out.file", dir.file("inline.pcap")}, script);

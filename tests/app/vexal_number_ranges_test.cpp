@@ -2,6 +2,7 @@
 // in the message, never wrapped round; frame times stay inside the range a
 // pcap record can hold. Judged by running the program and reading the
 // capture with capinfos and tshark.
+#include "prerequisite.h"
 #include "vexal_program_test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ const std::string UNIT_HEAD = R"({"client": "10.0.0.1:4000", "server": "10.0.0.2
 
 TEST(VexalNumberRanges, ValuesOutsideTheirTypeAreRefusedWithTheValue)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     struct Case {
         std::string script;
         std::string err;
@@ -59,7 +60,7 @@ TEST(VexalNumberRanges, ValuesOutsideTheirTypeAreRefusedWithTheValue)
 
 TEST(VexalNumberRanges, LargestValuesStillWork)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     RunResult run = runVexal(dir, {"--out.file", dir.file("o.pcap"), "--pcap.stime", "2000-01-01 00:00:00"},
                              UNIT_HEAD + R"("sequence": [["udp.send", "a"], ["sys.time.drift", 4294967295],
@@ -77,7 +78,7 @@ TEST(VexalNumberRanges, LargestValuesStillWork)
 
 TEST(VexalNumberRanges, FrameTimesStayInsideThePcapRange)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/capinfos");
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
     ScratchDir dir;
     RunResult run = runVexal(dir, {"--out.file", dir.file("o.pcap"), "--pcap.stime", "2106-02-07 06:28:00"},
                              UNIT_HEAD + R"("sequence": [["udp.send", "a"], ["sys.time.drift", 14000],

@@ -1,4 +1,5 @@
 // The DNS operations: queries and responses as tshark decodes them.
+#include "prerequisite.h"
 #include "vexal_program_test_support.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(VexalUnitProcessorDns, QueriesAndResponsesAsDecoded)
 
 TEST(VexalUnitProcessorDns, ObjectFormTakesEachSectionFromItsOwnKey)
 {
-    VEXAL_REQUIRE_TOOL("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/tshark");
     ScratchDir dir;
     // Authorities without answers stay authorities; the key order does not
     // matter.

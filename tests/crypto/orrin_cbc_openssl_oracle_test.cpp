@@ -2,6 +2,7 @@
 // has, judged by `openssl enc` on fresh random keys, IVs and data, with and
 // without padding and in both directions.
 
+#include "prerequisite.h"
 #include "orrin_aes_instructions.h"
 #include "orrin_block_cipher_aes.h"
 #include "orrin_block_cipher_des.h"
@@ -95,7 +96,7 @@ void checkCipher(const CipherCase& c, const Openssl& openssl)
 TEST(CbcOpensslOracle, EveryCipherBothDirectionsWithAndWithoutPadding)
 {
     if (!Openssl::available())
-        GTEST_SKIP() << "no openssl command";
+        MISSING_PREREQUISITE() << "no openssl command";
     Openssl openssl;
     const bool legacy = legacyAvailable(openssl);
     for (const CipherCase& c : CASES) {
@@ -112,7 +113,7 @@ TEST(CbcOpensslOracle, EveryCipherBothDirectionsWithAndWithoutPadding)
 TEST(CbcOpensslOracle, AesWithoutProcessorInstructions)
 {
     if (!Openssl::available())
-        GTEST_SKIP() << "no openssl command";
+        MISSING_PREREQUISITE() << "no openssl command";
     Openssl openssl;
     const bool was = orrin::AesInstructions::enabled();
     orrin::AesInstructions::setEnabled(false);

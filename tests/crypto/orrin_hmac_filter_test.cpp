@@ -1,3 +1,4 @@
+#include "prerequisite.h"
 #include "orrin_error_codes.h"
 #include "orrin_hmac_filter.h"
 #include "orrin_md2_hasher.h"
@@ -90,7 +91,7 @@ TEST(HmacFilter, PublishedVectors)
 TEST(HmacFilter, PythonOracle)
 {
     if (!outside_tool::havePython())
-        GTEST_SKIP() << "no python3";
+        MISSING_PREREQUISITE() << "no python3";
     auto inputs = rfc4231Inputs();
     for (size_t keyLength : {0, 1, 63, 64, 65, 127, 128, 129, 200})
         inputs.push_back({randomData(keyLength), randomData(randomBelow(300))});
@@ -119,7 +120,7 @@ TEST(HmacFilter, PythonOracle)
 TEST(HmacFilter, OpensslOracle)
 {
     if (!Openssl::available())
-        GTEST_SKIP() << "no openssl command";
+        MISSING_PREREQUISITE() << "no openssl command";
     Openssl openssl;
     const std::pair<size_t, const char*> chosen[] = {{0, "MD5"}, {1, "SHA1"}, {3, "SHA256"}, {5, "SHA512"}};
     for (const auto& c : chosen) {

@@ -1,3 +1,4 @@
+#include "prerequisite.h"
 #include "orrin_error_codes.h"
 #include "orrin_md5_hasher.h"
 #include "orrin_pkcs12_util.h"
@@ -42,7 +43,7 @@ std::string plainHex(std::string text)
 TEST(Pkcs12Util, OpensslOracle)
 {
     if (!Openssl::available())
-        GTEST_SKIP() << "no openssl command";
+        MISSING_PREREQUISITE() << "no openssl command";
     const struct {
         const char* name;
         std::function<orrin::HasherPtr()> make;
@@ -91,7 +92,7 @@ TEST(Pkcs12Util, LengthsAndPurposes)
 TEST(Pkcs12Util, EmptySaltAndPassword)
 {
     if (!outside_tool::havePython())
-        GTEST_SKIP() << "no python3";
+        MISSING_PREREQUISITE() << "no python3";
     const std::string expected = outside_tool::run(
         std::string(outside_tool::PYTHON) +
             " -c \"import hashlib; a = hashlib.sha1(bytes([1]) * 64).digest(); "

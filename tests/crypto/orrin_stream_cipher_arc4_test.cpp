@@ -1,3 +1,4 @@
+#include "prerequisite.h"
 #include "orrin_bytes_ostream.h"
 #include "orrin_error_codes.h"
 #include "orrin_stream_cipher_arc4.h"
@@ -153,7 +154,7 @@ TEST(StreamCipherFilter, BufferAndStreamForms)
 TEST(StreamCipherArc4, OpensslOracle)
 {
     if (!Openssl::available())
-        GTEST_SKIP() << "no openssl command";
+        MISSING_PREREQUISITE() << "no openssl command";
     Openssl openssl;
     const struct {
         const char* name;

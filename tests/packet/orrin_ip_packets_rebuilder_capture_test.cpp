@@ -5,6 +5,7 @@
 // relative to each sender's first SYN and the checksum cleared, so that the
 // digest of what remains pins every other byte of the capture.
 
+#include "prerequisite.h"
 #include "frames_test_support.h"
 #include "orrin_file_ostream.h"
 #include "orrin_inet_address.h"
@@ -123,8 +124,7 @@ void normalise(Frame& f, std::map<uint16_t, uint32_t>& isn)
 
 TEST(IpPacketsRebuilderCapture, FixedConversationsGiveTheSameBytes)
 {
-    if (!haveProgram("sha256sum"))
-        GTEST_SKIP() << "sha256sum not installed";
+    REQUIRE_PROGRAM("/usr/bin/sha256sum");
     IpPacketsRebuilder::ipIdentification = 0;
     auto clock = orrin::smart_ptr<FakeClock>::create(5000);
     TempDir dir;

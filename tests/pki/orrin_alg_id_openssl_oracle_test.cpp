@@ -2,6 +2,7 @@
 // an EncryptedPrivateKeyInfo: decoded, checked against openssl's own reading
 // of the same file, and encoded back byte for byte.
 
+#include "prerequisite.h"
 #include "orrin_alg_id.h"
 #include "orrin_alg_id_params_des_ede_cbc.h"
 #include "orrin_alg_id_params_iv.h"
@@ -66,7 +67,7 @@ protected:
     void SetUp() override
     {
         if (!outside_tool::haveCommand("openssl"))
-            GTEST_SKIP() << "openssl is not installed";
+            MISSING_PREREQUISITE() << "openssl is not installed";
         ASSERT_FALSE(dir.path.empty());
         const auto run = outside_tool::runCommand(
             "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out " + dir.file("key.pem"), "");

@@ -3,6 +3,7 @@
 // encode back to the very same octets; forms openssl's generator does not
 // make (privateValueLength, j) come from its ASN.1 generator.
 
+#include "prerequisite.h"
 #include "orrin_alg_id_params_dh.h"
 #include "orrin_alg_id_params_dh_domain.h"
 #include "orrin_alg_id_params_dss.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         if (!outside_tool::haveCommand("openssl"))
-            GTEST_SKIP() << "openssl is not installed";
+            MISSING_PREREQUISITE() << "openssl is not installed";
         ASSERT_FALSE(dir.path.empty());
     }
 

@@ -1,3 +1,4 @@
+#include "prerequisite.h"
 #include "orrin_alg_id.h"
 #include "orrin_alg_id_util.h"
 #include "orrin_error_codes.h"
@@ -59,7 +60,7 @@ TEST(AlgIdTable, RowsAreInAlgorithmOrderWithUniqueOidsAndNames)
 TEST(AlgIdTable, OidOctetsMatchPyasn1)
 {
     if (!outside_tool::havePython())
-        GTEST_SKIP() << "no " << outside_tool::PYTHON;
+        MISSING_PREREQUISITE() << "no " << outside_tool::PYTHON;
     std::vector<std::string> dotted;
     for (const AlgId::MapEntry& row : AlgId::ALG_MAP)
         dotted.push_back(row.dotted);
@@ -74,7 +75,7 @@ TEST(AlgIdTable, OidOctetsMatchPyasn1)
     const outside_tool::Run run =
         outside_tool::runCommand(std::string(outside_tool::PYTHON) + " " + program.path, outside_tool::joinLines(dotted));
     if (run.status != 0 && run.error.find("No module named") != std::string::npos)
-        GTEST_SKIP() << "pyasn1 is not installed";
+        MISSING_PREREQUISITE() << "pyasn1 is not installed";
     ASSERT_EQ(run.status, 0) << run.error;
     const std::vector<std::string> expected = outside_tool::splitLines(run.output);
     ASSERT_EQ(expected.size(), AlgId::ALG_MAP_SIZE);

@@ -4,6 +4,7 @@
 // the indefinite-length, segmented BER that pyasn1 makes of the same values
 // decodes to the same DER.
 
+#include "prerequisite.h"
 #include "orrin_asn1_parser.h"
 #include "orrin_asn1_util.h"
 
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         if (!outside_tool::haveCommand("openssl"))
-            GTEST_SKIP() << "openssl is not installed";
+            MISSING_PREREQUISITE() << "openssl is not installed";
         ASSERT_FALSE(dir.path.empty());
     }
 
@@ -192,9 +193,9 @@ write('text.ber', berenc.encode(text, defMode=False))
 TEST_F(Asn1ParserOracle, Pyasn1IndefiniteBerDecodesToTheSameValues)
 {
     if (!outside_tool::havePython())
-        GTEST_SKIP() << "python3 is not installed";
+        MISSING_PREREQUISITE() << "python3 is not installed";
     if (outside_tool::runCommand(std::string(outside_tool::PYTHON) + " -c 'import pyasn1'", "").status != 0)
-        GTEST_SKIP() << "python3-pyasn1 is not installed";
+        MISSING_PREREQUISITE() << "python3-pyasn1 is not installed";
     makeDerFiles();
     std::ofstream(dir.file("variants.py")) << PYASN1_VARIANTS;
     const std::vector<std::string> keys = {"rsa.der", "p8.der", "p8enc.der"};

@@ -1,6 +1,7 @@
 // The DER encoder against OpenSSL's ASN.1 generator: the same structure
 // described to `openssl asn1parse -genconf` must come out byte for byte.
 
+#include "prerequisite.h"
 #include "orrin_der_encoder.h"
 
 #include "asn1_test_support.h"
@@ -46,7 +47,7 @@ protected:
     void SetUp() override
     {
         if (!outside_tool::haveCommand("openssl"))
-            GTEST_SKIP() << "openssl is not installed";
+            MISSING_PREREQUISITE() << "openssl is not installed";
         ASSERT_FALSE(dir.path.empty());
     }
     test_support::TempDir dir;

@@ -4,6 +4,7 @@
 // DirectoryStrings that openssl's ASN.1 generator makes read as the string
 // types and octets it wrote and re-encode unchanged.
 
+#include "prerequisite.h"
 #include "orrin_asn1_parser.h"
 #include "orrin_x501_attributes.h"
 #include "orrin_x501_directory_string.h"
@@ -82,9 +83,9 @@ std::string zeros(const std::string& header, int n)
 TEST(X501AttributesOracle, SetOfOrderMatchesPyasn1)
 {
     if (!outside_tool::havePython())
-        GTEST_SKIP() << "python3 is not installed";
+        MISSING_PREREQUISITE() << "python3 is not installed";
     if (outside_tool::runCommand(std::string(outside_tool::PYTHON) + " -c 'import pyasn1'", "").status != 0)
-        GTEST_SKIP() << "pyasn1 is not installed";
+        MISSING_PREREQUISITE() << "pyasn1 is not installed";
 
     // Attributes and values in orders DER does not keep: several string
     // types, short and long length forms, constructed values, a type whose
@@ -128,7 +129,7 @@ protected:
     void SetUp() override
     {
         if (!outside_tool::haveCommand("openssl"))
-            GTEST_SKIP() << "openssl is not installed";
+            MISSING_PREREQUISITE() << "openssl is not installed";
         ASSERT_FALSE(dir.path.empty());
     }
 
