@@ -43,7 +43,7 @@ orrin::TranscodeReaderPtr openScript(const orrin::IstreamPtr& stream)
 // processor has printed its error already.
 class PoolTask : public orrin::Runnable {
 public:
-    PoolTask(const orrin::RunnablePtr& processor, const orrin::smart_ptr<int32_t>& failures)
+    PoolTask(const orrin::RunnablePtr& processor, const orrin::smart_ptr<std::atomic<uint32_t>>& failures)
         : processor(processor), failures(failures)
     {
     }
@@ -58,20 +58,20 @@ public:
         } catch (const orrin::recoverable_application_cancel_exception&) {
             // Stopped on request: not a failure of the unit.
         } catch (const std::exception&) {
-            orrin::Platform::atomicIncrement(failures.get());
+            ++*failures;
         }
     }
 
 private:
     orrin::RunnablePtr processor;
-    orrin::smart_ptr<int32_t> failures;
+    orrin::smart_ptr<std::atomic<uint32_t>> failures;
 };
 
 } // namespace
 
 Engine::Engine()
     : compressionLevel(-1), responseInterval(0), environment(orrin::EnvironmentVariables().getVariables()),
-      failedUnits(orrin::smart_ptr<int32_t>::create(0))
+      failedUnits(orrin::smart_ptr<std::atomic<uint32_t>>::create(0u))
 {
 }
 
@@ -142,7 +142,7 @@ uint64_t Engine::getFrameCount() const
 
 uint32_t Engine::getFailedUnitCount() const
 {
-    return static_cast<uint32_t>(orrin::Platform::atomicLoad(failedUnits.get()));
+    return failedUnits->load();
 }
 
 void Engine::run()

@@ -22,6 +22,7 @@
 #include "orrin_transcode_reader.h"
 #include "orrin_transcode_writer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -166,7 +167,7 @@ private:
     orrin::OstreamPtr scriptStream;
     // Pool units that failed; shared with their tasks, which may outlive
     // nothing but are counted from pool threads.
-    orrin::smart_ptr<int32_t> failedUnits;
+    orrin::smart_ptr<std::atomic<uint32_t>> failedUnits;
 };
 
 typedef orrin::smart_ptr<Engine> EnginePtr;

@@ -7,8 +7,9 @@
 #include "orrin_dns_txt_rdata.h"
 #include "orrin_inet_address.h"
 #include "orrin_ip_packets_rebuilder.h"
-#include "orrin_platform.h"
 #include "orrin_system.h"
+
+#include <atomic>
 
 namespace vexal {
 
@@ -28,7 +29,7 @@ constexpr uint32_t FRAME_MTU = 1500;
 constexpr uint32_t UDP_HEADER_LENGTH = 8;
 
 // Shared by every unit and thread; the first exchange of a run gets 1.
-int32_t messageCounter = 0;
+std::atomic<uint16_t> messageCounter{0};
 
 orrin::DnsResourceRecord newRecord(const orrin::String& name, uint16_t type)
 {
@@ -115,7 +116,7 @@ void UnitProcessor::dnsOperation(uint16_t queryType, const orrin::JsonValue& nam
 {
     orrin::IpPacketsRebuilderPtr builder = getPacketsRebuilder();
     const orrin::String name = toStringFromJval(nameValue);
-    const uint16_t id = static_cast<uint16_t>(orrin::Platform::atomicIncrement(&messageCounter));
+    const uint16_t id = static_cast<uint16_t>(messageCounter.fetch_add(1) + 1);
 
     orrin::DnsPacket message;
     message.setId(id);

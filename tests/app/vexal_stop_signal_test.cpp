@@ -7,6 +7,8 @@
 #include <chrono>
 #include <csignal>
 #include <regex>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -203,7 +205,16 @@ TEST(VexalStopSignal, ASecondSignalEndsAStuckRunAtOnce)
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     BackgroundRun run(dir, {"--in.file", dir.file("in.json"), "--out.file", fifo});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Wait until the pipe is full (a slow build may need longer than a fixed pause).
+    const int capacity = fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    int queued = 0;
+    for (int i = 0; i < 3000 && queued < capacity; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(0, ioctl(reader, FIONREAD, &queued));
+    }
+    ASSERT_EQ(capacity, queued) << "the pipe never filled: " << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.signal(SIGTERM);
     EXPECT_EQ(-1, run.waitFor(0.5)) << "blocked in a write, the run cannot end: " << run.err();
     run.signal(SIGINT);

@@ -24,7 +24,13 @@ public:
         FilterImplHelper::init();
     }
     // What a subclass calls from its own init instead of the base's init.
-    void restart() { reset(); }
+    void restart()
+    {
+        partLength = 0;
+        tail.clear();
+        tailPos = 0;
+        reset();
+    }
 
 protected:
     void innerUpdate(uint8_t* out, uint32_t outLen, uint32_t* outUsed, const uint8_t* in, uint32_t inLen,
