@@ -1,5 +1,6 @@
 #include "orrin_block_cipher_rc5.h"
 
+#include "orrin_block_cipher_util.h"
 #include "orrin_system.h"
 
 #include <cstring>
@@ -97,15 +98,7 @@ BlockCipherRc5::~BlockCipherRc5()
 
 void BlockCipherRc5::setSymmetricKey(const uint8_t* newKey, uint32_t length)
 {
-    if (newKey == nullptr) {
-        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
-    }
-    if (length == 0 || length > sizeof key) {
-        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid key length : specified = %d", int(length));
-    }
-    memmove(key, newKey, length);
-    // No byte of a longer previous key stays behind.
-    explicit_bzero(key + length, sizeof key - length);
+    BlockCipherUtil::storeKey(key, sizeof key, newKey, length);
     keyLength = length;
     ready = false;
 }

@@ -91,4 +91,16 @@ void BlockCipherUtil::raiseInvalidPadding()
     ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Invalid block padding.");
 }
 
+void BlockCipherUtil::storeKey(uint8_t* dest, uint32_t capacity, const uint8_t* key, uint32_t length)
+{
+    if (key == nullptr) {
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
+    }
+    if (length == 0 || length > capacity) {
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Invalid key length : specified = %d", int(length));
+    }
+    memmove(dest, key, length);
+    explicit_bzero(dest + length, capacity - length);
+}
+
 } // namespace orrin

@@ -43,6 +43,12 @@ public:
     // the padding check (an incomplete block).
     [[noreturn]] static void raiseInvalidPadding();
 
+    // Copies a key of 1 to capacity bytes to the front of dest and wipes the
+    // rest of dest, so no byte of a longer earlier key stays behind. A null
+    // key raises ErrorCode::ARGUMENT_REQUIRED, a length outside 1..capacity
+    // ErrorCode::INVALID_ARGUMENT "Invalid key length : specified = %d".
+    static void storeKey(uint8_t* dest, uint32_t capacity, const uint8_t* key, uint32_t length);
+
 private:
     static void checkPaddingArguments(const uint8_t* block, uint32_t blockSize);
 };
