@@ -20,21 +20,8 @@
 
 namespace tcptest {
 
-inline orrin::InetAddrPort endpoint(const char* address, uint16_t port)
-{
-    const orrin::cbytes text(reinterpret_cast<const uint8_t*>(address), static_cast<uint32_t>(std::strlen(address)));
-    return orrin::InetAddrPort(orrin::InetAddress::parseNumericNameCalmly(text), port);
-}
-
-inline std::vector<uint8_t> pattern(size_t length, uint32_t seed)
-{
-    std::vector<uint8_t> data(length);
-    for (size_t i = 0; i < length; ++i) {
-        seed = seed * 1664525 + 1013904223;
-        data[i] = static_cast<uint8_t>(seed >> 24);
-    }
-    return data;
-}
+using framestest::endpoint;
+using framestest::pattern;
 
 // Hands out its bytes at most step at a time; with failAfter set, a read
 // that would go past that many bytes raises instead. With stallAtEnd, the

@@ -8,6 +8,8 @@
 #include "expect_raise.h"
 #include "orrin_ethernet_message_writer.h"
 #include "orrin_exception.h"
+#include "orrin_inet_address.h"
+#include "orrin_inet_addr_port.h"
 #include "orrin_monotonic_clock.h"
 #include "outside_tool.h"
 
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -174,6 +177,24 @@ public:
 
     std::string path;
 };
+
+// An address and port from numeric text.
+inline orrin::InetAddrPort endpoint(const char* address, uint16_t port)
+{
+    const orrin::cbytes text(reinterpret_cast<const uint8_t*>(address), static_cast<uint32_t>(std::strlen(address)));
+    return orrin::InetAddrPort(orrin::InetAddress::parseNumericNameCalmly(text), port);
+}
+
+// length bytes of a fixed pseudo-random pattern chosen by seed.
+inline std::vector<uint8_t> pattern(size_t length, uint32_t seed)
+{
+    std::vector<uint8_t> data(length);
+    for (size_t i = 0; i < length; ++i) {
+        seed = seed * 1664525 + 1013904223;
+        data[i] = static_cast<uint8_t>(seed >> 24);
+    }
+    return data;
+}
 
 } // namespace framestest
 

@@ -26,22 +26,6 @@ namespace {
 // The sha256 of the normalised capture that the frame builder has always written.
 const char* const CAPTURE_SHA256 = "1be775981d71a7f9d3f946f8e6837a6c525d6f82fb0e5fad6a13b7bf0777b57d";
 
-orrin::InetAddrPort endpoint(const char* address, uint16_t port)
-{
-    const orrin::cbytes text(reinterpret_cast<const uint8_t*>(address), static_cast<uint32_t>(std::strlen(address)));
-    return orrin::InetAddrPort(orrin::InetAddress::parseNumericNameCalmly(text), port);
-}
-
-std::vector<uint8_t> pattern(uint32_t length, uint32_t seed)
-{
-    std::vector<uint8_t> data(length);
-    for (uint32_t i = 0; i < length; ++i) {
-        seed = seed * 1664525 + 1013904223;
-        data[i] = static_cast<uint8_t>(seed >> 24);
-    }
-    return data;
-}
-
 void conversation(const orrin::EthernetMessageWriterPtr& writer, const orrin::MonotonicClockPtr& clock,
                   const char* client, uint16_t clientPort, const char* server, uint16_t serverPort)
 {

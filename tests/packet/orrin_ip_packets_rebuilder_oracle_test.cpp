@@ -20,22 +20,6 @@ namespace {
 
 const char* const CHECKSUMS = " -o ip.check_checksum:TRUE -o tcp.check_checksum:TRUE -o udp.check_checksum:TRUE";
 
-orrin::InetAddrPort endpoint(const char* address, uint16_t port)
-{
-    const orrin::cbytes text(reinterpret_cast<const uint8_t*>(address), static_cast<uint32_t>(std::strlen(address)));
-    return orrin::InetAddrPort(orrin::InetAddress::parseNumericNameCalmly(text), port);
-}
-
-std::vector<uint8_t> pattern(uint32_t length, uint32_t seed)
-{
-    std::vector<uint8_t> data(length);
-    for (uint32_t i = 0; i < length; ++i) {
-        seed = seed * 1664525 + 1013904223;
-        data[i] = static_cast<uint8_t>(seed >> 24);
-    }
-    return data;
-}
-
 std::string hex(const std::vector<uint8_t>& data)
 {
     static const char digits[] = "0123456789abcdef";

@@ -57,12 +57,6 @@ View parse(const Frame& f)
     return v;
 }
 
-orrin::InetAddrPort endpoint(const char* address, uint16_t port)
-{
-    const orrin::cbytes text(reinterpret_cast<const uint8_t*>(address), static_cast<uint32_t>(std::strlen(address)));
-    return orrin::InetAddrPort(orrin::InetAddress::parseNumericNameCalmly(text), port);
-}
-
 class RebuilderTest : public ::testing::Test {
 protected:
     void SetUp() override

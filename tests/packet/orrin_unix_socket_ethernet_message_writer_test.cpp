@@ -25,12 +25,6 @@ using namespace framestest;
 
 namespace {
 
-orrin::InetAddrPort endpoint(const char* address, uint16_t port)
-{
-    const orrin::cbytes text(reinterpret_cast<const uint8_t*>(address), static_cast<uint32_t>(std::strlen(address)));
-    return orrin::InetAddrPort(orrin::InetAddress::parseNumericNameCalmly(text), port);
-}
-
 // Hands every frame to two sinks: the capture of what was sent and the wire.
 class TeeWriter : public orrin::EthernetMessageWriter {
 public:
