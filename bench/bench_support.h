@@ -6,6 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace bench_support {
 
@@ -27,6 +31,61 @@ void reportRatio(benchmark::State& state, const char* counter, A ours, B referen
     }
     state.counters[counter] = static_cast<double>(oursTime.count()) / static_cast<double>(referenceTime.count());
 }
+
+// Keeps each run's bytes-per-second by name and, at the end, prints ours
+// ("orrin/<name>/<size>", and "orrin-portable/..." when present) over the
+// reference's ("openssl/<name>/<size>") for every name and size.
+class ThroughputRatioReporter : public benchmark::ConsoleReporter {
+public:
+    ThroughputRatioReporter(std::vector<std::string> names, std::vector<size_t> sizes, const char* label, int width)
+        : names(std::move(names)), sizes(std::move(sizes)), label(label), width(width)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("bytes_per_second");
+            if (!run.error_occurred && it != run.counters.end())
+                throughput[run.benchmark_name()] = it->second.value;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nthroughput relative to OpenSSL (1.00 = equal, higher is faster)\n");
+        std::printf("%-*s %8s %10s %10s %10s\n", width, label, "bytes", "openssl", "orrin", "portable");
+        for (const std::string& name : names) {
+            for (size_t size : sizes) {
+                const std::string suffix = name + "/" + std::to_string(size);
+                const double reference = value("openssl/" + suffix);
+                if (reference <= 0)
+                    continue;
+                std::printf("%-*s %8zu %8.0fMB %10.2f", width, name.c_str(), size, reference / 1e6,
+                            value("orrin/" + suffix) / reference);
+                const double portable = value("orrin-portable/" + suffix);
+                if (portable > 0)
+                    std::printf(" %10.2f", portable / reference);
+                std::printf("\n");
+            }
+        }
+    }
+
+private:
+    double value(const std::string& name) const
+    {
+        const auto it = throughput.find(name);
+        return it == throughput.end() ? 0 : it->second;
+    }
+
+    std::vector<std::string> names;
+    std::vector<size_t> sizes;
+    const char* label;
+    int width;
+    std::map<std::string, double> throughput;
+};
 
 } // namespace bench_support
 

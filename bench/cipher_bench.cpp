@@ -4,6 +4,7 @@
 // AES runs twice on our side: on the processor's AES instructions when it has
 // them, and forced onto the portable tables.
 
+#include "bench_support.h"
 #include "orrin_aes_instructions.h"
 #include "orrin_block_cipher_aes.h"
 #include "orrin_cbc_block_decryptor.h"
@@ -153,50 +154,6 @@ void registerAll()
     addSizes(benchmark::RegisterBenchmark("orrin/rc4", oursRc4));
 }
 
-// Keeps each run's throughput by name, then prints ours over OpenSSL's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && it != run.counters.end())
-                throughput[run.benchmark_name()] = it->second.value;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nthroughput relative to OpenSSL (1.00 = equal, higher is faster)\n");
-        std::printf("%-20s %8s %10s %10s %10s\n", "cipher", "bytes", "openssl", "orrin", "portable");
-        for (const char* name : {"aes-128-cbc-encrypt", "aes-128-cbc-decrypt", "rc4"}) {
-            for (size_t size : SIZES) {
-                const std::string suffix = std::string(name) + "/" + std::to_string(size);
-                const double reference = value("openssl/" + suffix);
-                if (reference <= 0)
-                    continue;
-                std::printf("%-20s %8zu %8.0fMB %10.2f", name, size, reference / 1e6,
-                            value("orrin/" + suffix) / reference);
-                const double portable = value("orrin-portable/" + suffix);
-                if (portable > 0)
-                    std::printf(" %10.2f", portable / reference);
-                std::printf("\n");
-            }
-        }
-    }
-
-private:
-    double value(const std::string& name) const
-    {
-        const auto it = throughput.find(name);
-        return it == throughput.end() ? 0 : it->second;
-    }
-
-    std::map<std::string, double> throughput;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,7 +165,8 @@ int main(int argc, char** argv)
     OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
     OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
     registerAll();
-    RatioReporter reporter;
+    bench_support::ThroughputRatioReporter reporter({"aes-128-cbc-encrypt", "aes-128-cbc-decrypt", "rc4"},
+                                                    {std::begin(SIZES), std::end(SIZES)}, "cipher", 20);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (legacy != nullptr)

@@ -4,6 +4,7 @@
 // SHA-1 and SHA-256 run twice on our side: through the SHA instructions when
 // the processor has them, and forced onto the portable code.
 
+#include "bench_support.h"
 #include "orrin_md5_hasher.h"
 #include "orrin_sha1_hasher.h"
 #include "orrin_sha2_hasher.h"
@@ -100,50 +101,6 @@ void registerAll()
     }
 }
 
-// Keeps each run's throughput by name, then prints ours over OpenSSL's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && it != run.counters.end())
-                throughput[run.benchmark_name()] = it->second.value;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nthroughput relative to OpenSSL (1.00 = equal, higher is faster)\n");
-        std::printf("%-10s %8s %10s %10s %10s\n", "algorithm", "bytes", "openssl", "orrin", "portable");
-        for (const Algorithm& a : ALGORITHMS) {
-            for (size_t size : SIZES) {
-                const std::string suffix = std::string(a.name) + "/" + std::to_string(size);
-                const double reference = value("openssl/" + suffix);
-                if (reference <= 0)
-                    continue;
-                std::printf("%-10s %8zu %8.0fMB %10.2f", a.name, size, reference / 1e6,
-                            value("orrin/" + suffix) / reference);
-                const double portable = value("orrin-portable/" + suffix);
-                if (portable > 0)
-                    std::printf(" %10.2f", portable / reference);
-                std::printf("\n");
-            }
-        }
-    }
-
-private:
-    double value(const std::string& name) const
-    {
-        const auto it = throughput.find(name);
-        return it == throughput.end() ? 0 : it->second;
-    }
-
-    std::map<std::string, double> throughput;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,7 +109,10 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     registerAll();
-    RatioReporter reporter;
+    std::vector<std::string> names;
+    for (const Algorithm& a : ALGORITHMS)
+        names.push_back(a.name);
+    bench_support::ThroughputRatioReporter reporter(names, {std::begin(SIZES), std::end(SIZES)}, "algorithm", 10);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
