@@ -7,6 +7,7 @@
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 
+#include <mutex>
 #include <string.h>
 
 namespace orrin {
@@ -35,11 +36,21 @@ void allocateIndex(int32_t* index, int objectClass, const char* failure)
 
 void OpensslSystem::initialize()
 {
+    // Indexes allocated again would strand the objects already stored under
+    // the old ones; a failed start-up may be tried again.
+    static std::once_flag started;
+    std::call_once(started, &OpensslSystem::start);
+}
+
+void OpensslSystem::start()
+{
     if (OPENSSL_init_ssl(0, nullptr) != 1)
         ORRIN_RAISE(ErrorCode::INIT_FAILED, "Failed at SSL_library_init().");
     RAND_poll();
     if (RAND_status() == 0) {
-        smart_ptr<Randomizer> randomizer = System::getRandomizer();
+        // Seed material is key material: it comes from the system's
+        // cryptographic source, never from the traffic-field generator.
+        smart_ptr<Randomizer> randomizer = System::getSecureRandomizer();
         uint8_t seed[SEED_LENGTH];
         randomizer->generate(seed, SEED_LENGTH);
         RAND_seed(seed, SEED_LENGTH);
