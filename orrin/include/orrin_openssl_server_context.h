@@ -50,15 +50,16 @@ public:
 
 protected:
     // Installs the certificate and the private key (the SSL_CTX takes
-    // references of its own; the caller keeps and frees both). A refused
-    // certificate or key raises ErrorCode::SYSCALL_FAILED through
-    // OpensslUtil::raiseError ("SSL_CTX_use_certificate()",
-    // "SSL_CTX_use_PrivateKey()"); a key that does not belong to the
-    // certificate raises ErrorCode::INVALID_ARGUMENT "Certificate and private
-    // key not matched.".
+    // references of its own; the caller keeps and frees both). A key that
+    // does not belong to the certificate raises ErrorCode::INVALID_ARGUMENT
+    // "Certificate and private key not matched." before anything is
+    // installed; a certificate or key that OpenSSL refuses raises
+    // ErrorCode::SYSCALL_FAILED through OpensslUtil::raiseError
+    // ("SSL_CTX_use_certificate()", "SSL_CTX_use_PrivateKey()").
     void installCredential(X509* cert, EVP_PKEY* key);
 
 private:
+    [[noreturn]] static void raiseMismatch();
     // The context registered in the connection's SSL_CTX, or null.
     static OpensslServerContext* fromConnection(SSL* ssl);
 

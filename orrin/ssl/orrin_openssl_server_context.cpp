@@ -32,14 +32,22 @@ OpensslServerContext::~OpensslServerContext()
 
 void OpensslServerContext::installCredential(X509* cert, EVP_PKEY* key)
 {
+    // Checked first, so that a mismatch is named as such (SSL_CTX_use_PrivateKey
+    // would refuse it with a less telling text) and leaves the context as it was.
+    if (X509_check_private_key(cert, key) != 1)
+        raiseMismatch();
     if (SSL_CTX_use_certificate(context, cert) < 1)
         ORRIN_RAISE_OPENSSL(ErrorCode::SYSCALL_FAILED, ERR_get_error(), "SSL_CTX_use_certificate()");
     if (SSL_CTX_use_PrivateKey(context, key) < 1)
         ORRIN_RAISE_OPENSSL(ErrorCode::SYSCALL_FAILED, ERR_get_error(), "SSL_CTX_use_PrivateKey()");
-    if (SSL_CTX_check_private_key(context) <= 0) {
-        ERR_clear_error();
-        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "Certificate and private key not matched.");
-    }
+    if (SSL_CTX_check_private_key(context) <= 0)
+        raiseMismatch();
+}
+
+void OpensslServerContext::raiseMismatch()
+{
+    ERR_clear_error();
+    ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "Certificate and private key not matched.");
 }
 
 OpensslServerContext* OpensslServerContext::fromConnection(SSL* ssl)
