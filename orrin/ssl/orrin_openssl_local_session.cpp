@@ -194,13 +194,13 @@ void OpensslLocalSession::handshake()
     initHandshake();
     Peer* mover = &client;
     Peer* partner = &server;
+    // The side that failed first, whose error explains the failure.
+    Peer* failed = nullptr;
     // Steps in a row after which nothing waits in either BIO and both sides
     // still expect more: at two, each side has had its turn with nothing to
     // read, and no further step can change that.
     uint32_t idleSteps = 0;
-    for (;;) {
-        if (mover->status != PEER_IN_PROGRESS)
-            break;
+    while (mover->status == PEER_IN_PROGRESS) {
         const PEER_STATUS partnerStatus = partner->status;
         const PEER_STATUS result = doHandshakeStep(*mover);
         if (result == PEER_FINISHED && partnerStatus == PEER_FINISHED) {
@@ -209,6 +209,8 @@ void OpensslLocalSession::handshake()
             state = STATE_ESTABLISHED;
             return;
         }
+        if (result == PEER_FAILED && failed == nullptr)
+            failed = mover;
         // A failed side's partner gets one more step, to read its alert.
         if (partnerStatus == PEER_FAILED || (result == PEER_FAILED && partnerStatus != PEER_IN_PROGRESS))
             break;
@@ -221,8 +223,7 @@ void OpensslLocalSession::handshake()
         }
         std::swap(mover, partner);
     }
-    Peer& failed = client.status == PEER_FAILED || server.status != PEER_FAILED ? client : server;
-    ORRIN_RAISE_OPENSSL(ErrorCode::TLS_PROTOCOL_ERROR, failed.error, "SSL_do_handshake()");
+    ORRIN_RAISE_OPENSSL(ErrorCode::TLS_PROTOCOL_ERROR, failed != nullptr ? failed->error : 0, "SSL_do_handshake()");
 }
 
 void OpensslLocalSession::requireEstablished() const
