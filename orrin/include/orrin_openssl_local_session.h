@@ -30,7 +30,7 @@ namespace orrin {
 class OpensslLocalSession : private noncopyable {
 public:
     enum PEER_STATUS {
-        PEER_FINISHED = 0,    // handshake done, or the partner's closing alert received
+        PEER_FINISHED = 0, // handshake done, or the partner's closing alert received
         PEER_IN_PROGRESS = 1, // handshake running, or the connection open
         PEER_FAILED = 2,
     };

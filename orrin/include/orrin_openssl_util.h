@@ -54,11 +54,11 @@ public:
 } // namespace orrin
 
 // raiseError with the raising site's own file, line and function.
-#define ORRIN_RAISE_OPENSSL(code, sslError, callText)                                                             \
+#define ORRIN_RAISE_OPENSSL(code, sslError, callText)                                                                  \
     ::orrin::OpensslUtil::raiseError((code), (sslError), __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, (callText))
 
 // recordCallbackFailure with the callback's own file, line and function.
-#define ORRIN_RECORD_OPENSSL_CALLBACK_FAILURE()                                                                   \
+#define ORRIN_RECORD_OPENSSL_CALLBACK_FAILURE()                                                                        \
     ::orrin::OpensslUtil::recordCallbackFailure(__FILE_NAME__, __LINE__, __PRETTY_FUNCTION__)
 
 #endif

@@ -2,12 +2,16 @@
 
 namespace orrin {
 
-void TwoWayIoWatcher::onServerRead(const uint8_t*, uint32_t) {}
+void TwoWayIoWatcher::onServerRead(const uint8_t*, uint32_t)
+{}
 
-void TwoWayIoWatcher::onClientRead(const uint8_t*, uint32_t) {}
+void TwoWayIoWatcher::onClientRead(const uint8_t*, uint32_t)
+{}
 
-void TwoWayIoWatcher::onServerClose() {}
+void TwoWayIoWatcher::onServerClose()
+{}
 
-void TwoWayIoWatcher::onClientClose() {}
+void TwoWayIoWatcher::onClientClose()
+{}
 
 } // namespace orrin

@@ -53,12 +53,9 @@ long watchTunnel(BIO* bio, int operation, const char* data, size_t length, int r
 } // namespace
 
 OpensslLocalSession::OpensslLocalSession(OpensslServerContextPtr serverContext)
-    : context(std::move(serverContext)),
-      server{PEER_IN_PROGRESS, nullptr, nullptr, 0},
-      client{PEER_IN_PROGRESS, nullptr, nullptr, 0},
-      clientToServer(nullptr),
-      serverToClient(nullptr),
-      state(STATE_NEW)
+    : context(std::move(serverContext)), server{PEER_IN_PROGRESS, nullptr, nullptr, 0}, client{PEER_IN_PROGRESS,
+                                                                                               nullptr, nullptr, 0},
+      clientToServer(nullptr), serverToClient(nullptr), state(STATE_NEW)
 {
     if (context.isNull())
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -215,7 +212,7 @@ void OpensslLocalSession::handshake()
         if (partnerStatus == PEER_FAILED || (result == PEER_FAILED && partnerStatus != PEER_IN_PROGRESS))
             break;
         const bool idle = result == PEER_IN_PROGRESS && BIO_ctrl_pending(clientToServer) == 0 &&
-                          BIO_ctrl_pending(serverToClient) == 0;
+            BIO_ctrl_pending(serverToClient) == 0;
         idleSteps = idle ? idleSteps + 1 : 0;
         if (idleSteps == 2) {
             failPeer(*mover);

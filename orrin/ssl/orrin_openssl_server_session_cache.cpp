@@ -5,7 +5,8 @@
 
 namespace orrin {
 
-OpensslServerSessionCache::OpensslServerSessionCache(uint32_t maximum) : maximum(maximum) {}
+OpensslServerSessionCache::OpensslServerSessionCache(uint32_t maximum) : maximum(maximum)
+{}
 
 OpensslServerSessionCache::~OpensslServerSessionCache()
 {

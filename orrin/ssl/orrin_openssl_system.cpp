@@ -64,6 +64,7 @@ void OpensslSystem::start()
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
 }
 
-void OpensslSystem::finalize() {}
+void OpensslSystem::finalize()
+{}
 
 } // namespace orrin

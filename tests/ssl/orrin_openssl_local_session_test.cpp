@@ -108,11 +108,7 @@ TEST_F(LocalSessionTest, EachWriteBecomesApplicationDataOfItsSideOnly)
         uint32_t length;
         size_t records;
     } cases[] = {
-        {true, 5, 1},
-        {false, 1, 1},
-        {false, 16384, 1},
-        {true, 16385, 2},
-        {false, 100000, 7},
+        {true, 5, 1}, {false, 1, 1}, {false, 16384, 1}, {true, 16385, 2}, {false, 100000, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);

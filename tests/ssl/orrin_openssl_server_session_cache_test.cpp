@@ -53,8 +53,8 @@ protected:
     // not cached.
     static SSL_SESSION* find(OpensslServerSessionCache& cache, const std::string& id)
     {
-        SSL_SESSION* session = cache.findSession(Bytes(reinterpret_cast<const uint8_t*>(id.data()),
-                                                       static_cast<uint32_t>(id.size())));
+        SSL_SESSION* session =
+            cache.findSession(Bytes(reinterpret_cast<const uint8_t*>(id.data()), static_cast<uint32_t>(id.size())));
         if (session != nullptr)
             SSL_SESSION_free(session);
         return session;

@@ -62,12 +62,10 @@ TEST_F(OpensslUtilTest, MethodNumbersWithoutAMethodAreRefused)
 {
     for (uint32_t number : {1u, 2u, 6u, 0xFFFFFFFFu}) {
         const std::string message = "Unsupported SSL method: " + std::to_string(number) + ".";
-        expectRaise(UNSUPPORTED_METHOD, message.c_str(), [&] {
-            OpensslUtil::createClientContext(static_cast<OpensslDefs::CLIENT_METHOD>(number));
-        });
-        expectRaise(UNSUPPORTED_METHOD, message.c_str(), [&] {
-            OpensslUtil::createServerContext(static_cast<OpensslDefs::SERVER_METHOD>(number));
-        });
+        expectRaise(UNSUPPORTED_METHOD, message.c_str(),
+                    [&] { OpensslUtil::createClientContext(static_cast<OpensslDefs::CLIENT_METHOD>(number)); });
+        expectRaise(UNSUPPORTED_METHOD, message.c_str(),
+                    [&] { OpensslUtil::createServerContext(static_cast<OpensslDefs::SERVER_METHOD>(number)); });
     }
 }
 
@@ -114,8 +112,7 @@ TEST_F(OpensslUtilTest, RaisedErrorsCarryOpensslsTextAndLeaveTheQueueEmpty)
 {
     const unsigned long noCiphers = ERR_PACK(ERR_LIB_SSL, 0, SSL_R_NO_CIPHERS_AVAILABLE);
     const std::string expected = std::string("Failed at SSL_read(). ") + ERR_reason_error_string(noCiphers) +
-                                 ", and the error occurred in " + ERR_lib_error_string(noCiphers) +
-                                 " of unknown().";
+        ", and the error occurred in " + ERR_lib_error_string(noCiphers) + " of unknown().";
     const struct {
         uint32_t code;
         unsigned long error;

@@ -38,8 +38,8 @@ struct Credential {
         X509_gmtime_adj(X509_getm_notBefore(cert), 0);
         X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("tls.test"), -1,
-                                   -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("tls.test"), -1, -1,
+                                   0);
         X509_set_issuer_name(cert, name);
         X509_set_pubkey(cert, key);
         if (X509_sign(cert, key, EVP_sha256()) <= 0) {
@@ -68,14 +68,13 @@ class TestServerContext : public orrin::OpensslServerContext {
 public:
     explicit TestServerContext(orrin::OpensslDefs::SERVER_METHOD method = orrin::OpensslDefs::SERVER_TLS)
         : orrin::OpensslServerContext(method)
-    {
-    }
+    {}
     using orrin::OpensslServerContext::installCredential;
 };
 
 // A started OpenSSL and a server context holding the shared credential.
-inline orrin::smart_ptr<TestServerContext> makeServerContext(
-    orrin::OpensslDefs::SERVER_METHOD method = orrin::OpensslDefs::SERVER_TLS)
+inline orrin::smart_ptr<TestServerContext>
+makeServerContext(orrin::OpensslDefs::SERVER_METHOD method = orrin::OpensslDefs::SERVER_TLS)
 {
     const Credential& credential = Credential::shared();
     orrin::smart_ptr<TestServerContext> context = orrin::smart_ptr<TestServerContext>::create(method);
