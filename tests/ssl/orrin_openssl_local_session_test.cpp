@@ -252,4 +252,23 @@ TEST_F(LocalSessionTest, ServersThatCannotServeFailTheHandshakeWithOpensslsReaso
     EXPECT_EQ(0u, ERR_peek_error());
 }
 
+// Loses the bytes waiting for the server when its handshake starts, as a
+// lossy tunnel would: each side then waits for the other.
+void dropClientHello(const SSL* ssl, int where, int)
+{
+    if ((where & SSL_CB_HANDSHAKE_START) != 0)
+        BIO_reset(SSL_get_rbio(ssl));
+}
+
+TEST_F(LocalSessionTest, TwoSidesWaitingForEachOtherFailInsteadOfWaitingForever)
+{
+    orrin::smart_ptr<tlstest::TestServerContext> context = tlstest::makeServerContext();
+    SSL_CTX_set_info_callback(context->getContext(), &dropClientHello);
+    OpensslLocalSession session(context);
+    session.setWatcher(watcher);
+    expectRaise(TLS_PROTOCOL_ERROR, "Failed at SSL_do_handshake().", [&] { session.handshake(); });
+    EXPECT_EQ(std::vector<bool>{true}, turns());
+    EXPECT_EQ(OpensslLocalSession::STATE_NEW, session.getState());
+}
+
 } // namespace
