@@ -49,8 +49,6 @@ private:
     static Bytes idOf(const SSL_SESSION* session);
     // Moves the session of the index entry to a new front entry of the list.
     void moveToFront(Map<Bytes, SessionList::iterator>::iterator entry);
-    // trim with the lock held.
-    void trimLocked(uint32_t count);
 
     CriticalSection lock;
     // The list position of each cached session by id.

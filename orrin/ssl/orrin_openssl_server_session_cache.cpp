@@ -48,7 +48,7 @@ void OpensslServerSessionCache::addSession(void* session)
         throw;
     }
     if (sessions.size() > maximum)
-        trimLocked(maximum);
+        trim(maximum);
 }
 
 SSL_SESSION* OpensslServerSessionCache::findSession(const Bytes& id)
@@ -73,12 +73,8 @@ void OpensslServerSessionCache::moveToFront(Map<Bytes, SessionList::iterator>::i
 
 void OpensslServerSessionCache::trim(uint32_t count)
 {
+    // The lock is recursive, so addSession calls this with it held.
     ScopedLock scope(lock);
-    trimLocked(count);
-}
-
-void OpensslServerSessionCache::trimLocked(uint32_t count)
-{
     while (sessions.size() > count) {
         SSL_SESSION* oldest = sessions.back();
         index.erase(idOf(oldest));
