@@ -1,5 +1,6 @@
 #include "orrin_openssl_system.h"
 
+#include "orrin_bytes.h"
 #include "orrin_randomizer.h"
 #include "orrin_system.h"
 
@@ -8,7 +9,6 @@
 #include <openssl/ssl.h>
 
 #include <mutex>
-#include <string.h>
 
 namespace orrin {
 
@@ -50,11 +50,13 @@ void OpensslSystem::start()
     if (RAND_status() == 0) {
         // Seed material is key material: it comes from the system's
         // cryptographic source, never from the traffic-field generator.
+        // Secure bytes are wiped when released, on every path.
         smart_ptr<Randomizer> randomizer = System::getSecureRandomizer();
-        uint8_t seed[SEED_LENGTH];
-        randomizer->generate(seed, SEED_LENGTH);
-        RAND_seed(seed, SEED_LENGTH);
-        explicit_bzero(seed, SEED_LENGTH);
+        Bytes seed;
+        seed.setSecure(true);
+        seed.resize(SEED_LENGTH);
+        randomizer->generate(seed.wdata(), SEED_LENGTH);
+        RAND_seed(seed.data(), SEED_LENGTH);
     }
     allocateIndex(&g_contextIndex, CRYPTO_EX_INDEX_SSL_CTX, "Failed at SSL_CTX_get_ex_new_index.");
     allocateIndex(&g_sessionIndex, CRYPTO_EX_INDEX_SSL, "Failed at SSL_get_ex_new_index.");
