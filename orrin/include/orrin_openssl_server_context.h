@@ -25,7 +25,8 @@ public:
     static constexpr uint32_t DEFAULT_SESSION_TIMEOUT = 300000;
 
     // A new SSL_CTX of the method (OpensslUtil::createServerContext and its
-    // failures); OpenSSL must be initialised (OpensslSystem::initialize).
+    // failures). Before OpensslSystem::initialize raises
+    // ErrorCode::ILLEGAL_STATE "OpenSSL is not initialized yet.".
     explicit OpensslServerContext(OpensslDefs::SERVER_METHOD method = OpensslDefs::SERVER_TLS);
     virtual ~OpensslServerContext();
 

@@ -11,6 +11,9 @@ namespace orrin {
 OpensslServerContext::OpensslServerContext(OpensslDefs::SERVER_METHOD method)
     : context(nullptr), sessionTimeout(DEFAULT_SESSION_TIMEOUT)
 {
+    // Without its index the context could not be found by the callbacks.
+    if (OpensslSystem::g_contextIndex < 0)
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "OpenSSL is not initialized yet.");
     context = OpensslUtil::createServerContext(method);
     SSL_CTX_set_options(context, SSL_OP_ALL);
     SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);

@@ -27,7 +27,11 @@ constexpr int APPLICATION_DATA = 23;
 
 class LocalSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override { watcher = orrin::smart_ptr<RecordingWatcher>::create(); }
+    void SetUp() override
+    {
+        orrin::OpensslSystem::initialize();
+        watcher = orrin::smart_ptr<RecordingWatcher>::create();
+    }
 
     orrin::smart_ptr<OpensslLocalSession> makeSession(OpensslDefs::SERVER_METHOD method = OpensslDefs::SERVER_TLS)
     {
