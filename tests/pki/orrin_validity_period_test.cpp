@@ -170,8 +170,10 @@ TEST(ValidityPeriod, EachInstantChoosesItsForm)
     EXPECT_GT(reversed.getNotBefore().getJulianSecond(), reversed.getNotAfter().getJulianSecond());
     EXPECT_EQ(hexOf(reversed.toDer()), tlv("30", generalized("20500101000000Z") + " " + utc("491231235959Z")));
 
+    // Assigning a period to itself keeps it.
     ValidityPeriod copy(period);
-    copy = copy;
+    const ValidityPeriod& same = copy;
+    copy = same;
     EXPECT_EQ(hexOf(copy.toDer()), der);
 }
 

@@ -38,7 +38,6 @@ using x501_test::spaced;
 using x501_test::tlv;
 
 const char* const SKI = "55 1D 0E";
-const char* const AKI = "55 1D 23";
 const char* const BASIC_CONSTRAINTS = "55 1D 13";
 
 std::string extension(const std::string& oid, const std::string& critical, const std::string& valueHex)
