@@ -7,6 +7,7 @@
 #include "orrin_hasher.h"
 #include "orrin_printing_tree_node.h"
 #include "orrin_smart_ptr.h"
+#include "orrin_verifier.h"
 
 #include <cstdint>
 
@@ -15,10 +16,8 @@ namespace orrin {
 class AlgId;
 class CipherKey;
 class SubjectPublicKeyInfo;
-class Verifier;
 
 typedef smart_ptr<CipherKey> CipherKeyPtr;
-typedef smart_ptr<Verifier> VerifierPtr;
 
 // The abstract key object: a symmetric key or the private half of an RSA,
 // DSA or Diffie-Hellman key pair. Besides describing itself, a key is where
