@@ -3,6 +3,7 @@
 #include "orrin_bits.h"
 #include "orrin_domain_param_seed.h"
 #include "orrin_dsa_util.h"
+#include "orrin_dss_sig_value.h"
 #include "orrin_error_codes.h"
 #include "orrin_miller_rabin_tester.h"
 #include "orrin_sha1_hasher.h"
@@ -22,8 +23,7 @@ struct Sizes {
     explicit Sizes(uint32_t length)
         : pBits(length), qBits(length - DhUtil::COFACTOR_BITS), qBlocks((qBits + 159) / 160),
           pBlocks((length - 1) / 160 + 1), counterLimit(((length - 1) / 1024 + 1) * COUNTER_LIMIT_PER_1024_BITS)
-    {
-    }
+    {}
     uint32_t pBits;
     uint32_t qBits;
     uint32_t qBlocks;
@@ -121,6 +121,63 @@ Bytes DhUtil::expandDigestValue(const cbytes& digest, const BigInt& q)
     if (data[0] == 0)
         value.erase(0, 1);
     return value;
+}
+
+Bytes DhUtil::createSignatureForPop(const cbytes& digest, const BigInt& p, const BigInt& q, const BigInt& g,
+                                    const BigInt& x, Randomizer& random)
+{
+    DsaUtil::checkDigestLength(digest);
+    BigInt h;
+    h.setUnsignedBeBytes(expandDigestValue(digest, q));
+    BigInt r;
+    BigInt s;
+    DsaUtil::signNumber(h, p, q, g, x, random, r, s);
+    DssSigValue value;
+    value.setR(r);
+    value.setS(s);
+    return value.toDer();
+}
+
+bool DhUtil::verifySignatureForPop(const cbytes& digest, const cbytes& signature, const BigInt& p, const BigInt& q,
+                                   const BigInt& g, const BigInt& y, Randomizer& random)
+{
+    DsaUtil::checkDigestLength(digest);
+    const DssSigValue value(signature);
+    MillerRabinTester tester;
+    if (!tester.test(p.getCore(), random) || !tester.test(q.getCore(), random))
+        return false;
+    BigIntCore pMinus1(p.getCore());
+    pMinus1.subtract(1u);
+    if (!pMinus1.mod(q.getCore()).isZero())
+        return false;
+    BigInt qMinus2(q);
+    qMinus2.getCore().subtract(2u);
+    const BigInt r = value.getR();
+    const BigInt s = value.getS();
+    if (r.compare(2) < 0 || r.compare(qMinus2) > 0 || s.compare(2) < 0 || s.compare(qMinus2) > 0)
+        return false;
+    BigInt h;
+    h.setUnsignedBeBytes(expandDigestValue(digest, q));
+    return DsaUtil::verifyNumber(h, r, s, p, q, g, y);
+}
+
+Pkcs8Dh2PrivateKey DhUtil::generateKeyPair(uint32_t bits, Randomizer& random)
+{
+    Pkcs8Dh2PrivateKey key;
+    key.setParams(generateDomainParams(bits, random));
+    BigInt limit(key.getParams().getQ());
+    limit.getCore().subtract(2u);
+    BigInt x;
+    DsaUtil::drawNonZero(x, limit, random);
+    DhPrivateKey privateKey;
+    privateKey.setX(x);
+    key.setPrivateKey(privateKey);
+    return key;
+}
+
+Pkcs8Dh2PrivateKey DhUtil::generateKeyPair(uint32_t bits)
+{
+    return generateKeyPair(bits, *DsaUtil::secureRandomizer());
 }
 
 AlgIdParamsDhDomain DhUtil::generateDomainParams(uint32_t bits, Randomizer& random)

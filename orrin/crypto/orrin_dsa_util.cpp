@@ -1,6 +1,7 @@
 #include "orrin_dsa_util.h"
 
 #include "orrin_domain_param_seed.h"
+#include "orrin_dss_sig_value.h"
 #include "orrin_error_codes.h"
 #include "orrin_miller_rabin_tester.h"
 #include "orrin_system.h"
@@ -113,6 +114,58 @@ AlgIdParamsDss DsaUtil::generateParams(uint32_t bits, Randomizer& random)
         random.generate(seed, sizeof(seed));
     } while (!generateFromSeed(length, seed, random, params));
     return params;
+}
+
+Bytes DsaUtil::createSignature(const cbytes& digest, const BigInt& p, const BigInt& q, const BigInt& g, const BigInt& x,
+                               Randomizer& random)
+{
+    checkDigestLength(digest);
+    BigInt h;
+    h.setUnsignedBeBytes(digest);
+    BigInt r;
+    BigInt s;
+    signNumber(h, p, q, g, x, random, r, s);
+    DssSigValue value;
+    value.setR(r);
+    value.setS(s);
+    return value.toDer();
+}
+
+bool DsaUtil::verifySignature(const cbytes& digest, const cbytes& signature, const BigInt& p, const BigInt& q,
+                              const BigInt& g, const BigInt& y)
+{
+    checkDigestLength(digest);
+    const DssSigValue value(signature);
+    BigInt h;
+    h.setUnsignedBeBytes(digest);
+    const BigInt r = value.getR();
+    const BigInt s = value.getS();
+    return verifyNumber(h, r, s, p, q, g, y);
+}
+
+Pkcs8DsaPrivateKey DsaUtil::generateKeyPair(uint32_t bits, Randomizer& random)
+{
+    Pkcs8DsaPrivateKey key;
+    key.setParams(generateParams(bits, random));
+    BigInt x;
+    drawNonZero(x, key.getParams().getQ(), random);
+    DsaPrivateKey privateKey;
+    privateKey.setX(x);
+    key.setPrivateKey(privateKey);
+    return key;
+}
+
+Pkcs8DsaPrivateKey DsaUtil::generateKeyPair(uint32_t bits)
+{
+    return generateKeyPair(bits, *secureRandomizer());
+}
+
+smart_ptr<Randomizer> DsaUtil::secureRandomizer()
+{
+    smart_ptr<Randomizer> random = System::getSecureRandomizer();
+    if (random.isNull())
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Null pointer exception.");
+    return random;
 }
 
 void DsaUtil::checkDigestLength(const cbytes& digest)

@@ -5,6 +5,7 @@
 #include "orrin_big_int.h"
 #include "orrin_bytes.h"
 #include "orrin_cbytes.h"
+#include "orrin_pkcs8_dh2_private_key.h"
 #include "orrin_randomizer.h"
 
 #include <cstdint>
@@ -37,6 +38,31 @@ public:
     // than 160 bits ErrorCode::INVALID_ARGUMENT "P value is too small.", one
     // of 2^32 bits or more ErrorCode::UNSUPPORTED "P value is too large.".
     static Bytes expandDigestValue(const cbytes& digest, const BigInt& q);
+
+    // The proof-of-possession signature of the 20-byte digest with the
+    // private value x: the DER of the Dss-Sig-Value {r, s} of the DSA
+    // signature of the expanded digest, k drawn from `random` and drawn
+    // again when r or s comes out 0. Digest lengths other than 20 raise as
+    // DsaUtil::checkDigestLength does; a q of fewer than 160 bits as
+    // expandDigestValue does.
+    static Bytes createSignatureForPop(const cbytes& digest, const BigInt& p, const BigInt& q, const BigInt& g,
+                                       const BigInt& x, Randomizer& random);
+    // Whether `signature` (Dss-Sig-Value DER) is a proof-of-possession
+    // signature of the digest under the public value y. False, before any
+    // signature arithmetic, unless p and q pass 50 Miller-Rabin rounds
+    // (bases from `random`), q divides p - 1 and r and s lie in 2..q-2.
+    // Raises only for a digest of the wrong length (as
+    // DsaUtil::checkDigestLength), a q of fewer than 160 bits and malformed
+    // DER.
+    static bool verifySignatureForPop(const cbytes& digest, const cbytes& signature, const BigInt& p, const BigInt& q,
+                                      const BigInt& g, const BigInt& y, Randomizer& random);
+
+    // An X9.42 key pair (key algorithm dhPublicNumber) on fresh domain
+    // parameters (generateDomainParams) with x from 1 to q - 3, held secure.
+    static Pkcs8Dh2PrivateKey generateKeyPair(uint32_t bits, Randomizer& random);
+    // The same with the process's secure randomizer
+    // (DsaUtil::secureRandomizer).
+    static Pkcs8Dh2PrivateKey generateKeyPair(uint32_t bits);
 
     // X9.42 domain parameters with a p of exactly `bits` bits and a q of
     // bits - COFACTOR_BITS bits, every primality decision by 50 Miller-Rabin

@@ -3,19 +3,46 @@
 
 #include "orrin_alg_id_params_dss.h"
 #include "orrin_big_int.h"
+#include "orrin_bytes.h"
 #include "orrin_cbytes.h"
+#include "orrin_pkcs8_dsa_private_key.h"
 #include "orrin_randomizer.h"
+#include "orrin_smart_ptr.h"
 
 #include <cstdint>
 
 namespace orrin {
 
 // The DSA mathematics (FIPS 186-2 with SHA-1): domain parameters from a
-// seed, signing and verification. Stateless; every function may run on any
-// thread. Secret values (x, k, k^-1 and the products holding them) live in
-// secure numbers, wiped when released.
+// seed, key pairs, signing and verification. Stateless; every function may
+// run on any thread. Secret values (x, k, k^-1 and the products holding
+// them) live in secure numbers, wiped when released.
 class DsaUtil {
 public:
+    // The DER of the Dss-Sig-Value {r, s} signing the 20-byte digest (read
+    // as an unsigned big-endian number) with the private value x, k drawn
+    // from `random` (see signNumber). Digest lengths other than 20 raise as
+    // checkDigestLength does.
+    static Bytes createSignature(const cbytes& digest, const BigInt& p, const BigInt& q, const BigInt& g,
+                                 const BigInt& x, Randomizer& random);
+    // Whether `signature`, the DER of a Dss-Sig-Value, signs the 20-byte
+    // digest under the public value y (see verifyNumber). Digest lengths
+    // other than 20 raise as checkDigestLength does; malformed DER raises
+    // the Dss-Sig-Value decoding error.
+    static bool verifySignature(const cbytes& digest, const cbytes& signature, const BigInt& p, const BigInt& q,
+                                const BigInt& g, const BigInt& y);
+
+    // A key pair on fresh parameters (generateParams without a seed) with x
+    // from 1 to q - 1, held secure.
+    static Pkcs8DsaPrivateKey generateKeyPair(uint32_t bits, Randomizer& random);
+    // The same with the process's secure randomizer.
+    static Pkcs8DsaPrivateKey generateKeyPair(uint32_t bits);
+
+    // The process's cryptographic randomizer (System::getSecureRandomizer),
+    // which every signature and key of this code draws from; its absence
+    // raises ErrorCode::ILLEGAL_STATE "Null pointer exception.".
+    static smart_ptr<Randomizer> secureRandomizer();
+
     static constexpr uint32_t DIGEST_LENGTH = 20;
     static constexpr uint32_t SEED_LENGTH = 20;
     // Sizes of p accepted by the parameter generation (after rounding up to

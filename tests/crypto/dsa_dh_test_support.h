@@ -11,6 +11,8 @@
 #include "outside_tool.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,11 +81,33 @@ inline crypto_test::Data randRangeScript(const std::string& valueHex, uint32_t w
     return out;
 }
 
-// Runs a python3 program over the input text; its output lines.
+// Runs a python3 program over the input text; its output lines. A failed
+// run is a test failure that shows the program's error output.
 inline std::vector<std::string> python(const std::string& program, const std::string& input)
 {
     outside_tool::TempFile file(program);
-    return outside_tool::splitLines(outside_tool::run(std::string(outside_tool::PYTHON) + " " + file.path, input));
+    const outside_tool::Run run = outside_tool::runCommand(std::string(outside_tool::PYTHON) + " " + file.path, input);
+    EXPECT_EQ(0, run.status) << run.error;
+    return outside_tool::splitLines(run.output);
+}
+
+inline void writeFile(const std::string& path, const orrin::Bytes& data)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.length()));
+}
+
+inline void writeFile(const std::string& path, const crypto_test::Data& data)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+inline orrin::Bytes readFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return orrin::Bytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
 }
 
 } // namespace dsa_dh_test

@@ -121,8 +121,8 @@ TEST(DhUtil, GeneratedDomainParamsHaveTheirShape)
     EXPECT_EQ(0, pMinus1.mod(q).compare(0));
     EXPECT_GT(params.getG().compare(1), 0);
     EXPECT_EQ(0, params.getG().modExp(q, p).compare(1));
-    ASSERT_TRUE(params.hasFields(orrin::AlgIdParamsDhDomain::FLAG_J |
-                                 orrin::AlgIdParamsDhDomain::FLAG_VALIDATION_PARMS));
+    ASSERT_TRUE(
+        params.hasFields(orrin::AlgIdParamsDhDomain::FLAG_J | orrin::AlgIdParamsDhDomain::FLAG_VALIDATION_PARMS));
     EXPECT_EQ(0, params.getJ().multiply(q).compare(pMinus1));
     EXPECT_EQ(160u, params.getValidationParms().getSeed().getBitLength());
     EXPECT_GE(params.getValidationParms().getPgenCounter().compare(1), 0);
@@ -159,8 +159,8 @@ print('%x' % (X - X % (2 * q) + 1))
     EXPECT_EQ(hexOf(params.getP()), hexOf(dsa_dh_test::bigFromHex(derived[1])));
 
     for (const BigInt* n : {&params.getP(), &params.getQ()})
-        EXPECT_NE(std::string::npos,
-                  crypto_test::Openssl::run("prime -hex " + hexOf(*n)).find("is prime")) << hexOf(*n);
+        EXPECT_NE(std::string::npos, crypto_test::Openssl::run("prime -hex " + hexOf(*n)).find("is prime"))
+            << hexOf(*n);
     // openssl would re-derive the seed by its own (FIPS 186-4) rules, so
     // the set goes to it without the validation parameters.
     orrin::AlgIdParamsDhDomain plain;

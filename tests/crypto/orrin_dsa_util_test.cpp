@@ -125,7 +125,7 @@ TEST(DsaUtil, RejectsROrSOutsideTheOpenRangeBelowQ)
         BigInt r;
         BigInt s;
     } cases[] = {
-        {"r = 0", zero, s}, {"s = 0", r, zero}, {"r = q", e.q, s},
+        {"r = 0", zero, s}, {"s = 0", r, zero},        {"r = q", e.q, s},
         {"s = q", r, e.q},  {"r + q", sum(r, e.q), s}, {"s + q", r, sum(s, e.q)},
     };
     for (const auto& c : cases)
@@ -135,8 +135,7 @@ TEST(DsaUtil, RejectsROrSOutsideTheOpenRangeBelowQ)
 TEST(DsaUtil, RefusesBadSizesAndDigests)
 {
     orrin::SecureRandomizer random;
-    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr,
-                [&] { DsaUtil::generateParams(1024, nullptr, random); });
+    expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, nullptr, [&] { DsaUtil::generateParams(1024, nullptr, random); });
     for (uint32_t bits : {0u, 1u, 128u, 448u})
         expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, "Bit length, 512 bits or more are required.",
                     [&] { DsaUtil::generateParams(bits, random); });
@@ -173,8 +172,8 @@ TEST(DsaUtil, OpensslAcceptsGeneratedParameters)
         MISSING_PREREQUISITE() << "no openssl command";
     const orrin::AlgIdParamsDss& params = params1024();
     for (const BigInt* n : {&params.getP(), &params.getQ()})
-        EXPECT_NE(std::string::npos,
-                  crypto_test::Openssl::run("prime -hex " + hexOf(*n)).find("is prime")) << hexOf(*n);
+        EXPECT_NE(std::string::npos, crypto_test::Openssl::run("prime -hex " + hexOf(*n)).find("is prime"))
+            << hexOf(*n);
     const orrin::Bytes der = params.toDer();
     const outside_tool::Run check = outside_tool::runCommand(
         "(echo '-----BEGIN DSA PARAMETERS-----'; openssl base64; echo '-----END DSA PARAMETERS-----')"
@@ -194,8 +193,8 @@ TEST(DsaUtil, SignaturesCrossWithPythonCryptography)
     DsaUtil::drawNonZero(x, params.getQ(), random);
     const BigInt y = params.getG().modExp(x, params.getP());
     std::ostringstream input;
-    input << hexOf(params.getP()) << ' ' << hexOf(params.getQ()) << ' ' << hexOf(params.getG()) << ' '
-          << hexOf(y) << '\n';
+    input << hexOf(params.getP()) << ' ' << hexOf(params.getQ()) << ' ' << hexOf(params.getG()) << ' ' << hexOf(y)
+          << '\n';
     std::vector<Data> messages;
     for (size_t length : {0u, 1u, 64u, 1000u}) {
         messages.push_back(crypto_test::randomData(length));
