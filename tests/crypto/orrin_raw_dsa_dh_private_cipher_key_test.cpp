@@ -7,6 +7,7 @@
 #include "dsa_dh_test_support.h"
 #include "expect_raise.h"
 #include "orrin_alg_id_params_dh.h"
+#include "orrin_cipher_key_util.h"
 #include "orrin_dh_private_key.h"
 #include "orrin_dh_util.h"
 #include "orrin_dsa_util.h"
@@ -183,6 +184,24 @@ TEST(RawDhPrivateCipherKey, ForeignKeyAlgorithmIsRefusedAndChangesNothing)
     expectRaise(orrin::ErrorCode::MALFORMED_DATA, nullptr, [&] { key.setPrivateKey(broken); });
     EXPECT_EQ(before, key.exportKey());
     EXPECT_TRUE(key.matchesPublicKey(dhKey().toSpki()));
+}
+
+TEST(RawDhPrivateCipherKey, FactoryMakesDsaAndDiffieHellmanKeys)
+{
+    const struct {
+        const char* what;
+        orrin::Pkcs8PrivateKey pkcs8;
+        CipherKey::TYPE type;
+    } cases[] = {
+        {"dsa", dsaKey().toPkcs8(), CipherKey::DSA_PRIVATE},
+        {"dhPublicNumber", dhKey().toPkcs8(), CipherKey::DH_PRIVATE},
+        {"dhKeyAgreement", pkcs3Key(true), CipherKey::DH_PRIVATE},
+    };
+    for (const auto& c : cases) {
+        const CipherKeyPtr key = orrin::CipherKeyUtil::createCipherKeyByPkcs8(c.pkcs8);
+        EXPECT_EQ(c.type, key->getKeyType()) << c.what;
+        EXPECT_EQ(c.pkcs8.toDer(), key->exportKey()) << c.what;
+    }
 }
 
 // openssl reads the exported keys and derives the same public keys.
