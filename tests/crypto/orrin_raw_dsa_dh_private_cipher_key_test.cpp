@@ -212,11 +212,11 @@ TEST(RawDsaPrivateCipherKey, OpensslReadsExportedKeys)
     test_support::TempDir dir;
     const orrin::RawDsaPrivateCipherKey dsa(dsaKey());
     const orrin::RawDhPrivateCipherKey dh(dhKey());
+    const orrin::RawDhPrivateCipherKey pkcs3(pkcs3Key(false));
     const struct {
         const char* name;
         const CipherKey* key;
-        orrin::SubjectPublicKeyInfo spki;
-    } cases[] = {{"DSA", &dsa, dsaKey().toSpki()}, {"X9.42 DH", &dh, dhKey().toSpki()}};
+    } cases[] = {{"DSA", &dsa}, {"X9.42 DH", &dh}, {"PKCS#3 DH", &pkcs3}};
     for (const auto& c : cases) {
         dsa_dh_test::writeFile(dir.file("key.der"), c.key->exportKey());
         const outside_tool::Run run = outside_tool::runCommand("openssl pkey -inform DER -in " + dir.file("key.der") +
