@@ -297,8 +297,8 @@ int main(int argc, char** argv)
     std::printf("/usr/bin/python3 json.load, first run: %.3f s real, %.3f s CPU\n", python.firstReal,
                 python.firstCpu);
     std::printf("/usr/bin/python3 json.load, best of 3: %.3f s real, %.3f s CPU\n", python.real, python.cpu);
-    std::printf("first runs' ratio: %.2f real, %.2f CPU\n", reporter.firstSeconds / python.firstReal,
-                reporter.firstCpuSeconds / python.firstCpu);
+    std::printf("ratio of the first runs (ours / python, target <= 0.50): %.2f real, %.2f CPU\n",
+                reporter.firstSeconds / python.firstReal, reporter.firstCpuSeconds / python.firstCpu);
     std::printf("ratio of the best runs (ours / python, target <= 0.50): %.2f real, %.2f CPU\n",
                 reporter.fileChainSeconds / python.real, reporter.fileChainCpuSeconds / python.cpu);
     return 0;
