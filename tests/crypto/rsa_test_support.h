@@ -81,6 +81,17 @@ public:
         return tool.runOnFile("pkeyutl " + arguments + keyArgs, input, status);
     }
 
+    // `openssl pkeyutl -verify` of a signature over a SHA-256 digest.
+    bool verifiesSha256(const Data& digest, const Data& signature) const
+    {
+        const std::string sig = dir.file("sig.bin");
+        std::ofstream(sig, std::ios::binary)
+            .write(reinterpret_cast<const char*>(signature.data()), std::streamsize(signature.size()));
+        int status = -1;
+        pkeyutl("-verify -pkeyopt digest:sha256 -sigfile " + sig, digest, &status, true);
+        return status == 0;
+    }
+
     orrin::BigInt n, e, d, p, q, dP, dQ, qInv;
     uint32_t k = 0;
 
@@ -119,6 +130,13 @@ private:
 // One 1024-bit key for a whole test program: openssl's key generation is
 // the slow part of these tests.
 inline const OpensslRsaKey& sharedKey()
+{
+    static const OpensslRsaKey key(1024);
+    return key;
+}
+
+// Another such key, for the tests that need a foreign one.
+inline const OpensslRsaKey& secondKey()
 {
     static const OpensslRsaKey key(1024);
     return key;
