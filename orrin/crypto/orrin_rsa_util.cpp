@@ -12,6 +12,7 @@ namespace orrin {
 namespace {
 
 constexpr uint32_t PRIME_CERTAINTY = 95;
+constexpr uint32_t DEFAULT_EXPONENT = 65537;
 // Below this prime size there are too few primes with both top bits set to
 // draw two different ones.
 constexpr uint32_t MIN_BITS_FOR_TOP_BITS = 8;
@@ -68,6 +69,19 @@ Bytes applyPrivateKey(const cbytes& in, const Pkcs1RsaPrivateKey& key)
 {
     return RsaUtil::applyPrivateKeyCrt(in, key.getModulus(), key.getPrime1(), key.getPrime2(), key.getExponent1(),
                                        key.getExponent2(), key.getCoefficient());
+}
+
+// A prime of `bits` bits whose p - 1 is prime to e.
+void drawPrimeFor(BigIntCore& out, uint32_t bits, const BigIntCore& e, Randomizer& random)
+{
+    BigIntCore gcd;
+    gcd.setSecure(true);
+    do {
+        RsaUtil::generatePrime(out, bits, random, nullptr);
+        BigIntCore below(out);
+        below.subtract(1u);
+        gcd = below.gcd(e);
+    } while (!gcd.equals(1));
 }
 
 } // namespace
@@ -204,6 +218,36 @@ Pkcs1RsaPrivateKey RsaUtil::buildPrivateKey(const BigInt& p, const BigInt& q, co
     key.setExponent1(d.mod(pMinus1));
     key.setExponent2(d.mod(qMinus1));
     return key;
+}
+
+Pkcs8RsaPrivateKey RsaUtil::generateKeyPair(uint32_t bits, uint32_t e, Randomizer& random)
+{
+    const BigIntCore exponent{int64_t(e)};
+    checkPublicExponent(exponent);
+    const uint32_t half = bits / 2;
+    BigIntCore p;
+    p.setSecure(true);
+    drawPrimeFor(p, half, exponent, random);
+    BigIntCore q;
+    q.setSecure(true);
+    do {
+        drawPrimeFor(q, half, exponent, random);
+    } while (q.compare(p) == 0);
+    if (p.compare(q) < 0) {
+        p.swap(q);
+    }
+    Pkcs8RsaPrivateKey pair;
+    pair.setPrivateKey(buildPrivateKey(BigInt(p), BigInt(q), BigInt(exponent)));
+    return pair;
+}
+
+Pkcs8RsaPrivateKey RsaUtil::generateKeyPair(uint32_t bits)
+{
+    const smart_ptr<Randomizer> random = System::getSecureRandomizer();
+    if (!random) {
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Null pointer exception.");
+    }
+    return generateKeyPair(bits, DEFAULT_EXPONENT, *random);
 }
 
 bool RsaUtil::generatePrime(BigIntCore& out, uint32_t bits, Randomizer& random, Surrender* cancel)

@@ -7,6 +7,7 @@
 #include "orrin_bytes.h"
 #include "orrin_cbytes.h"
 #include "orrin_pkcs1_rsa_private_key.h"
+#include "orrin_pkcs8_rsa_private_key.h"
 #include "orrin_randomizer.h"
 #include "orrin_surrender.h"
 
@@ -73,6 +74,18 @@ public:
     // (p - 1)(q - 1), dP, dQ and qInv = q^-1 mod p. Checks neither the order
     // of the primes nor that e is prime to (p - 1)(q - 1).
     static Pkcs1RsaPrivateKey buildPrivateKey(const BigInt& p, const BigInt& q, const BigInt& e);
+
+    // A key pair with a modulus of exactly 2 * (bits / 2) bits: two
+    // different primes of bits / 2 bits with p - 1 and q - 1 prime to e, p >
+    // q, drawn from the randomizer. An e that is even or below 3 raises
+    // ErrorCode::INVALID_ARGUMENT "Invalid RSA public exponent." (no prime
+    // would do, or the key would not encrypt); fewer than 4 bits raise
+    // "BitLength < 2" (ErrorCode::ARGUMENT_REQUIRED).
+    static Pkcs8RsaPrivateKey generateKeyPair(uint32_t bits, uint32_t e, Randomizer& random);
+    // The same with e = 65537 and the system's cryptographic source; a
+    // missing source raises ErrorCode::ILLEGAL_STATE "Null pointer
+    // exception.".
+    static Pkcs8RsaPrivateKey generateKeyPair(uint32_t bits);
 
     // One prime of exactly `bits` bits for an RSA modulus, into out (secure).
     // From 8 bits on, its two top bits are set, so that the product of two

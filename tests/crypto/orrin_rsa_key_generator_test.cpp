@@ -183,7 +183,7 @@ TEST(RsaKeyGenerator, BuildNeedsBothPrimes)
 
 // Many searchers on one generator: one of them completes the pair (one
 // completion of the Surrender), all of them stop.
-TEST(RsaKeyGenerator, ManySearchersCompleteOnePair)
+TEST(RsaKeyGenerator, SharedByManySearchersCompletesOnePair)
 {
     REQUIRE_OPENSSL();
     const smart_ptr<RsaKeyGenerator> generator = makeGenerator(768);

@@ -1,6 +1,7 @@
 #include "expect_raise.h"
 #include "orrin_error_codes.h"
 #include "orrin_rsa_util.h"
+#include "orrin_secure_randomizer.h"
 #include "orrin_sha2_hasher.h"
 #include "prerequisite.h"
 
@@ -327,4 +328,32 @@ TEST(RsaUtil, InconsistentPrivateKeyRaises)
     test_support::expectRaise(ErrorCode::INVALID_ARGUMENT, "Inconsistent RSA private key.", [&] {
         RsaUtil::applyPrivateKeyCrt(view(x), key.p, key.p, key.q, key.dP, key.dQ, key.qInv);
     });
+}
+
+TEST(RsaUtil, GeneratedKeyPairs)
+{
+    REQUIRE_OPENSSL();
+    const orrin::Pkcs8RsaPrivateKey pair = RsaUtil::generateKeyPair(2048);
+    rsa_key_check::expectSound(pair.getPrivateKey(), 2048);
+    // An odd bit count gives primes of (bits - 1) / 2 bits.
+    rsa_key_check::expectSound(RsaUtil::generateKeyPair(1025).getPrivateKey(), 1024);
+}
+
+// With e = 3 about half the primes have p - 1 divisible by e: none of those
+// may be kept.
+TEST(RsaUtil, GeneratedPrimesSuitTheExponent)
+{
+    orrin::SecureRandomizer random;
+    for (int round = 0; round < 8; ++round) {
+        const orrin::Pkcs1RsaPrivateKey key = RsaUtil::generateKeyPair(256, 3, random).getPrivateKey();
+        EXPECT_EQ(0, key.getPublicExponent().compare(3));
+        EXPECT_NE(1u, key.getPrime1().getCore().modWord(3));
+        EXPECT_NE(1u, key.getPrime2().getCore().modWord(3));
+        EXPECT_EQ(256u, key.getModulus().getCore().bitLength());
+        EXPECT_GT(key.getPrime1().compare(key.getPrime2()), 0);
+    }
+    for (uint32_t e : {0u, 1u, 2u, 4u, 65536u})
+        test_support::expectRaise(ErrorCode::INVALID_ARGUMENT, "Invalid RSA public exponent.",
+                                  [&] { RsaUtil::generateKeyPair(256, e, random); });
+    test_support::expectRaise(ErrorCode::ARGUMENT_REQUIRED, "BitLength < 2", [] { RsaUtil::generateKeyPair(3); });
 }
