@@ -7,6 +7,7 @@
 #include "orrin_hasher.h"
 #include "orrin_printing_tree_node.h"
 #include "orrin_smart_ptr.h"
+#include "orrin_verifier.h"
 
 #include <cstdint>
 
@@ -15,10 +16,8 @@ namespace orrin {
 class AlgId;
 class CipherKey;
 class SubjectPublicKeyInfo;
-class Verifier;
 
 typedef smart_ptr<CipherKey> CipherKeyPtr;
-typedef smart_ptr<Verifier> VerifierPtr;
 
 // The abstract key object: a symmetric key or the private half of an RSA,
 // DSA or Diffie-Hellman key pair. Besides describing itself, a key is where
@@ -43,6 +42,9 @@ public:
         DH_PUBLIC = 6,
     };
 
+    // The text a printing tree shows in place of a secret value.
+    static constexpr const char* HIDDEN_VALUE = "(not shown)";
+
     virtual ~CipherKey();
 
     virtual TYPE getKeyType() const = 0;
@@ -62,7 +64,8 @@ public:
     virtual Bytes getPublicKeyId() const = 0;
     // Whether the public-key information is that of this key.
     virtual bool matchesPublicKey(const SubjectPublicKeyInfo& spki) const = 0;
-    // A printable tree describing the key; private values are not shown.
+    // A printable tree describing the key; secret values show as
+    // HIDDEN_VALUE.
     virtual PrintingTreeNodePtr makePrinting() const = 0;
 
     // The key's own processing objects; an empty pointer when the key has
