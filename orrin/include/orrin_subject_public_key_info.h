@@ -17,6 +17,8 @@ public:
     using Asn1Archiver::fromBer;
 
     SubjectPublicKeyInfo() = default;
+    // The algorithm and the key octets.
+    SubjectPublicKeyInfo(const AlgId& algorithm, const Bytes& subjectPublicKey);
     // Decodes one whole SubjectPublicKeyInfo (errors as the block form of
     // fromBer).
     explicit SubjectPublicKeyInfo(const cbytes& der);

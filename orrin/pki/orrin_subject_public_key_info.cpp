@@ -12,6 +12,11 @@ constexpr uint32_t TAG_BIT_STRING = 3;
 
 } // namespace
 
+SubjectPublicKeyInfo::SubjectPublicKeyInfo(const AlgId& algorithm, const Bytes& subjectPublicKey)
+    : algorithm(algorithm), subjectPublicKey(subjectPublicKey)
+{
+}
+
 SubjectPublicKeyInfo::SubjectPublicKeyInfo(const cbytes& der)
 {
     fromBer(der);
