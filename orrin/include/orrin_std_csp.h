@@ -8,15 +8,23 @@ namespace orrin {
 
 // The library's built-in provider, the one provider of the process selector:
 // it builds processing objects from the library's own algorithms. It has no
-// state; every call builds new objects, so one instance serves all threads.
+// state; every call builds new objects, which hold their own copy of the key
+// material, so one instance serves all threads.
 //
-// Served so far:
+// The create operations answer empty (never raise) for an identifier they do
+// not serve and for a key that cannot be exported:
 // - createHasher: MD2, MD5, SHA-1 and SHA-224/256/384/512 by the
 //   identifier's number; any other number (MD4 included) answers empty.
 // - createKeyedHasher: HMAC with SHA-1 (both HMAC-SHA1 identifiers; their
 //   parameters are not looked at) over the exported bytes of an exportable
 //   symmetric key; any other identifier or key answers empty.
-// The cipher and signature services answer empty.
+// - createSigner, createVerifier: the RSA signature identifiers (MD2 to
+//   SHA-512 with RSA, OIW SHA-1 with RSA) go to the RSA builders below.
+// - createHashedSigner: the same identifiers and the MD5 and SHA-1 pair
+//   (AlgId::MD5_SHA1) go to createRsaHashedSigner.
+// Once an identifier picks a builder, the builder's errors (a key of
+// another kind, bad parameters, malformed key material) reach the caller.
+// The cipher services answer empty.
 class StdCsp : public CryptoServiceProvider, private noncopyable {
 public:
     StdCsp() = default;
@@ -29,6 +37,28 @@ public:
     VerifierPtr createVerifier(const CipherKey& key, const AlgId& alg) override;
     HasherPtr createKeyedHasher(const CipherKey& key, const AlgId& alg) override;
     HasherPtr createHasher(const AlgId& alg) override;
+
+    // The builders never answer empty: they return a configured object or
+    // raise, in this order of checks:
+    // 1. a key of another type raises ErrorCode::INVALID_ARGUMENT "Cipher key
+    //    is not RSA private key." (the signers) or "Cipher key is not RSA
+    //    public key." (the verifier);
+    // 2. an identifier outside the builder's set raises
+    //    ErrorCode::UNSUPPORTED_METHOD "Unsupported signature algorithm.";
+    //    parameters other than absent or NULL raise the error of the
+    //    algorithm's parameter class (ErrorCode::MALFORMED_DATA), for
+    //    AlgId::MD5_SHA1 AlgId::toAlgId's ErrorCode::INVALID_ARGUMENT;
+    // 3. the exported key is decoded (PKCS#8 for the private key,
+    //    SubjectPublicKeyInfo for the public key); their decoding errors pass
+    //    through.
+
+    // An RsaSigner for an RSA signature identifier and an RSA private key.
+    static AccumulatorPtr createRsaSigner(const CipherKey& key, const AlgId& alg);
+    // An RsaHashedSigner for an RSA signature identifier or AlgId::MD5_SHA1
+    // and an RSA private key.
+    static AccumulatorPtr createRsaHashedSigner(const CipherKey& key, const AlgId& alg);
+    // An RsaVerifier for an RSA signature identifier and an RSA public key.
+    static VerifierPtr createRsaVerifier(const CipherKey& key, const AlgId& alg);
 };
 
 } // namespace orrin
