@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace orrin;
 using crypto_test::hex;
@@ -178,4 +180,21 @@ TEST_F(RsaSignatureOracle, Md5Sha1PairIsSignedWithoutDigestInfo)
     ASSERT_EQ(0, run("openssl pkeyutl -verifyrecover -pkeyopt rsa_padding_mode:none -pubin -inkey pub.pem"
                      " -in sig.bin -out block.bin"));
     EXPECT_EQ("0001" + std::string(2 * (256 - 3 - 36), 'f') + "00" + hex(pair), hex(read("block.bin")));
+}
+
+TEST_F(RsaSignatureOracle, SignersSharingOneKeyRecordSignInParallel)
+{
+    // setKey shares the key's record; each thread's own signer must still
+    // give the one deterministic signature.
+    const Bytes message = toBytes(randomData(100));
+    const Bytes expected = sign(AlgId::SHA1_WITH_RSA, message);
+    constexpr int THREADS = 4;
+    std::vector<Bytes> signatures(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([&, t] { signatures[t] = sign(AlgId::SHA1_WITH_RSA, message); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Bytes& signature : signatures)
+        EXPECT_EQ(hex(expected), hex(signature));
 }

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace orrin;
 using crypto_test::ExportedTestKey;
@@ -322,4 +324,29 @@ TEST_F(StdCspRsa, MalformedKeyMaterialRaisesItsDecodingError)
     ExportedTestKey swapped(CipherKey::RSA_PUBLIC, key.pkcs8);
     expectRaise(ErrorCode::MALFORMED_DATA, "Invalid SubjectPublicKeyInfo.",
                 [&] { csp.createVerifier(swapped, AlgId(AlgId::SHA1_WITH_RSA)); });
+}
+
+TEST_F(StdCspRsa, ThreadsSignAtOnceWithOneKeyObject)
+{
+    // The TLS conversations of several units sign with the one process key
+    // at the same time; every signer must come out as if it ran alone.
+    const Bytes message = text("handshake transcript");
+    const Bytes expected = csp.getSigner(privateKey(), AlgId(AlgId::SHA2_256_WITH_RSA))->computeToBytes(message);
+    constexpr int THREADS = 4;
+    std::vector<std::vector<Bytes>> signatures(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            StdCsp own;
+            for (int i = 0; i < 3; ++i)
+                signatures[t].push_back(
+                    own.getSigner(privateKey(), AlgId(AlgId::SHA2_256_WITH_RSA))->computeToBytes(message));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<Bytes>& each : signatures)
+        for (const Bytes& signature : each)
+            EXPECT_EQ(hex(expected), hex(signature));
+    EXPECT_TRUE(opensslVerifies("sha256", message, expected));
 }
