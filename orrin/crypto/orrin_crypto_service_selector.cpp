@@ -4,12 +4,17 @@ namespace orrin {
 
 CryptoServiceSelector::~CryptoServiceSelector() = default;
 
-template <class Ptr, class Ask>
-Ptr CryptoServiceSelector::askProviders(Ask ask) const
+template <class Ptr>
+Ptr CryptoServiceSelector::askKeyThenProviders(const CipherKey& key, const AlgId& alg,
+                                               Ptr (CipherKey::*native)(const AlgId&) const,
+                                               Ptr (CryptoServiceProvider::*create)(const CipherKey&, const AlgId&)) const
 {
+    Ptr answer = (key.*native)(alg);
+    if (!answer.isNull())
+        return answer;
     // Read-only iteration: the list is shared by every thread that asks.
     for (const smart_ptr<CryptoServiceProvider>& provider : getPayload()) {
-        Ptr answer = ask(*provider);
+        answer = ((*provider).*create)(key, alg);
         if (!answer.isNull())
             return answer;
     }
@@ -18,55 +23,44 @@ Ptr CryptoServiceSelector::askProviders(Ask ask) const
 
 FilterPtr CryptoServiceSelector::createEncryptor(const CipherKey& key, const AlgId& alg)
 {
-    FilterPtr native = key.createNativeEncryptor(alg);
-    if (!native.isNull())
-        return native;
-    return askProviders<FilterPtr>([&](CryptoServiceProvider& p) { return p.createEncryptor(key, alg); });
+    return askKeyThenProviders(key, alg, &CipherKey::createNativeEncryptor, &CryptoServiceProvider::createEncryptor);
 }
 
 FilterPtr CryptoServiceSelector::createDecryptor(const CipherKey& key, const AlgId& alg)
 {
-    FilterPtr native = key.createNativeDecryptor(alg);
-    if (!native.isNull())
-        return native;
-    return askProviders<FilterPtr>([&](CryptoServiceProvider& p) { return p.createDecryptor(key, alg); });
+    return askKeyThenProviders(key, alg, &CipherKey::createNativeDecryptor, &CryptoServiceProvider::createDecryptor);
 }
 
 AccumulatorPtr CryptoServiceSelector::createSigner(const CipherKey& key, const AlgId& alg)
 {
-    AccumulatorPtr native = key.createNativeSigner(alg);
-    if (!native.isNull())
-        return native;
-    return askProviders<AccumulatorPtr>([&](CryptoServiceProvider& p) { return p.createSigner(key, alg); });
+    return askKeyThenProviders(key, alg, &CipherKey::createNativeSigner, &CryptoServiceProvider::createSigner);
 }
 
 AccumulatorPtr CryptoServiceSelector::createHashedSigner(const CipherKey& key, const AlgId& alg)
 {
-    AccumulatorPtr native = key.createNativeHashedSigner(alg);
-    if (!native.isNull())
-        return native;
-    return askProviders<AccumulatorPtr>([&](CryptoServiceProvider& p) { return p.createHashedSigner(key, alg); });
+    return askKeyThenProviders(key, alg, &CipherKey::createNativeHashedSigner,
+                               &CryptoServiceProvider::createHashedSigner);
 }
 
 VerifierPtr CryptoServiceSelector::createVerifier(const CipherKey& key, const AlgId& alg)
 {
-    VerifierPtr native = key.createNativeVerifier(alg);
-    if (!native.isNull())
-        return native;
-    return askProviders<VerifierPtr>([&](CryptoServiceProvider& p) { return p.createVerifier(key, alg); });
+    return askKeyThenProviders(key, alg, &CipherKey::createNativeVerifier, &CryptoServiceProvider::createVerifier);
 }
 
 HasherPtr CryptoServiceSelector::createKeyedHasher(const CipherKey& key, const AlgId& alg)
 {
-    HasherPtr native = key.createNativeKeyedHasher(alg);
-    if (!native.isNull())
-        return native;
-    return askProviders<HasherPtr>([&](CryptoServiceProvider& p) { return p.createKeyedHasher(key, alg); });
+    return askKeyThenProviders(key, alg, &CipherKey::createNativeKeyedHasher,
+                               &CryptoServiceProvider::createKeyedHasher);
 }
 
 HasherPtr CryptoServiceSelector::createHasher(const AlgId& alg)
 {
-    return askProviders<HasherPtr>([&](CryptoServiceProvider& p) { return p.createHasher(alg); });
+    for (const smart_ptr<CryptoServiceProvider>& provider : getPayload()) {
+        HasherPtr answer = provider->createHasher(alg);
+        if (!answer.isNull())
+            return answer;
+    }
+    return HasherPtr();
 }
 
 } // namespace orrin

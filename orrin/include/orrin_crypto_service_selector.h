@@ -33,9 +33,11 @@ public:
     HasherPtr createHasher(const AlgId& alg) override;
 
 private:
-    // The first non-empty answer of ask(provider) over the list, in order.
-    template <class Ptr, class Ask>
-    Ptr askProviders(Ask ask) const;
+    // The key's own factory `native`, then `create` of each provider in
+    // order: the first non-empty answer, or empty.
+    template <class Ptr>
+    Ptr askKeyThenProviders(const CipherKey& key, const AlgId& alg, Ptr (CipherKey::*native)(const AlgId&) const,
+                            Ptr (CryptoServiceProvider::*create)(const CipherKey&, const AlgId&)) const;
 };
 
 } // namespace orrin
