@@ -7,6 +7,8 @@
 #include "exported_test_key.h"
 #include "orrin_alg_id.h"
 #include "orrin_error_codes.h"
+#include "orrin_pkcs8_private_key.h"
+#include "orrin_raw_rsa_private_cipher_key.h"
 #include "orrin_std_csp.h"
 #include "orrin_verifier.h"
 #include "rsa_openssl_fixture.h"
@@ -208,11 +210,19 @@ TEST_F(StdCspRsa, VerifierOfAPublicKeyAcceptsOpensslsSignature)
     EXPECT_FALSE(verifier->verify(read("osig.bin")));
 }
 
-TEST_F(StdCspRsa, TheKeyRoadThroughTheProcessSelectorSigns)
+TEST_F(StdCspRsa, TheLibrarysRsaKeySignsThroughTheProcessSelector)
 {
+    // The certificate and TLS roads: the key asks the process selector,
+    // which reaches this provider.
+    const RawRsaPrivateCipherKey rsaKey{Pkcs8PrivateKey(cbytes(key.pkcs8))};
     const Bytes message = text("through the selector");
-    AccumulatorPtr signer = privateKey().getSigner(AlgId(AlgId::SHA1_WITH_RSA));
+    AccumulatorPtr signer = rsaKey.getSigner(AlgId(AlgId::SHA1_WITH_RSA));
     EXPECT_TRUE(opensslVerifies("sha1", message, signer->computeToBytes(message)));
+
+    const Bytes pair = text(std::string(36, '\x33'));
+    write("pair.bin", pair);
+    write("sig.bin", rsaKey.getHashedSigner(AlgId(AlgId::MD5_SHA1))->computeToBytes(pair));
+    EXPECT_EQ(0, run("openssl pkeyutl -verify -pubin -inkey pub.pem -in pair.bin -sigfile sig.bin"));
 }
 
 TEST_F(StdCspRsa, IdentifiersOutsideEachServiceAreDeclined)
@@ -330,17 +340,16 @@ TEST_F(StdCspRsa, ThreadsSignAtOnceWithOneKeyObject)
 {
     // The TLS conversations of several units sign with the one process key
     // at the same time; every signer must come out as if it ran alone.
+    const RawRsaPrivateCipherKey rsaKey{Pkcs8PrivateKey(cbytes(key.pkcs8))};
     const Bytes message = text("handshake transcript");
-    const Bytes expected = csp.getSigner(privateKey(), AlgId(AlgId::SHA2_256_WITH_RSA))->computeToBytes(message);
+    const Bytes expected = rsaKey.getSigner(AlgId(AlgId::SHA2_256_WITH_RSA))->computeToBytes(message);
     constexpr int THREADS = 4;
     std::vector<std::vector<Bytes>> signatures(THREADS);
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
-            StdCsp own;
             for (int i = 0; i < 3; ++i)
-                signatures[t].push_back(
-                    own.getSigner(privateKey(), AlgId(AlgId::SHA2_256_WITH_RSA))->computeToBytes(message));
+                signatures[t].push_back(rsaKey.getSigner(AlgId(AlgId::SHA2_256_WITH_RSA))->computeToBytes(message));
         });
     }
     for (std::thread& thread : threads)
