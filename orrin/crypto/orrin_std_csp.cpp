@@ -8,9 +8,19 @@
 #include "orrin_alg_id_params_sha256_with_rsa.h"
 #include "orrin_alg_id_params_sha384_with_rsa.h"
 #include "orrin_alg_id_params_sha512_with_rsa.h"
+#include "orrin_dh2_subject_public_key_info.h"
+#include "orrin_dh_pop_hashed_signer.h"
+#include "orrin_dh_pop_signer.h"
+#include "orrin_dh_pop_verifier.h"
 #include "orrin_digest_util.h"
+#include "orrin_dsa_hashed_signer.h"
+#include "orrin_dsa_signer.h"
+#include "orrin_dsa_subject_public_key_info.h"
+#include "orrin_dsa_verifier.h"
 #include "orrin_error_codes.h"
 #include "orrin_hmac_filter.h"
+#include "orrin_pkcs8_dh2_private_key.h"
+#include "orrin_pkcs8_dsa_private_key.h"
 #include "orrin_pkcs8_private_key.h"
 #include "orrin_pkcs8_rsa_private_key.h"
 #include "orrin_rsa_hashed_signer.h"
@@ -27,6 +37,10 @@ namespace {
 
 const char* const NOT_RSA_PRIVATE = "Cipher key is not RSA private key.";
 const char* const NOT_RSA_PUBLIC = "Cipher key is not RSA public key.";
+const char* const NOT_DSA_PRIVATE = "Cipher key is not DSA private key.";
+const char* const NOT_DSA_PUBLIC = "Cipher key is not DSA public key.";
+const char* const NOT_DH_PRIVATE = "Cipher key is not Diffie-Hellman private key.";
+const char* const NOT_DH_PUBLIC = "Cipher key is not Diffie-Hellman public key.";
 
 bool isRsaSignature(AlgId::ALG alg)
 {
@@ -43,6 +57,15 @@ void requireKeyType(const CipherKey& key, CipherKey::TYPE type, const char* mess
 [[noreturn]] void raiseUnsupportedAlgorithm()
 {
     ORRIN_RAISE(ErrorCode::UNSUPPORTED_METHOD, "Unsupported signature algorithm.");
+}
+
+// The one identifier of the DSA and proof-of-possession builders; their
+// parameters are not looked at.
+void requireAlgorithm(const AlgId& alg, AlgId::ALG only)
+{
+    if (alg.getAlg() != only) {
+        raiseUnsupportedAlgorithm();
+    }
 }
 
 // Decodes the parameters of an RSA signature identifier with the class of
@@ -79,18 +102,61 @@ void checkRsaSignatureParams(const AlgId& alg)
     }
 }
 
-// The PKCS#1 key inside the key's PKCS#8 export. The exported DER and the
-// PKCS#8 structure are released (and wiped) before the key is returned.
-Pkcs1RsaPrivateKey exportRsaPrivateKey(const CipherKey& key)
+// The typed view of a key's export (PrivateKeyInfo DER for the private
+// types, SubjectPublicKeyInfo DER for the public ones); the exported bytes
+// and the untyped structure are released before it is returned.
+template <class Typed>
+Typed exportPrivate(const CipherKey& key)
 {
-    Pkcs8RsaPrivateKey typed(Pkcs8PrivateKey(cbytes(key.exportKey())));
-    return typed.getPrivateKey();
+    return Typed(Pkcs8PrivateKey(cbytes(key.exportKey())));
 }
 
-Pkcs1RsaPublicKey exportRsaPublicKey(const CipherKey& key)
+template <class Typed>
+Typed exportPublic(const CipherKey& key)
 {
-    RsaSubjectPublicKeyInfo typed(SubjectPublicKeyInfo(cbytes(key.exportKey())));
-    return typed.getPublicKey();
+    return Typed(SubjectPublicKeyInfo(cbytes(key.exportKey())));
+}
+
+// A new processing object of class Made, keyed with the material.
+template <class Made, class Material>
+smart_ptr<Made> keyed(const Material& material)
+{
+    smart_ptr<Made> made = smart_ptr<Made>::create();
+    made->setKey(material);
+    return made;
+}
+
+// The builders of one service by identifier family; null where the service
+// has no builder for the family.
+template <class Result>
+struct Builders {
+    typedef Result (*Builder)(const CipherKey&, const AlgId&);
+    Builder rsa;
+    Builder dsa;
+    Builder dhPop;
+    Builder md5Sha1;
+};
+
+// The builder the identifier picks, asked only for an exportable key; an
+// identifier without a builder or a key that cannot be exported gets empty.
+template <class Result>
+Result dispatch(const Builders<Result>& builders, const CipherKey& key, const AlgId& alg)
+{
+    const AlgId::ALG number = alg.getAlg();
+    typename Builders<Result>::Builder builder = nullptr;
+    if (isRsaSignature(number)) {
+        builder = builders.rsa;
+    } else if (number == AlgId::DSA_WITH_SHA1) {
+        builder = builders.dsa;
+    } else if (number == AlgId::DH_POP) {
+        builder = builders.dhPop;
+    } else if (number == AlgId::MD5_SHA1) {
+        builder = builders.md5Sha1;
+    }
+    if (builder == nullptr || !key.isExportable()) {
+        return Result();
+    }
+    return builder(key, alg);
 }
 
 } // namespace
@@ -109,27 +175,21 @@ FilterPtr StdCsp::createDecryptor(const CipherKey&, const AlgId&)
 
 AccumulatorPtr StdCsp::createSigner(const CipherKey& key, const AlgId& alg)
 {
-    if (isRsaSignature(alg.getAlg()) && key.isExportable()) {
-        return createRsaSigner(key, alg);
-    }
-    return AccumulatorPtr();
+    const Builders<AccumulatorPtr> builders = {&createRsaSigner, &createDsaSigner, &createDhPopSigner, nullptr};
+    return dispatch(builders, key, alg);
 }
 
 AccumulatorPtr StdCsp::createHashedSigner(const CipherKey& key, const AlgId& alg)
 {
-    const AlgId::ALG number = alg.getAlg();
-    if ((isRsaSignature(number) || number == AlgId::MD5_SHA1) && key.isExportable()) {
-        return createRsaHashedSigner(key, alg);
-    }
-    return AccumulatorPtr();
+    const Builders<AccumulatorPtr> builders = {&createRsaHashedSigner, &createDsaHashedSigner,
+                                               &createDhPopHashedSigner, &createRsaHashedSigner};
+    return dispatch(builders, key, alg);
 }
 
 VerifierPtr StdCsp::createVerifier(const CipherKey& key, const AlgId& alg)
 {
-    if (isRsaSignature(alg.getAlg()) && key.isExportable()) {
-        return createRsaVerifier(key, alg);
-    }
-    return VerifierPtr();
+    const Builders<VerifierPtr> builders = {&createRsaVerifier, &createDsaVerifier, &createDhPopVerifier, nullptr};
+    return dispatch(builders, key, alg);
 }
 
 HasherPtr StdCsp::createKeyedHasher(const CipherKey& key, const AlgId& alg)
@@ -156,7 +216,7 @@ AccumulatorPtr StdCsp::createRsaSigner(const CipherKey& key, const AlgId& alg)
 {
     requireKeyType(key, CipherKey::RSA_PRIVATE, NOT_RSA_PRIVATE);
     checkRsaSignatureParams(alg);
-    const Pkcs1RsaPrivateKey material = exportRsaPrivateKey(key);
+    const Pkcs1RsaPrivateKey material = exportPrivate<Pkcs8RsaPrivateKey>(key).getPrivateKey();
     smart_ptr<RsaSigner> signer = smart_ptr<RsaSigner>::create();
     signer->setAlgorithm(alg.getAlg());
     signer->setKey(material);
@@ -172,7 +232,7 @@ AccumulatorPtr StdCsp::createRsaHashedSigner(const CipherKey& key, const AlgId& 
     } else {
         checkRsaSignatureParams(alg);
     }
-    const Pkcs1RsaPrivateKey material = exportRsaPrivateKey(key);
+    const Pkcs1RsaPrivateKey material = exportPrivate<Pkcs8RsaPrivateKey>(key).getPrivateKey();
     smart_ptr<RsaHashedSigner> signer = smart_ptr<RsaHashedSigner>::create();
     signer->setAlgorithm(alg.getAlg());
     signer->setKey(material);
@@ -185,8 +245,50 @@ VerifierPtr StdCsp::createRsaVerifier(const CipherKey& key, const AlgId& alg)
     checkRsaSignatureParams(alg);
     smart_ptr<RsaVerifier> verifier = smart_ptr<RsaVerifier>::create();
     verifier->setAlgorithm(alg.getAlg());
-    verifier->setKey(exportRsaPublicKey(key));
+    verifier->setKey(exportPublic<RsaSubjectPublicKeyInfo>(key).getPublicKey());
     return verifier;
+}
+
+AccumulatorPtr StdCsp::createDsaSigner(const CipherKey& key, const AlgId& alg)
+{
+    requireKeyType(key, CipherKey::DSA_PRIVATE, NOT_DSA_PRIVATE);
+    requireAlgorithm(alg, AlgId::DSA_WITH_SHA1);
+    return keyed<DsaSigner>(exportPrivate<Pkcs8DsaPrivateKey>(key));
+}
+
+AccumulatorPtr StdCsp::createDsaHashedSigner(const CipherKey& key, const AlgId& alg)
+{
+    requireKeyType(key, CipherKey::DSA_PRIVATE, NOT_DSA_PRIVATE);
+    requireAlgorithm(alg, AlgId::DSA_WITH_SHA1);
+    return keyed<DsaHashedSigner>(exportPrivate<Pkcs8DsaPrivateKey>(key));
+}
+
+VerifierPtr StdCsp::createDsaVerifier(const CipherKey& key, const AlgId& alg)
+{
+    requireKeyType(key, CipherKey::DSA_PUBLIC, NOT_DSA_PUBLIC);
+    requireAlgorithm(alg, AlgId::DSA_WITH_SHA1);
+    return keyed<DsaVerifier>(exportPublic<DsaSubjectPublicKeyInfo>(key));
+}
+
+AccumulatorPtr StdCsp::createDhPopSigner(const CipherKey& key, const AlgId& alg)
+{
+    requireKeyType(key, CipherKey::DH_PRIVATE, NOT_DH_PRIVATE);
+    requireAlgorithm(alg, AlgId::DH_POP);
+    return keyed<DhPopSigner>(exportPrivate<Pkcs8Dh2PrivateKey>(key));
+}
+
+AccumulatorPtr StdCsp::createDhPopHashedSigner(const CipherKey& key, const AlgId& alg)
+{
+    requireKeyType(key, CipherKey::DH_PRIVATE, NOT_DH_PRIVATE);
+    requireAlgorithm(alg, AlgId::DH_POP);
+    return keyed<DhPopHashedSigner>(exportPrivate<Pkcs8Dh2PrivateKey>(key));
+}
+
+VerifierPtr StdCsp::createDhPopVerifier(const CipherKey& key, const AlgId& alg)
+{
+    requireKeyType(key, CipherKey::DH_PUBLIC, NOT_DH_PUBLIC);
+    requireAlgorithm(alg, AlgId::DH_POP);
+    return keyed<DhPopVerifier>(exportPublic<Dh2SubjectPublicKeyInfo>(key));
 }
 
 } // namespace orrin

@@ -18,10 +18,11 @@ namespace orrin {
 // - createKeyedHasher: HMAC with SHA-1 (both HMAC-SHA1 identifiers; their
 //   parameters are not looked at) over the exported bytes of an exportable
 //   symmetric key; any other identifier or key answers empty.
-// - createSigner, createVerifier: the RSA signature identifiers (MD2 to
-//   SHA-512 with RSA, OIW SHA-1 with RSA) go to the RSA builders below.
-// - createHashedSigner: the same identifiers and the MD5 and SHA-1 pair
-//   (AlgId::MD5_SHA1) go to createRsaHashedSigner.
+// - createSigner, createHashedSigner, createVerifier: the identifier picks
+//   the builder below: the RSA signature identifiers (MD2 to SHA-512 with
+//   RSA, OIW SHA-1 with RSA) the RSA builders, AlgId::DSA_WITH_SHA1 the DSA
+//   builders, AlgId::DH_POP the proof-of-possession builders; the MD5 and
+//   SHA-1 pair (AlgId::MD5_SHA1) only createRsaHashedSigner.
 // Once an identifier picks a builder, the builder's errors (a key of
 // another kind, bad parameters, malformed key material) reach the caller.
 // The cipher services answer empty.
@@ -41,16 +42,20 @@ public:
     // The builders never answer empty: they return a configured object or
     // raise, in this order of checks:
     // 1. a key of another type raises ErrorCode::INVALID_ARGUMENT "Cipher key
-    //    is not RSA private key." (the signers) or "Cipher key is not RSA
-    //    public key." (the verifier);
+    //    is not RSA private key." ("... RSA public key.", "... DSA private
+    //    key.", "... DSA public key.", "... Diffie-Hellman private key.",
+    //    "... Diffie-Hellman public key.": the signers take the private key
+    //    of their family, the verifiers the public key);
     // 2. an identifier outside the builder's set raises
     //    ErrorCode::UNSUPPORTED_METHOD "Unsupported signature algorithm.";
-    //    parameters other than absent or NULL raise the error of the
-    //    algorithm's parameter class (ErrorCode::MALFORMED_DATA), for
-    //    AlgId::MD5_SHA1 AlgId::toAlgId's ErrorCode::INVALID_ARGUMENT;
-    // 3. the exported key is decoded (PKCS#8 for the private key,
-    //    SubjectPublicKeyInfo for the public key); their decoding errors pass
-    //    through.
+    //    the RSA builders also refuse parameters other than absent or NULL
+    //    with the error of the algorithm's parameter class
+    //    (ErrorCode::MALFORMED_DATA), for AlgId::MD5_SHA1 with
+    //    AlgId::toAlgId's ErrorCode::INVALID_ARGUMENT; the DSA and
+    //    proof-of-possession builders do not look at the parameters;
+    // 3. the exported key is decoded (PKCS#8 for a private key,
+    //    SubjectPublicKeyInfo for a public key) into its family's typed
+    //    view; decoding errors and a foreign key algorithm pass through.
 
     // An RsaSigner for an RSA signature identifier and an RSA private key.
     static AccumulatorPtr createRsaSigner(const CipherKey& key, const AlgId& alg);
@@ -59,6 +64,19 @@ public:
     static AccumulatorPtr createRsaHashedSigner(const CipherKey& key, const AlgId& alg);
     // An RsaVerifier for an RSA signature identifier and an RSA public key.
     static VerifierPtr createRsaVerifier(const CipherKey& key, const AlgId& alg);
+
+    // A DsaSigner, DsaHashedSigner or DsaVerifier for AlgId::DSA_WITH_SHA1
+    // and a DSA private (signers) or public (verifier) key.
+    static AccumulatorPtr createDsaSigner(const CipherKey& key, const AlgId& alg);
+    static AccumulatorPtr createDsaHashedSigner(const CipherKey& key, const AlgId& alg);
+    static VerifierPtr createDsaVerifier(const CipherKey& key, const AlgId& alg);
+
+    // A DhPopSigner, DhPopHashedSigner or DhPopVerifier for AlgId::DH_POP
+    // and an X9.42 Diffie-Hellman private (signers) or public (verifier)
+    // key.
+    static AccumulatorPtr createDhPopSigner(const CipherKey& key, const AlgId& alg);
+    static AccumulatorPtr createDhPopHashedSigner(const CipherKey& key, const AlgId& alg);
+    static VerifierPtr createDhPopVerifier(const CipherKey& key, const AlgId& alg);
 };
 
 } // namespace orrin

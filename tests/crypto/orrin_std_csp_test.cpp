@@ -7,15 +7,25 @@
 #include "exported_test_key.h"
 #include "orrin_alg_id.h"
 #include "orrin_error_codes.h"
+#include "orrin_dh_util.h"
+#include "orrin_pkcs8_dh2_private_key.h"
 #include "orrin_pkcs8_private_key.h"
+#include "orrin_raw_dh_private_cipher_key.h"
+#include "orrin_raw_dsa_private_cipher_key.h"
+#include "orrin_sha1_hasher.h"
 #include "orrin_raw_rsa_private_cipher_key.h"
 #include "orrin_std_csp.h"
 #include "orrin_verifier.h"
+#include "prerequisite.h"
 #include "rsa_openssl_fixture.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -358,4 +368,175 @@ TEST_F(StdCspRsa, ThreadsSignAtOnceWithOneKeyObject)
         for (const Bytes& signature : each)
             EXPECT_EQ(hex(expected), hex(signature));
     EXPECT_TRUE(opensslVerifies("sha256", message, expected));
+}
+
+namespace {
+
+// A DSA key pair that openssl made (its public half as a public key of the
+// provider's own kind) and an X9.42 Diffie-Hellman key pair of our own
+// generator, made once for the program.
+class StdCspDsaDh : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (dsaMade || !outside_tool::haveCommand("openssl"))
+            return;
+        dir.reset(new test_support::TempDir());
+        dsaMade = opensslRun("openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:1024"
+                             " -pkeyopt dsa_paramgen_q_bits:160 -out params.pem"
+                             " && openssl genpkey -paramfile params.pem -out dsa.pem"
+                             " && openssl pkey -in dsa.pem -pubout -out dsapub.pem"
+                             " && openssl pkcs8 -topk8 -nocrypt -in dsa.pem -outform DER -out dsa.pkcs8.der"
+                             " && openssl pkey -in dsa.pem -pubout -outform DER -out dsa.spki.der") == 0;
+    }
+
+    void SetUp() override
+    {
+        if (!outside_tool::haveCommand("openssl"))
+            MISSING_PREREQUISITE() << "openssl is not installed";
+        ASSERT_TRUE(dsaMade) << "openssl could not make the DSA key";
+    }
+
+    static int opensslRun(const std::string& commands)
+    {
+        return outside_tool::runCommand("cd " + dir->path + " && " + commands, "").status;
+    }
+
+    static Bytes readFile(const std::string& name)
+    {
+        std::ifstream in(dir->file(name), std::ios::binary);
+        const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text(raw);
+    }
+
+    static void writeFile(const std::string& name, const Bytes& octets)
+    {
+        ASSERT_TRUE(dir->write(name, std::string(reinterpret_cast<const char*>(octets.data()), octets.length())));
+    }
+
+    static const RawDsaPrivateCipherKey& dsaKey()
+    {
+        static const RawDsaPrivateCipherKey k{Pkcs8PrivateKey(cbytes(readFile("dsa.pkcs8.der")))};
+        return k;
+    }
+    static ExportedTestKey& dsaPublicKey()
+    {
+        static ExportedTestKey k(CipherKey::DSA_PUBLIC, readFile("dsa.spki.der"));
+        return k;
+    }
+    static const Pkcs8Dh2PrivateKey& dhPair()
+    {
+        static const Pkcs8Dh2PrivateKey pair = DhUtil::generateKeyPair(512);
+        return pair;
+    }
+    static const RawDhPrivateCipherKey& dhKey()
+    {
+        static const RawDhPrivateCipherKey k{dhPair()};
+        return k;
+    }
+    static ExportedTestKey& dhPublicKey()
+    {
+        static ExportedTestKey k(CipherKey::DH_PUBLIC, dhPair().toSpki().toDer());
+        return k;
+    }
+
+    static Bytes sha1(const Bytes& message) { return Sha1Hasher().computeToBytes(message); }
+
+    StdCsp csp;
+
+    static inline std::unique_ptr<test_support::TempDir> dir;
+    static inline bool dsaMade = false;
+};
+
+} // namespace
+
+TEST_F(StdCspDsaDh, DsaSignaturesOfTheProviderPassOpenssl)
+{
+    const Bytes message = text("signed with DSA through the selector");
+    writeFile("msg.bin", message);
+    // The key road: the library's DSA key asks the process selector.
+    writeFile("sig.bin", dsaKey().getSigner(AlgId(AlgId::DSA_WITH_SHA1))->computeToBytes(message));
+    EXPECT_EQ(0, opensslRun("openssl dgst -sha1 -verify dsapub.pem -signature sig.bin msg.bin"));
+    writeFile("sig.bin", csp.getHashedSigner(dsaKey(), AlgId(AlgId::DSA_WITH_SHA1))->computeToBytes(sha1(message)));
+    EXPECT_EQ(0, opensslRun("openssl dgst -sha1 -verify dsapub.pem -signature sig.bin msg.bin"));
+    // Another message must fail, or the checks above prove nothing.
+    writeFile("msg.bin", text("another message"));
+    EXPECT_NE(0, opensslRun("openssl dgst -sha1 -verify dsapub.pem -signature sig.bin msg.bin"));
+}
+
+TEST_F(StdCspDsaDh, DsaVerifierOfTheProviderAcceptsOpensslsSignature)
+{
+    const Bytes message = text("signed by openssl with DSA");
+    writeFile("msg.bin", message);
+    ASSERT_EQ(0, opensslRun("openssl dgst -sha1 -sign dsa.pem -out osig.bin msg.bin"));
+    VerifierPtr verifier = csp.getVerifier(dsaPublicKey(), AlgId(AlgId::DSA_WITH_SHA1));
+    verifier->init();
+    verifier->update(message);
+    EXPECT_TRUE(verifier->verify(readFile("osig.bin")));
+    EXPECT_TRUE(verifier->verify(sha1(message), readFile("osig.bin")));
+    EXPECT_FALSE(verifier->verify(sha1(text("another message")), readFile("osig.bin")));
+}
+
+TEST_F(StdCspDsaDh, ProofOfPossessionSignsAndVerifiesThroughTheProvider)
+{
+    const Bytes message = text("certificate request");
+    const Bytes signature = dhKey().getSigner(AlgId(AlgId::DH_POP))->computeToBytes(message);
+    VerifierPtr verifier = csp.getVerifier(dhPublicKey(), AlgId(AlgId::DH_POP));
+    verifier->init();
+    verifier->update(message);
+    EXPECT_TRUE(verifier->verify(signature));
+    const Bytes hashed = csp.getHashedSigner(dhKey(), AlgId(AlgId::DH_POP))->computeToBytes(sha1(message));
+    EXPECT_TRUE(verifier->verify(sha1(message), hashed));
+    EXPECT_FALSE(verifier->verify(sha1(text("another request")), hashed));
+}
+
+TEST_F(StdCspDsaDh, EachBuilderWantsTheKeyOfItsFamily)
+{
+    struct Row {
+        AlgId::ALG alg;
+        const SignatureService& service;
+        CipherKey::TYPE wrong;
+        const char* message;
+    };
+    const Row rows[] = {
+        {AlgId::DSA_WITH_SHA1, SIGNATURE_SERVICES[0], CipherKey::RSA_PRIVATE, "Cipher key is not DSA private key."},
+        {AlgId::DSA_WITH_SHA1, SIGNATURE_SERVICES[1], CipherKey::DH_PRIVATE, "Cipher key is not DSA private key."},
+        {AlgId::DSA_WITH_SHA1, SIGNATURE_SERVICES[2], CipherKey::DSA_PRIVATE, "Cipher key is not DSA public key."},
+        {AlgId::DH_POP, SIGNATURE_SERVICES[0], CipherKey::DSA_PRIVATE, "Cipher key is not Diffie-Hellman private key."},
+        {AlgId::DH_POP, SIGNATURE_SERVICES[1], CipherKey::SYMMETRIC, "Cipher key is not Diffie-Hellman private key."},
+        {AlgId::DH_POP, SIGNATURE_SERVICES[2], CipherKey::DH_PRIVATE, "Cipher key is not Diffie-Hellman public key."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.service.name) + " " + std::to_string(int(row.alg)));
+        ExportedTestKey k(row.wrong, Bytes());
+        expectRaise(ErrorCode::INVALID_ARGUMENT, row.message, [&] { row.service.createIsEmpty(csp, k, AlgId(row.alg)); });
+        EXPECT_EQ(0, k.exports.load());
+        ExportedTestKey sealed(row.wrong, Bytes(), false);
+        EXPECT_TRUE(row.service.createIsEmpty(csp, sealed, AlgId(row.alg)));
+    }
+    // None of the library's key classes is a public key: every signature
+    // identifier refuses them all for verification.
+    for (int alg = AlgId::MD2_WITH_RSA; alg <= AlgId::DH_POP; ++alg) {
+        const char* message = alg == AlgId::DSA_WITH_SHA1 ? "Cipher key is not DSA public key."
+                              : alg == AlgId::DH_POP      ? "Cipher key is not Diffie-Hellman public key."
+                                                          : "Cipher key is not RSA public key.";
+        for (const CipherKey* k : {static_cast<const CipherKey*>(&dsaKey()), static_cast<const CipherKey*>(&dhKey())}) {
+            SCOPED_TRACE(std::to_string(alg) + " " + std::to_string(int(k->getKeyType())));
+            expectRaise(ErrorCode::INVALID_ARGUMENT, message,
+                        [&] { csp.createVerifier(*k, AlgId(static_cast<AlgId::ALG>(alg))); });
+        }
+    }
+}
+
+TEST_F(StdCspDsaDh, BuildersTakeOnlyTheirOneIdentifierAndIgnoreItsParameters)
+{
+    const char* const UNSUPPORTED = "Unsupported signature algorithm.";
+    expectRaise(ErrorCode::UNSUPPORTED_METHOD, UNSUPPORTED, [&] { StdCsp::createDsaSigner(dsaKey(), AlgId(AlgId::DH_POP)); });
+    expectRaise(ErrorCode::UNSUPPORTED_METHOD, UNSUPPORTED,
+                [&] { StdCsp::createDsaVerifier(dsaPublicKey(), AlgId(AlgId::SHA1_WITH_RSA)); });
+    expectRaise(ErrorCode::UNSUPPORTED_METHOD, UNSUPPORTED,
+                [&] { StdCsp::createDhPopHashedSigner(dhKey(), AlgId(AlgId::DSA_WITH_SHA1)); });
+    const Bytes odd = text(std::string("\x04\x01\x00", 3));
+    EXPECT_FALSE(csp.createSigner(dsaKey(), AlgId(AlgId::DSA_WITH_SHA1, odd)).isNull());
+    EXPECT_FALSE(csp.createVerifier(dhPublicKey(), AlgId(AlgId::DH_POP, odd)).isNull());
 }
