@@ -1,0 +1,40 @@
+#include "orrin_validity_period.h"
+
+#include "orrin_der_encoder.h"
+#include "orrin_x509_util.h"
+
+namespace orrin {
+
+namespace {
+
+constexpr uint32_t TAG_SEQUENCE = 0x20000010;
+
+} // namespace
+
+ValidityPeriod::ValidityPeriod() = default;
+
+ValidityPeriod::ValidityPeriod(const ValidityPeriod& other) = default;
+
+ValidityPeriod& ValidityPeriod::operator=(const ValidityPeriod& other) = default;
+
+ValidityPeriod::~ValidityPeriod() = default;
+
+void ValidityPeriod::fromBer(Asn1Parser& parser)
+{
+    decodeGuarded("Invalid validity period.", [&] {
+        const uint32_t level = parser.enter(TAG_SEQUENCE);
+        notBefore = X509Util::parseTimeBer(parser);
+        notAfter = X509Util::parseTimeBer(parser);
+        parser.leave(level);
+    });
+}
+
+Bytes ValidityPeriod::toDer() const
+{
+    DerEncoder encoder;
+    encoder.append(X509Util::toDer(notBefore));
+    encoder.append(X509Util::toDer(notAfter));
+    return encoder.wrapSequence().getBytes();
+}
+
+} // namespace orrin

@@ -1,0 +1,280 @@
+#include "orrin_x501_dn_notation.h"
+
+#include "orrin_asn1_util.h"
+#include "orrin_char_coding.h"
+#include "orrin_unicode_util.h"
+#include "orrin_x501_ava_type.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace orrin {
+
+namespace {
+
+constexpr uint32_t PRINTABLE = 19;
+constexpr uint32_t UTF8 = 12;
+constexpr uint32_t IA5 = 22;
+
+// Universal string tags whose values are written as text.
+constexpr uint8_t TAG_UTF8_STRING = 12;
+constexpr uint8_t TAG_NUMERIC_STRING = 18;
+constexpr uint8_t TAG_PRINTABLE_STRING = 19;
+constexpr uint8_t TAG_TELETEX_STRING = 20;
+constexpr uint8_t TAG_IA5_STRING = 22;
+constexpr uint8_t TAG_VISIBLE_STRING = 26;
+constexpr uint8_t TAG_GENERAL_STRING = 27;
+constexpr uint8_t TAG_UNIVERSAL_STRING = 28;
+constexpr uint8_t TAG_BMP_STRING = 30;
+
+const char* const LOWER_HEX = "0123456789abcdef";
+const char* const UPPER_HEX = "0123456789ABCDEF";
+
+bool isTextTag(uint8_t tag) noexcept
+{
+    switch (tag) {
+    case TAG_UTF8_STRING:
+    case TAG_NUMERIC_STRING:
+    case TAG_PRINTABLE_STRING:
+    case TAG_TELETEX_STRING:
+    case TAG_IA5_STRING:
+    case TAG_VISIBLE_STRING:
+    case TAG_GENERAL_STRING:
+    case TAG_UNIVERSAL_STRING:
+    case TAG_BMP_STRING:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The six white-space characters of the C locale.
+bool isWhiteSpace(uint8_t byte) noexcept
+{
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+bool isSpecial(uint32_t code) noexcept
+{
+    return code < 0x80 && code != 0 && std::strchr(",=+\"\\<>;", static_cast<int>(code)) != nullptr;
+}
+
+bool isControl(uint32_t code) noexcept
+{
+    return code < 0x20 || code == 0x7F;
+}
+
+// One character of the value: its code and its bytes.
+struct Character {
+    uint32_t code;
+    const uint8_t* begin;
+    uint32_t length;
+};
+
+// The value cut into UTF-8 characters; a malformed sequence is one
+// character of code U+FFFD.
+std::vector<Character> characters(const cbytes& value)
+{
+    std::vector<Character> out;
+    const uint8_t* p = value.data;
+    const uint8_t* const end = value.data + value.length;
+    while (p < end) {
+        Character c{0, p, 0};
+        c.length = UnicodeUtil::decodeUtf8(&c.code, p, end);
+        if (c.length == 0) {
+            // Cannot happen for a non-empty range; guards the loop anyway.
+            c.code = *p;
+            c.length = 1;
+        }
+        out.push_back(c);
+        p += c.length;
+    }
+    return out;
+}
+
+// The character is written byte by byte as hex escapes.
+bool needsHexEscape(uint32_t code, uint32_t flags) noexcept
+{
+    return isControl(code) || ((flags & X501DnNotation::ESCAPE_NON_ASCII) != 0 && code > 0x7F);
+}
+
+void appendHexEscapes(String& out, const Character& c)
+{
+    for (uint32_t i = 0; i < c.length; ++i) {
+        out.append('\\');
+        out.append(UPPER_HEX[c.begin[i] >> 4]);
+        out.append(UPPER_HEX[c.begin[i] & 0x0F]);
+    }
+}
+
+void appendLowerHex(String& out, const uint8_t* data, uint32_t length)
+{
+    for (uint32_t i = 0; i < length; ++i) {
+        out.append(LOWER_HEX[data[i] >> 4]);
+        out.append(LOWER_HEX[data[i] & 0x0F]);
+    }
+}
+
+} // namespace
+
+const X501DnNotation::AtInfo X501DnNotation::AT_INFOS[20] = {
+    {{PRINTABLE, UTF8}, X501AvaType::COMMON_NAME, "cn", {"cn", "commonName", "2.5.4.3"}},
+    {{PRINTABLE, UTF8}, X501AvaType::LOCALITY_NAME, "l", {"l", "localityName", "2.5.4.7"}},
+    {{PRINTABLE, UTF8}, X501AvaType::STATE_OR_PROVINCE_NAME, "st", {"st", "stateOrProvinceName", "2.5.4.8"}},
+    {{PRINTABLE, UTF8},
+     X501AvaType::ORGANIZATION_NAME,
+     "o",
+     {"o", "org", "organization", "organizationName", "2.5.4.10"}},
+    {{PRINTABLE, UTF8},
+     X501AvaType::ORGANIZATIONAL_UNIT_NAME,
+     "ou",
+     {"ou", "organizationalUnit", "organizationalUnitName", "2.5.4.11"}},
+    {{PRINTABLE}, X501AvaType::COUNTRY_NAME, "c", {"c", "countryName", "country", "2.5.4.6"}},
+    {{PRINTABLE, UTF8}, X501AvaType::STREET_ADDRESS, "street", {"street", "streetAddress", "2.5.4.9"}},
+    {{IA5}, X501AvaType::DOMAIN_COMPONENT, "dc", {"dc", "domainComponent", "0.9.2342.19200300.100.1.25"}},
+    {{PRINTABLE}, X501AvaType::SERIAL_NUMBER, "serialNumber", {"serialNumber", "2.5.4.5"}},
+    {{PRINTABLE, UTF8}, X501AvaType::TITLE, "title", {"title", "2.5.4.12"}},
+    {{PRINTABLE, UTF8}, X501AvaType::POSTAL_CODE, "postalCode", {"postalCode", "2.5.4.17"}},
+    {{IA5}, X501AvaType::EMAIL_ADDRESS, "e", {"e", "emailAddress", "1.2.840.113549.1.9.1"}},
+    {{PRINTABLE}, X501AvaType::DN_QUALIFIER, "dnQualifier", {"dnQualifier", "2.5.4.46"}},
+    {{PRINTABLE, UTF8}, X501AvaType::SURNAME, "surname", {"sn", "surname", "2.5.4.4"}},
+    {{PRINTABLE, UTF8}, X501AvaType::GIVEN_NAME, "givenName", {"givenName", "2.5.4.42"}},
+    {{PRINTABLE, UTF8}, X501AvaType::INITIALS, "initials", {"initials", "2.5.4.43"}},
+    {{PRINTABLE, UTF8},
+     X501AvaType::GENERATION_QUALIFIER,
+     "generationQualifier",
+     {"generationQualifier", "2.5.4.44"}},
+    {{PRINTABLE, UTF8}, X501AvaType::NAME, "name", {"name", "2.5.4.41"}},
+    {{PRINTABLE, UTF8}, X501AvaType::USER_ID, "uid", {"uid", "userId", "0.9.2342.19200300.100.1.1"}},
+    {{}, cbytes(), nullptr, {}},
+};
+
+X501DnNotation::X501DnNotation() : flags(ESCAPE_NON_ASCII), multiLine(false), indent(0), separator(",") {}
+
+const char* X501DnNotation::findName(const cbytes& oid) noexcept
+{
+    for (const AtInfo* row = AT_INFOS; row->name != nullptr; ++row)
+        if (row->oid.length == oid.length && std::memcmp(row->oid.data, oid.data, oid.length) == 0)
+            return row->name;
+    return nullptr;
+}
+
+void X501DnNotation::appendBreak(String& out) const
+{
+    out.append('\n');
+    for (uint32_t i = 0; i < indent; ++i)
+        out.append(' ');
+}
+
+void X501DnNotation::format(String& out, const X501Dn& name) const
+{
+    const auto& rdns = name.getPayload();
+    for (auto rdn = rdns.rbegin(); rdn != rdns.rend(); ++rdn) {
+        if (rdn != rdns.rbegin()) {
+            out.append(separator);
+            if (multiLine)
+                appendBreak(out);
+        }
+        formatRdn(out, *rdn, *this);
+    }
+}
+
+void X501DnNotation::formatRdn(String& out, const X501Rdn& rdn, const X501DnNotation& notation)
+{
+    std::vector<String> texts;
+    for (const X501Ava& ava : rdn.getPayload()) {
+        String text;
+        formatAva(text, ava, notation.flags);
+        texts.push_back(text);
+    }
+    std::sort(texts.begin(), texts.end());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i != 0) {
+            if (notation.multiLine) {
+                notation.appendBreak(out);
+                out.append(" + ");
+            } else {
+                out.append('+');
+            }
+        }
+        out.append(texts[i]);
+    }
+}
+
+void X501DnNotation::formatAva(String& out, const X501Ava& ava, uint32_t flags)
+{
+    const char* name = findName(ava.getType());
+    if (name != nullptr)
+        out.append(name);
+    else
+        out.append(Asn1Util::buildOidString(ava.getType()));
+    out.append('=');
+    formatValue(out, ava.getValueTag(), ava.getValue(), flags);
+}
+
+void X501DnNotation::formatValue(String& out, const Bytes& tag, const Bytes& value, uint32_t flags)
+{
+    if (tag.length() != 1 || !isTextTag(tag.data()[0])) {
+        formatHexValue(out, tag, value);
+        return;
+    }
+    switch (tag.data()[0]) {
+    case TAG_BMP_STRING:
+        escapeValue(out, String(value).transcode(CharCoding::CES::UTF_16BE, CharCoding::CES::UTF_8N), flags);
+        break;
+    case TAG_UNIVERSAL_STRING:
+        escapeValue(out, String(value).transcode(CharCoding::CES::UTF_32BE, CharCoding::CES::UTF_8N), flags);
+        break;
+    default:
+        escapeValue(out, value, flags);
+        break;
+    }
+}
+
+void X501DnNotation::formatHexValue(String& out, const Bytes& tag, const Bytes& value)
+{
+    uint8_t length[Asn1Util::MAX_LENGTH_OCTETS];
+    const uint32_t lengthOctets = Asn1Util::encodeLength(length, value.length());
+    out.append('#');
+    appendLowerHex(out, tag.data(), tag.length());
+    appendLowerHex(out, length, lengthOctets);
+    appendLowerHex(out, value.data(), value.length());
+}
+
+void X501DnNotation::escapeValue(String& out, const cbytes& value, uint32_t flags)
+{
+    if (value.length == 0)
+        return;
+    const std::vector<Character> chars = characters(value);
+    const bool leading = isWhiteSpace(value.data[0]) || value.data[0] == '#';
+    const bool trailing = isWhiteSpace(value.data[value.length - 1]);
+    const bool plain = !leading && !trailing && std::none_of(chars.begin(), chars.end(), [&](const Character& c) {
+        return isSpecial(c.code) || needsHexEscape(c.code, flags);
+    });
+    if (plain) {
+        out.append(reinterpret_cast<const char*>(value.data), value.length);
+        return;
+    }
+    const bool minimal = (flags & MINIMAL_ESCAPING) != 0;
+    size_t first = 0;
+    if (!minimal && leading) {
+        out.append('\\');
+        out.append(reinterpret_cast<const char*>(chars[0].begin), chars[0].length);
+        first = 1;
+    }
+    for (size_t i = first; i < chars.size(); ++i) {
+        const Character& c = chars[i];
+        const bool last = i + 1 == chars.size();
+        if (!minimal && (isSpecial(c.code) || (last && c.length == 1 && isWhiteSpace(*c.begin)))) {
+            out.append('\\');
+            out.append(reinterpret_cast<const char*>(c.begin), c.length);
+        } else if (needsHexEscape(c.code, flags)) {
+            appendHexEscapes(out, c);
+        } else {
+            out.append(reinterpret_cast<const char*>(c.begin), c.length);
+        }
+    }
+}
+
+} // namespace orrin
