@@ -3,15 +3,12 @@
 // encode back to the very same octets; forms openssl's generator does not
 // make (privateValueLength, j) come from its ASN.1 generator.
 
-#include "prerequisite.h"
 #include "orrin_alg_id_params_dh.h"
 #include "orrin_alg_id_params_dh_domain.h"
 #include "orrin_alg_id_params_dss.h"
 
-#include "asn1_oracle_files.h"
 #include "asn1_test_support.h"
-#include "outside_tool.h"
-#include "temp_dir.h"
+#include "openssl_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -23,41 +20,13 @@
 namespace {
 
 using asn1_test::hexOf;
+using asn1_test::hexOfValue;
 using asn1_test::hexText;
 using asn1_test::readFile;
 using asn1_test::view;
 
-// Upper-case hex without leading zeros, the way the values are compared.
-std::string trimmedHex(std::string hex)
-{
-    for (char& c : hex)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const auto first = hex.find_first_not_of('0');
-    return first == std::string::npos ? "0" : hex.substr(first);
-}
-
-std::string hexOfValue(const orrin::BigInt& value)
-{
-    return trimmedHex(value.getCore().toString(16, true).c_str());
-}
-
-class AlgIdParamsDomainOracle : public ::testing::Test {
+class AlgIdParamsDomainOracle : public asn1_test::OpensslOracle {
 protected:
-    void SetUp() override
-    {
-        if (!outside_tool::haveCommand("openssl"))
-            MISSING_PREREQUISITE() << "openssl is not installed";
-        ASSERT_FALSE(dir.path.empty());
-    }
-
-    // Runs an openssl pipeline in the temporary directory; its output.
-    std::string openssl(const std::string& commands)
-    {
-        const auto run = outside_tool::runCommand("cd " + dir.path + " && " + commands, "");
-        EXPECT_EQ(run.status, 0) << commands << "\n" << run.error;
-        return run.output;
-    }
-
     // Generated parameters of the algorithm, converted to DER by the
     // matching openssl command (the generator writes PEM only).
     std::string generate(const std::string& algorithm, const std::string& option, const std::string& converter)
@@ -66,30 +35,6 @@ protected:
                 " 2>/dev/null | openssl " + converter + " -outform DER -out params.der");
         return readFile(dir.file("params.der"));
     }
-
-    // The INTEGER values that openssl asn1parse prints, in order.
-    std::vector<std::string> integers(const std::string& derFile)
-    {
-        std::vector<std::string> values;
-        const std::string marker = "prim: INTEGER";
-        for (const std::string& line : outside_tool::splitLines(openssl("openssl asn1parse -inform DER -in " + derFile))) {
-            const auto at = line.find(marker);
-            if (at == std::string::npos)
-                continue;
-            values.push_back(trimmedHex(line.substr(line.find(':', at + marker.size()) + 1)));
-        }
-        return values;
-    }
-
-    // A DER file that openssl's ASN.1 generator makes from the configuration.
-    std::string fromConfig(const std::string& config)
-    {
-        std::ofstream(dir.file("gen.cnf")) << config;
-        openssl("openssl asn1parse -genconf gen.cnf -out gen.der -noout");
-        return readFile(dir.file("gen.der"));
-    }
-
-    test_support::TempDir dir;
 };
 
 TEST_F(AlgIdParamsDomainOracle, DsaParameters)

@@ -1,0 +1,7 @@
+#include "orrin_cipher_key.h"
+
+namespace orrin {
+
+CipherKey::~CipherKey() = default;
+
+} // namespace orrin

@@ -1,0 +1,54 @@
+#include "orrin_dh_private_key.h"
+
+#include "orrin_der_encoder.h"
+
+namespace orrin {
+
+namespace {
+
+constexpr uint32_t TAG_INTEGER = 2;
+
+} // namespace
+
+DhPrivateKey::~DhPrivateKey() = default;
+
+void DhPrivateKey::setX(const BigInt& value)
+{
+    // Marked before the copy too, so that what the assignment releases is
+    // wiped.
+    x.setSecure(true);
+    x = value;
+    x.setSecure(true);
+}
+
+DhPublicKey DhPrivateKey::makePublicKey(const BigInt& g, const BigInt& p) const
+{
+    // Both come from outside input: refused here as bad values rather than
+    // left to fail as misuse inside the arithmetic.
+    if (p.compare(0) <= 0)
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "The prime p is not positive.");
+    if (x.compare(0) < 0)
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "The private value x is negative.");
+    DhPublicKey publicKey;
+    publicKey.setY(g.modExp(x, p));
+    return publicKey;
+}
+
+DhPublicKey DhPrivateKey::makePublicKey(const AlgIdParamsDh& parameters) const
+{
+    return makePublicKey(parameters.getG(), parameters.getP());
+}
+
+void DhPrivateKey::fromBer(Asn1Parser& parser)
+{
+    decodeGuarded("Invalid Diffie-Hellman private key.", [&] { x = parser.readSecureInteger(TAG_INTEGER); });
+}
+
+Bytes DhPrivateKey::toDer() const
+{
+    DerEncoder encoder;
+    encoder.setSecure(true);
+    return encoder.addInteger(x, TAG_INTEGER).getBytes();
+}
+
+} // namespace orrin

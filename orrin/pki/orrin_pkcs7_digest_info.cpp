@@ -1,0 +1,34 @@
+#include "orrin_pkcs7_digest_info.h"
+
+#include "orrin_der_encoder.h"
+
+namespace orrin {
+
+namespace {
+
+constexpr uint32_t TAG_SEQUENCE = 0x20000010;
+constexpr uint32_t TAG_OCTET_STRING = 4;
+
+} // namespace
+
+Pkcs7DigestInfo::~Pkcs7DigestInfo() = default;
+
+void Pkcs7DigestInfo::fromBer(Asn1Parser& parser)
+{
+    decodeGuarded("Invalid Pkcs7DigestInfo.", [&] {
+        const uint32_t level = parser.enter(TAG_SEQUENCE);
+        digestAlgorithm.fromBer(parser);
+        digest = parser.readOctetString(TAG_OCTET_STRING);
+        parser.leave(level);
+    });
+}
+
+Bytes Pkcs7DigestInfo::toDer() const
+{
+    DerEncoder encoder;
+    encoder.append(digestAlgorithm.toDer());
+    encoder.addOctetString(digest, TAG_OCTET_STRING);
+    return encoder.wrapSequence().getBytes();
+}
+
+} // namespace orrin

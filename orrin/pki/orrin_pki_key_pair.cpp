@@ -1,0 +1,34 @@
+#include "orrin_pki_key_pair.h"
+
+#include "orrin_error_codes.h"
+#include "orrin_system.h"
+
+namespace orrin {
+
+namespace {
+
+// Checked before any member is built, so a refused pair holds nothing.
+const CipherKeyPtr& requirePrivateKey(const CipherKeyPtr& privateKey)
+{
+    if (privateKey.isNull())
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
+    return privateKey;
+}
+
+} // namespace
+
+PkiKeyPair::PkiKeyPair(const SubjectPublicKeyInfo& publicKey, const CipherKeyPtr& privateKey)
+    : publicKey((requirePrivateKey(privateKey), publicKey)), privateKey(privateKey)
+{
+}
+
+PkiKeyPair::~PkiKeyPair() = default;
+
+CipherKeyPtr PkiKeyPair::getPrivateKey() const
+{
+    if (privateKey.isNull())
+        ORRIN_RAISE(ErrorCode::NOT_FOUND, "No private key found.");
+    return privateKey;
+}
+
+} // namespace orrin
