@@ -114,7 +114,8 @@ public:
     // indefinite value without its closing 00 00.
     Bytes readValue();
 
-    // Tag-checked readers.
+    // Tag-checked readers. The string readers (BIT STRING and OCTET STRING)
+    // also take the constructed form of tag32, a segmented BER string.
     bool readBoolean(uint32_t tag32);
     BigInt readInteger(uint32_t tag32);
     uint32_t readIntegerToUint(uint32_t tag32);
@@ -133,6 +134,8 @@ public:
 
 private:
     void requireTag(uint32_t tag32);
+    // requireTag, also accepting the constructed form of tag32.
+    void requireStringTag(uint32_t tag32);
     // The value of a primitive, definite element (`what` names the type in
     // the error).
     Bytes readPrimitiveValue(bool secure, const char* what);

@@ -26,7 +26,8 @@ public:
     void setX(const BigInt& value);
 
     // The public value y = g^x mod p. A p that is not positive raises
-    // ErrorCode::ILLEGAL_STATE from the arithmetic.
+    // ErrorCode::INVALID_ARGUMENT "The prime p is not positive.", a
+    // negative x "The private value x is negative.".
     DhPublicKey makePublicKey(const BigInt& g, const BigInt& p) const;
     // The same with g and p of the domain parameters.
     DhPublicKey makePublicKey(const AlgIdParamsDh& parameters) const;

@@ -26,7 +26,9 @@ public:
     // Version 0, the algorithm with the parameters' DER, the private value's
     // DER as key octets, no attributes.
     Pkcs8PrivateKey toPkcs8() const;
-    // The same algorithm identifier and the public value y = g^x mod p.
+    // The same algorithm identifier and the public value y = g^x mod p;
+    // the private key's makePublicKey refuses a p that is not positive and
+    // a negative x.
     SubjectPublicKeyInfo toSpki() const;
 
     const AlgIdParamsDh& getParams() const noexcept { return params; }

@@ -19,6 +19,7 @@ constexpr uint32_t TAG_TELETEX_STRING = 20;
 constexpr uint32_t TAG_IA5_STRING = 22;
 constexpr uint32_t TAG_UNIVERSAL_STRING = 28;
 constexpr uint32_t TAG_BMP_STRING = 30;
+constexpr uint32_t CONSTRUCTED_BIT = 0x20000000;
 constexpr const char* UNMATCHED = "Unmatched ASN.1 tag.";
 // Two-digit UTCTime years below this are 20YY, the others 19YY.
 constexpr int UTC_PIVOT = 50;
@@ -316,6 +317,16 @@ void Asn1Parser::requireTag(uint32_t tag32)
                      found, tag32);
 }
 
+void Asn1Parser::requireStringTag(uint32_t tag32)
+{
+    // BER may split a string into segments under the constructed form of
+    // its tag; the value readers join them.
+    const uint32_t found = context->readTag32AndLen();
+    if (found != tag32 && found != (tag32 | CONSTRUCTED_BIT))
+        ORRIN_RAISEF(ErrorCode::MALFORMED_TEXT, "Invalid ASN.1 tag field.Read tag32 = %08x, required tag32 = %08x.",
+                     found, tag32);
+}
+
 bool Asn1Parser::readBoolean(uint32_t tag32)
 {
     requireTag(tag32);
@@ -342,25 +353,25 @@ BigInt Asn1Parser::readSecureInteger(uint32_t tag32)
 
 Bits Asn1Parser::readBitString(uint32_t tag32)
 {
-    requireTag(tag32);
+    requireStringTag(tag32);
     return readBitStringValue();
 }
 
 Bytes Asn1Parser::readBitStringToBytes(uint32_t tag32)
 {
-    requireTag(tag32);
+    requireStringTag(tag32);
     return readBitStringValueToBytes();
 }
 
 Bytes Asn1Parser::readOctetString(uint32_t tag32)
 {
-    requireTag(tag32);
+    requireStringTag(tag32);
     return readOctetStringValue();
 }
 
 Bytes Asn1Parser::readSecureOctetString(uint32_t tag32)
 {
-    requireTag(tag32);
+    requireStringTag(tag32);
     return readSecureOctetStringValue();
 }
 

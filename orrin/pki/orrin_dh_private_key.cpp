@@ -23,6 +23,12 @@ void DhPrivateKey::setX(const BigInt& value)
 
 DhPublicKey DhPrivateKey::makePublicKey(const BigInt& g, const BigInt& p) const
 {
+    // Both come from outside input: refused here as bad values rather than
+    // left to fail as misuse inside the arithmetic.
+    if (p.compare(0) <= 0)
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "The prime p is not positive.");
+    if (x.compare(0) < 0)
+        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "The private value x is negative.");
     DhPublicKey publicKey;
     publicKey.setY(g.modExp(x, p));
     return publicKey;

@@ -177,6 +177,48 @@ TEST(Pkcs8KeyPairs, ErrorsOfTheInnerStructuresPassUnchanged)
     }
 }
 
+TEST(Pkcs8KeyPairs, PublicValueOfBadNumbersIsRefusedAsBadInput)
+{
+    // Numbers a PrivateKeyInfo may carry but no key has: a prime that is 0
+    // or negative, a negative private value (0 to that power has no inverse).
+    struct Case {
+        const char* what;
+        std::function<void()> derive;
+        const char* message;
+    };
+    const char* badPrime = "The prime p is not positive.";
+    const char* badValue = "The private value x is negative.";
+    const Case cases[] = {
+        {"DSA, p = 0",
+         [] {
+             orrin::Pkcs8DsaPrivateKey(pkcs8Of(AlgId(AlgId::DSA, bytesOf("30 09 02 01 00 02 01 0B 02 01 04")), "02 01 03"))
+                 .toSpki();
+         },
+         badPrime},
+        {"DSA, g = 0 and x < 0",
+         [] {
+             orrin::Pkcs8DsaPrivateKey(pkcs8Of(AlgId(AlgId::DSA, bytesOf("30 09 02 01 17 02 01 0B 02 01 00")), "02 01 83"))
+                 .toSpki();
+         },
+         badValue},
+        {"PKCS#3, p < 0",
+         [] {
+             orrin::Pkcs8DhPrivateKey(pkcs8Of(AlgId(AlgId::DH_KEY_AGREEMENT, bytesOf("30 06 02 01 E9 02 01 05")), "02 01 06"))
+                 .toSpki();
+         },
+         badPrime},
+        {"X9.42, x < 0",
+         [] {
+             orrin::Pkcs8Dh2PrivateKey(pkcs8Of(AlgId(AlgId::DH_PUBLIC_NUMBER, bytesOf(DH_DOMAIN)), "02 01 FA")).toSpki();
+         },
+         badValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRaise(ErrorCode::INVALID_ARGUMENT, c.message, c.derive);
+    }
+}
+
 TEST(Pkcs8KeyPairs, PrivateValuesAndTheirEncodingsAreSecure)
 {
     const orrin::Pkcs8DsaPrivateKey dsa(pkcs8Of(AlgId(AlgId::DSA, bytesOf(DSS_PARMS)), "02 01 03"));

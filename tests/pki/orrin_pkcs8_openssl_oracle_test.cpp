@@ -241,4 +241,43 @@ TEST_F(Pkcs8AttributesOracle, WrittenInPyasn1sDerOrder)
     EXPECT_EQ(hexOf(Pkcs8PrivateKey(view(asn1_test::toString(der))).toDer()), hexOf(der));
 }
 
+// Writes the PrivateKeyInfo of argv[1] again as BER with indefinite
+// lengths and the key octets in segments of 100 into argv[2].
+const char* const PYASN1_BER = R"(
+import sys
+from pyasn1.codec.der import decoder as derdec
+from pyasn1.codec.ber import encoder as berenc
+from pyasn1.type import univ
+info, rest = derdec.decode(open(sys.argv[1], 'rb').read())
+assert not rest
+# Built afresh: pyasn1 segments only strings it made itself.
+made = univ.Sequence()
+made[0] = univ.Integer(int(info[0]))
+algorithm = univ.Sequence()
+algorithm[0] = univ.ObjectIdentifier(str(info[1][0]))
+algorithm[1] = univ.Null('')
+made[1] = algorithm
+made[2] = univ.OctetString(bytes(info[2]))
+open(sys.argv[2], 'wb').write(berenc.encode(made, defMode=False, maxChunkSize=100))
+)";
+
+TEST_F(Pkcs8AttributesOracle, IndefiniteSegmentedBerReadsAsTheSameKey)
+{
+    REQUIRE_PYTHON();
+    openssl("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 2>/dev/null"
+            " | openssl pkcs8 -topk8 -nocrypt -outform DER -out key.der");
+    ASSERT_TRUE(dir.write("ber.py", PYASN1_BER));
+    const auto run = outside_tool::runCommand(std::string(outside_tool::PYTHON) + " " + dir.file("ber.py") + " " +
+                                                  dir.file("key.der") + " " + dir.file("key.ber"),
+                                              "");
+    ASSERT_EQ(run.status, 0) << run.error;
+    const std::string ber = readFile(dir.file("key.ber"));
+    ASSERT_EQ(static_cast<unsigned char>(ber.at(1)), 0x80u) << "not indefinite";
+
+    const Pkcs8PrivateKey key(view(ber));
+    EXPECT_TRUE(key.getPrivateKey().isSecure());
+    const orrin::Pkcs8RsaPrivateKey pair(key);
+    EXPECT_EQ(hexOf(pair.toPkcs8().toDer()), hexText(readFile(dir.file("key.der"))));
+}
+
 } // namespace
