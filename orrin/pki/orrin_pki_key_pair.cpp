@@ -7,7 +7,6 @@ namespace orrin {
 
 namespace {
 
-// Checked before any member is built, so a refused pair holds nothing.
 const CipherKeyPtr& requirePrivateKey(const CipherKeyPtr& privateKey)
 {
     if (privateKey.isNull())
@@ -18,7 +17,7 @@ const CipherKeyPtr& requirePrivateKey(const CipherKeyPtr& privateKey)
 } // namespace
 
 PkiKeyPair::PkiKeyPair(const SubjectPublicKeyInfo& publicKey, const CipherKeyPtr& privateKey)
-    : publicKey((requirePrivateKey(privateKey), publicKey)), privateKey(privateKey)
+    : publicKey(publicKey), privateKey(requirePrivateKey(privateKey))
 {
 }
 
