@@ -1,5 +1,11 @@
 #include "orrin_pkcs12_util.h"
 
+#include "orrin_alg_id_params_pkcs12_pbe.h"
+#include "orrin_alg_id_util.h"
+#include "orrin_cipher_traits_util.h"
+#include "orrin_digest_util.h"
+#include "orrin_error_codes.h"
+#include "orrin_pbe_util.h"
 #include "orrin_system.h"
 
 #include <cstring>
@@ -38,6 +44,26 @@ void addToBlocks(Bytes& in, const uint8_t* b, uint32_t block)
             carry >>= 8;
         }
     }
+}
+
+// The derived key of a scheme: `length` bytes, but two-key triple DES
+// derives the first two DES keys only and runs as three-key triple DES with
+// the first key repeated last.
+Bytes deriveKey(const cbytes& password, const cbytes& salt, uint32_t iterations, uint32_t length,
+                AlgId::ALG scheme, Hasher& hasher)
+{
+    if (scheme != AlgId::PBE_WITH_SHA1_AND_2KEY_TRIPLE_DES_CBC) {
+        return Pkcs12Util::derive(password, salt, iterations, length, Pkcs12Util::KEY_MATERIAL, hasher);
+    }
+    const uint32_t desKey = length / 3;
+    const Bytes twoKeys =
+        Pkcs12Util::derive(password, salt, iterations, 2 * desKey, Pkcs12Util::KEY_MATERIAL, hasher);
+    Bytes key;
+    key.setSecure(true);
+    key.reserve(length);
+    key.append(twoKeys);
+    key.append(twoKeys.data(), desKey);
+    return key;
 }
 
 void checkSpan(const cbytes& span)
@@ -103,6 +129,33 @@ Bytes Pkcs12Util::derive(const cbytes& password, const cbytes& salt, uint32_t it
         out.append(a.data(), take);
     }
     return out;
+}
+
+PbeCipherSpec Pkcs12Util::deriveCipherSpec(const cbytes& password, const AlgId& pbeAlgorithm)
+{
+    const AlgId::ALG scheme = pbeAlgorithm.getAlg();
+    // The PKCS#5 schemes carry parameters of the same shape but derive with
+    // another function; deriving theirs here would give a wrong key quietly.
+    if (scheme < AlgId::PBE_WITH_SHA1_AND_128BIT_RC4 || scheme > AlgId::PBE_WITH_SHA1_AND_40BIT_RC2_CBC) {
+        ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unknown PBE algorithm. pbeAlg = %d.", static_cast<int>(scheme));
+    }
+    const uint32_t ivLength =
+        CipherTraitsUtil::hasBlockLength(pbeAlgorithm) ? CipherTraitsUtil::getBlockLengthInBytes(pbeAlgorithm) : 0;
+    const uint32_t keyLength = CipherTraitsUtil::getKeyLengthInBytes(pbeAlgorithm);
+    HasherPtr hasher = DigestUtil::createHasher(AlgIdUtil::getAppliedDigestAlgorithm(scheme));
+    if (hasher.isNull()) {
+        ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "Null pointer exception.");
+    }
+    const AlgIdParamsPkcs12Pbe params{cbytes(pbeAlgorithm.getParams())};
+    const cbytes salt(params.getSalt());
+    Bytes iv;
+    if (ivLength != 0) {
+        iv = derive(password, salt, params.getIterations(), ivLength, IV_MATERIAL, *hasher);
+    }
+    PbeCipherSpec spec;
+    spec.setKey(deriveKey(password, salt, params.getIterations(), keyLength, scheme, *hasher));
+    spec.setAlgorithm(PbeUtil::buildEncryptionAlgorithm(scheme, iv));
+    return spec;
 }
 
 } // namespace orrin

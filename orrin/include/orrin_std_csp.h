@@ -1,8 +1,10 @@
 #ifndef ORRIN_STD_CSP_H
 #define ORRIN_STD_CSP_H
 
+#include "orrin_cbc_block_operation.h"
 #include "orrin_crypto_service_provider.h"
 #include "orrin_noncopyable.h"
+#include "orrin_stream_cipher.h"
 
 namespace orrin {
 
@@ -25,7 +27,18 @@ namespace orrin {
 //   SHA-1 pair (AlgId::MD5_SHA1) only createRsaHashedSigner.
 // Once an identifier picks a builder, the builder's errors (a key of
 // another kind, bad parameters, malformed key material) reach the caller.
-// The cipher services answer empty.
+// - createEncryptor, createDecryptor: for an exportable key, by the
+//   identifier's number: DES-CBC, DES-EDE3-CBC, RC2-CBC, RC5-CBC and the
+//   three AES-CBC identifiers a CbcBlockEncryptor or CbcBlockDecryptor (RFC
+//   1423 padding) over the cipher builder below; RC4 a StreamEncryptor or
+//   StreamDecryptor; RSA (parameters not looked at) the public encryptor or
+//   the private decryptor, PKCS#1 v1.5; the six PKCS#12 password-based
+//   identifiers take the exported key bytes as the password, derive the
+//   applied cipher and its key (Pkcs12Util::deriveCipherSpec) and ask the
+//   process selector for that cipher's filter, returning its answer as it
+//   is (empty included; no selector raises ErrorCode::ILLEGAL_STATE "Null
+//   pointer exception."). ECB, OFB and CFB modes, RC5-CBC-Pad, PBES1,
+//   PBES2 and every other identifier answer empty.
 class StdCsp : public CryptoServiceProvider, private noncopyable {
 public:
     StdCsp() = default;
@@ -77,6 +90,41 @@ public:
     static AccumulatorPtr createDhPopSigner(const CipherKey& key, const AlgId& alg);
     static AccumulatorPtr createDhPopHashedSigner(const CipherKey& key, const AlgId& alg);
     static VerifierPtr createDhPopVerifier(const CipherKey& key, const AlgId& alg);
+
+    // The cipher builders take the key and the identifier's parameter DER
+    // and never answer empty. A symmetric builder raises
+    // ErrorCode::INVALID_ARGUMENT "Cipher key is not symmetric key." for a
+    // key of another type, then decodes the parameters with the cipher's
+    // class (its ErrorCode::MALFORMED_DATA passes through), exports the key
+    // and keys the cipher (the cipher's key and size errors pass through).
+    // A block-cipher builder returns a chaining operation with the cipher
+    // and the parameters' IV set, for either direction.
+
+    // DES with AlgIdParamsDesCbc (8-byte IV).
+    static CbcBlockOperationPtr createDesCbcBlockCipher(const CipherKey& key, const Bytes& params);
+    // Three-key triple DES with AlgIdParamsDesEdeCbc (8-byte IV).
+    static CbcBlockOperationPtr createDesEdeCbcBlockCipher(const CipherKey& key, const Bytes& params);
+    // RC2 with AlgIdParamsRc2Cbc; the key must have exactly the parameters'
+    // effective bits, else ErrorCode::INVALID_ARGUMENT "RC2 symmetric key
+    // length too long. required = %d, specified = %d." (or "... too
+    // short. ...") with the required and the key's bits.
+    static CbcBlockOperationPtr createRc2CbcBlockCipher(const CipherKey& key, const Bytes& params);
+    // RC5 with AlgIdParamsRc5Cbc's rounds and block size.
+    static CbcBlockOperationPtr createRc5CbcBlockCipher(const CipherKey& key, const Bytes& params);
+    // AES with AlgIdParamsIv: the key size is the key's own (16, 24 or 32
+    // bytes whatever the identifier names), the block size the IV's length
+    // (16, or 24 or 32 for the wider Rijndael blocks).
+    static CbcBlockOperationPtr createAesCbcBlockCipher(const CipherKey& key, const Bytes& params);
+    // RC4 with AlgIdParamsRc4 (NULL or absent).
+    static StreamCipherPtr createArc4StreamCipher(const CipherKey& key, const Bytes& params);
+
+    // RSA with PKCS#1 v1.5 padding over an AccumulatorFilter, which runs
+    // the one block at finish; the parameters are not looked at. A key of
+    // another type raises ErrorCode::INVALID_ARGUMENT "Cipher key is not RSA
+    // public key." (encryptor) or "Cipher key is not RSA private key."
+    // (decryptor); decoding errors of the exported key pass through.
+    static FilterPtr createRsaPublicEncryptor(const CipherKey& key, const Bytes& params);
+    static FilterPtr createRsaPrivateDecryptor(const CipherKey& key, const Bytes& params);
 };
 
 } // namespace orrin

@@ -116,6 +116,15 @@ public:
         return Data(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
 
+    // Whether OpenSSL's legacy provider (DES, RC2, RC4) can be loaded.
+    bool legacyAvailable() const
+    {
+        int status = -1;
+        runOnFile("enc -e -des-cbc -K 0001020304050607 -iv 0001020304050607 -provider legacy -provider default",
+                  Data(3, 0), &status);
+        return status == 0;
+    }
+
     // Standard output of `openssl <arguments>`, trailing white space removed.
     static std::string run(const std::string& arguments)
     {

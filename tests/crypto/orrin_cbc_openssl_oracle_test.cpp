@@ -53,14 +53,6 @@ std::string encArguments(const CipherCase& c, const char* direction, const Data&
     return args;
 }
 
-bool legacyAvailable(const Openssl& openssl)
-{
-    int status = -1;
-    openssl.runOnFile("enc -e -des-cbc -K 0001020304050607 -iv 0001020304050607 -provider legacy -provider default",
-                      Data(3, 0), &status);
-    return status == 0;
-}
-
 // One cipher over lengths around the block boundary and a random one (each
 // length costs several openssl runs, so the set stays small).
 void checkCipher(const CipherCase& c, const Openssl& openssl)
@@ -98,7 +90,7 @@ TEST(CbcOpensslOracle, EveryCipherBothDirectionsWithAndWithoutPadding)
     if (!Openssl::available())
         MISSING_PREREQUISITE() << "no openssl command";
     Openssl openssl;
-    const bool legacy = legacyAvailable(openssl);
+    const bool legacy = openssl.legacyAvailable();
     for (const CipherCase& c : CASES) {
         if (c.legacy && !legacy) {
             ADD_FAILURE() << c.name << ": OpenSSL's legacy provider is not available";
