@@ -132,6 +132,34 @@ uint32_t readDurationPart(CstringTokenizer& tokenizer, const char* unit, const c
     return count;
 }
 
+// The template's validity, its missing ends filled: notBefore now,
+// notAfter one year after notBefore.
+ValidityPeriod issuedValidity(const CrmfCertTemplate& tmpl)
+{
+    const CrmfOptionalValidity& asked = tmpl.getValidity();
+    const bool given = tmpl.hasFields(CrmfCertTemplate::VALIDITY);
+    const Time notBefore = given && asked.hasFields(CrmfOptionalValidity::NOT_BEFORE) ? asked.getNotBefore() : Time::now();
+    Time notAfter = notBefore;
+    if (given && asked.hasFields(CrmfOptionalValidity::NOT_AFTER))
+        notAfter = asked.getNotAfter();
+    else
+        notAfter.addYears(1);
+    ValidityPeriod period;
+    period.setNotBefore(notBefore);
+    period.setNotAfter(notAfter);
+    return period;
+}
+
+// The template's version (raised to the required one when the flags ask),
+// else the required one.
+uint32_t issuedVersion(const CrmfCertTemplate& tmpl, uint32_t required, uint32_t issueFlags)
+{
+    if (!tmpl.hasFields(CrmfCertTemplate::VERSION))
+        return required;
+    const uint32_t asked = tmpl.getVersion();
+    return (issueFlags & IntellPkiEntity::ISSUE_RAISE_VERSION) != 0 && asked < required ? required : asked;
+}
+
 } // namespace
 
 IntellPkiEntity::IntellPkiEntity() : flags(0) {}
@@ -314,19 +342,7 @@ IntellPkiEntity IntellPkiEntity::issueSelfSignedCert(const CrmfCertTemplate& tmp
         fields.setSignature(selectSignatureAlgorithm(*key, &tmpl.getSigningAlg()));
     else
         fields.setSignature(tmpl.getSigningAlg());
-
-    ValidityPeriod period;
-    const CrmfOptionalValidity& asked = tmpl.getValidity();
-    const bool hasValidity = tmpl.hasFields(CrmfCertTemplate::VALIDITY);
-    Time notBefore = hasValidity && asked.hasFields(CrmfOptionalValidity::NOT_BEFORE) ? asked.getNotBefore() : Time::now();
-    Time notAfter = notBefore;
-    if (hasValidity && asked.hasFields(CrmfOptionalValidity::NOT_AFTER))
-        notAfter = asked.getNotAfter();
-    else
-        notAfter.addYears(1);
-    period.setNotBefore(notBefore);
-    period.setNotAfter(notAfter);
-    fields.setValidity(period);
+    fields.setValidity(issuedValidity(tmpl));
 
     if (tmpl.hasFields(CrmfCertTemplate::SUBJECT))
         fields.setSubject(tmpl.getSubject());
@@ -346,10 +362,7 @@ IntellPkiEntity IntellPkiEntity::issueSelfSignedCert(const CrmfCertTemplate& tmp
     if (tmpl.hasFields(CrmfCertTemplate::EXTENSIONS))
         fields.setExtensions(buildExtensions(tmpl, tmpl, issueFlags));
 
-    uint32_t version = fields.getRequiredVersion();
-    if (tmpl.hasFields(CrmfCertTemplate::VERSION))
-        version = (issueFlags & ISSUE_RAISE_VERSION) != 0 && tmpl.getVersion() < version ? version : tmpl.getVersion();
-    fields.setVersion(version);
+    fields.setVersion(issuedVersion(tmpl, fields.getRequiredVersion(), issueFlags));
 
     X509SignedCertFields signedFields;
     signedFields.sign(fields, *key);
