@@ -1,6 +1,7 @@
 #include "vexal_engine.h"
 
 #include "vexal_element_lines_reader.h"
+#include "vexal_pool_releasing_istream.h"
 #include "vexal_stop_request.h"
 #include "vexal_unit_processor.h"
 #include "vexal_units_processor.h"
@@ -93,10 +94,10 @@ void Engine::setup(const RunOptions& options)
     inputs.clear();
     if (!options.inFiles.empty()) {
         for (const orrin::String& path : options.inFiles)
-            inputs.push_back(Input{path, openScript(Utils::openFile(path))});
+            inputs.push_back(Input{path, openScript(releasingPool(Utils::openFile(path)))});
     } else {
         const orrin::IstreamPtr stdinStream = orrin::smart_ptr<orrin::FileIstream>::create(orrin::StdFile::STDIN);
-        inputs.push_back(Input{STDIN_NAME, openScript(stdinStream)});
+        inputs.push_back(Input{STDIN_NAME, openScript(releasingPool(stdinStream))});
     }
 
     compressionLevel = options.compressionLevel;
@@ -118,6 +119,13 @@ void Engine::setup(const RunOptions& options)
         scriptStream = orrin::smart_ptr<orrin::FileOstream>::create(options.outScript, "cw", false);
         scriptWriter = orrin::TranscodeUtil::createWriter(scriptStream, orrin::CharCoding::CES::UTF_8N);
     }
+}
+
+orrin::IstreamPtr Engine::releasingPool(const orrin::IstreamPtr& input) const
+{
+    if (!threadPool)
+        return input;
+    return orrin::smart_ptr<PoolReleasingIstream>::create(input, threadPool);
 }
 
 void Engine::installPcapOutput(const orrin::OstreamPtr& stream, uint64_t startSeconds)
@@ -342,8 +350,13 @@ uint32_t Engine::applyGlobal(const orrin::JsonObject& object)
         if (const orrin::JsonNumber* lineSpeed = controls->findNumber("line-speed"))
             etherWriter->setLineSpeed(Utils::toUint32(*lineSpeed, "line-speed"));
         if (const orrin::JsonObject* input = controls->findObject("input")) {
-            if (const orrin::JsonNumber* sleep = input->findNumber("sleep"))
-                StopRequest::sleep(Utils::toUint32(*sleep, "sleep"));
+            if (const orrin::JsonNumber* sleep = input->findNumber("sleep")) {
+                const uint32_t ms = Utils::toUint32(*sleep, "sleep");
+                // The units already read run while the reading pauses.
+                if (threadPool)
+                    threadPool->releaseQueue();
+                StopRequest::sleep(ms);
+            }
         }
     }
     return flags;
@@ -385,9 +398,11 @@ void Engine::execute(const orrin::RunnablePtr& processor)
         return;
     }
     orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(processor, failedUnits);
-    // Queued when every worker is busy: a worker takes the next unit as it
-    // finishes one, without a hand-over per unit.
-    if (!threadPool->submit(task, NO_TIME_LIMIT))
+    // Queued: a worker takes the next unit as it finishes one, and idle
+    // workers are woken per batch of units rather than per unit, so that
+    // short units do not pay a wake-up each. The inputs release the batch
+    // before they may block, the end of the run before it waits.
+    if (!threadPool->submitDeferred(task, NO_TIME_LIMIT))
         ORRIN_RAISE(orrin::ErrorCode::SYSCALL_FAILED, "Failed to create thread.");
 }
 

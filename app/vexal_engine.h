@@ -9,6 +9,7 @@
 #include "orrin_bytes.h"
 #include "orrin_command_line_args.h"
 #include "orrin_inet_if_addr.h"
+#include "orrin_istream.h"
 #include "orrin_json_object.h"
 #include "orrin_json_value.h"
 #include "orrin_line_count_transcode_reader.h"
@@ -147,6 +148,10 @@ private:
     void execute(const orrin::RunnablePtr& processor);
     // Waits until every pool thread has finished its unit and ended.
     void joinPool();
+    // The input itself without a pool; with one, the input behind a
+    // PoolReleasingIstream, so that queued units start before a read that
+    // may block.
+    orrin::IstreamPtr releasingPool(const orrin::IstreamPtr& input) const;
     // The capture chain over a stream: optional gzip, then the pcap writer.
     void installPcapOutput(const orrin::OstreamPtr& stream, uint64_t startSeconds);
 

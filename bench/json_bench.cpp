@@ -7,6 +7,12 @@
 // python's, in wall-clock and in CPU time (the latter steadier on a busy
 // machine). The target is a ratio of at most 0.5. The file size in MB comes
 // from JSON_BENCH_MB (default 20; 50 is the target workload).
+//
+// Python's figure is its best of three runs in one process, so ours is the
+// best of three runs of the file chain too: the first of them grows the
+// heap, and the first touch of each page of the value model costs more than
+// the reading itself on this kind of virtual machine. That first run is
+// printed as well.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -201,7 +207,7 @@ void BM_Write(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
 }
 
-BENCHMARK(BM_ReadFileChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFileChain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ReadMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -211,14 +217,24 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     double fileChainSeconds = 0;
     double fileChainCpuSeconds = 0;
+    double firstSeconds = 0;
+    double firstCpuSeconds = 0;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.benchmark_name().rfind("BM_ReadFileChain", 0) == 0) {
-                fileChainSeconds = run.GetAdjustedRealTime() / 1e3;
-                fileChainCpuSeconds = run.GetAdjustedCPUTime() / 1e3;
+            if (run.run_type != Run::RT_Iteration || run.benchmark_name().rfind("BM_ReadFileChain", 0) != 0)
+                continue;
+            const double real = run.GetAdjustedRealTime() / 1e3;
+            const double cpu = run.GetAdjustedCPUTime() / 1e3;
+            if (firstSeconds == 0) {
+                firstSeconds = real;
+                firstCpuSeconds = cpu;
             }
+            if (fileChainSeconds == 0 || real < fileChainSeconds)
+                fileChainSeconds = real;
+            if (fileChainCpuSeconds == 0 || cpu < fileChainCpuSeconds)
+                fileChainCpuSeconds = cpu;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -227,11 +243,13 @@ public:
 struct PythonTimes {
     double real = -1;
     double cpu = -1;
+    double firstReal = -1;
+    double firstCpu = -1;
 };
 
 // The best wall-clock and CPU seconds of three json.load runs of the file,
-// timed inside python so that its start-up is not counted; negative when
-// python is missing.
+// and those of the first, timed inside python so that its start-up is not
+// counted; negative when python is missing.
 PythonTimes pythonSeconds(const std::string& path)
 {
     PythonTimes times;
@@ -242,12 +260,12 @@ PythonTimes pythonSeconds(const std::string& path)
                           "for _ in range(3):\n"
                           "    f = open(sys.argv[1], 'rb'); t = time.perf_counter(); c = time.process_time()\n"
                           "    json.load(f); real.append(time.perf_counter() - t); cpu.append(time.process_time() - c)\n"
-                          "print(min(real), min(cpu))\" " +
+                          "print(min(real), min(cpu), real[0], cpu[0])\" " +
                           path;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return times;
-    if (std::fscanf(pipe, "%lf %lf", &times.real, &times.cpu) != 2)
+    if (std::fscanf(pipe, "%lf %lf %lf %lf", &times.real, &times.cpu, &times.firstReal, &times.firstCpu) != 4)
         times = PythonTimes();
     pclose(pipe);
     return times;
@@ -272,10 +290,16 @@ int main(int argc, char** argv)
         std::printf("\npython3 json.load: not measured\n");
         return 0;
     }
-    std::printf("\nfile chain + JSON reader: %.3f s real, %.3f s CPU\n", reporter.fileChainSeconds,
+    std::printf("\nfile chain + JSON reader, first run (heap growing): %.3f s real, %.3f s CPU\n",
+                reporter.firstSeconds, reporter.firstCpuSeconds);
+    std::printf("file chain + JSON reader, best of 3: %.3f s real, %.3f s CPU\n", reporter.fileChainSeconds,
                 reporter.fileChainCpuSeconds);
-    std::printf("/usr/bin/python3 json.load: %.3f s real, %.3f s CPU\n", python.real, python.cpu);
-    std::printf("ratio (ours / python, target <= 0.50): %.2f real, %.2f CPU\n", reporter.fileChainSeconds / python.real,
-                reporter.fileChainCpuSeconds / python.cpu);
+    std::printf("/usr/bin/python3 json.load, first run: %.3f s real, %.3f s CPU\n", python.firstReal,
+                python.firstCpu);
+    std::printf("/usr/bin/python3 json.load, best of 3: %.3f s real, %.3f s CPU\n", python.real, python.cpu);
+    std::printf("ratio of the first runs (ours / python, target <= 0.50): %.2f real, %.2f CPU\n",
+                reporter.firstSeconds / python.firstReal, reporter.firstCpuSeconds / python.firstCpu);
+    std::printf("ratio of the best runs (ours / python, target <= 0.50): %.2f real, %.2f CPU\n",
+                reporter.fileChainSeconds / python.real, reporter.fileChainCpuSeconds / python.cpu);
     return 0;
 }

@@ -43,7 +43,7 @@ private:
 } // namespace
 
 ThreadPool::ThreadPool(ThreadSynchronizerPtr synchronizer, uint32_t min, uint32_t max)
-    : sync(synchronizer), minimum(min), maximum(max), count(0), idleTimeout(0)
+    : sync(synchronizer), headSince(0), minimum(min), maximum(max), count(0), idleTimeout(0)
 {
     if (max < min)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -55,10 +55,12 @@ ThreadPool::~ThreadPool()
 {
     // Dropped after the mutex is released: a handle's destructor takes it.
     List<ThreadPtr> snapshot;
+    List<ThreadPtr> ended;
     try {
         ScopedLock guard(sync->mutex);
         // The threads take the queued jobs as they finish theirs; the end
-        // comes after.
+        // comes after. Deferred jobs may wait with every thread idle.
+        handOut(queue.size(), ended);
         awaitQueue(0, 0);
         snapshot = threads;
         const List<ThreadPtr>& listed = snapshot;
@@ -80,6 +82,7 @@ ThreadPool::~ThreadPool()
     try {
         threads.clear();
         snapshot.clear();
+        ended.clear();
     } catch (...) {
     }
 }
@@ -217,7 +220,7 @@ bool ThreadPool::submit(RunnablePtr r, uint32_t timeout)
             return true;
         }
         if (queue.size() < queueLimit()) {
-            queue.push_back(r);
+            enqueue(r);
             return true;
         }
         // Waiting for half the queue to go, not for each job, spares the
@@ -225,6 +228,74 @@ bool ThreadPool::submit(RunnablePtr r, uint32_t timeout)
         if (!awaitQueue(queueLimit() / 2, deadline))
             return false;
     }
+}
+
+bool ThreadPool::submitDeferred(RunnablePtr r, uint32_t timeout)
+{
+    if (r.isNull())
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
+    if (maximum == 0)
+        return false;
+    uint64_t deadline = timeout == Thread::INFINITE ? 0 : Platform::getMonotonicMsec() + timeout;
+    // Dropped after the mutex is released: a handle's destructor takes it.
+    List<ThreadPtr> ended;
+    ScopedLock guard(sync->mutex);
+    while (queue.size() >= queueLimit()) {
+        // Idle threads would never shrink a full queue on their own.
+        handOut(queue.size(), ended);
+        if (queue.size() < queueLimit())
+            break;
+        if (!awaitQueue(queueLimit() / 2, deadline))
+            return false;
+    }
+    enqueue(r);
+    // One thread per submission at most: while the threads keep up, one
+    // of them drains a batch; while they do not, the queue stays long and
+    // each submission brings in one more.
+    if (queue.size() >= batchSize() || Platform::getMonotonicMsec() - headSince >= HAND_OUT_DELAY_MS)
+        handOut(1, ended);
+    return true;
+}
+
+void ThreadPool::releaseQueue()
+{
+    // Dropped after the mutex is released: a handle's destructor takes it.
+    List<ThreadPtr> ended;
+    ScopedLock guard(sync->mutex);
+    handOut(queue.size(), ended);
+}
+
+void ThreadPool::handOut(size_t jobs, List<ThreadPtr>& ended)
+{
+    for (; jobs > 0 && !queue.empty(); --jobs) {
+        ThreadPtr thread = takeThread(ended);
+        if (thread.isNull())
+            return;
+        start(thread, popQueued(), true);
+    }
+}
+
+RunnablePtr ThreadPool::popQueued()
+{
+    RunnablePtr r = queue.front();
+    queue.pop_front();
+    headSince = Platform::getMonotonicMsec();
+    const size_t left = queue.size();
+    if (left == 0 || left == queueLimit() / 2)
+        queueCondition.broadcast();
+    return r;
+}
+
+void ThreadPool::enqueue(const RunnablePtr& r)
+{
+    if (queue.empty())
+        headSince = Platform::getMonotonicMsec();
+    queue.push_back(r);
+}
+
+uint32_t ThreadPool::batchSize() const noexcept
+{
+    return maximum < 1 ? 1 : maximum;
 }
 
 uint32_t ThreadPool::queueLimit() const noexcept
@@ -264,10 +335,14 @@ ThreadPtr ThreadPool::assign(RunnablePtr r)
 bool ThreadPool::terminateAll(uint32_t timeout)
 {
     List<ThreadPtr> snapshot;
+    // Dropped after the mutex is released: a handle's destructor takes it.
+    List<ThreadPtr> ended;
     {
         ScopedLock guard(sync->mutex);
         // Like the acceptances below, the queue is waited for without limit:
-        // its jobs were promised a run.
+        // its jobs were promised a run. Deferred jobs may wait with every
+        // thread idle.
+        handOut(queue.size(), ended);
         awaitQueue(0, 0);
         // The list may change while a post waits (a thread detaching itself):
         // the walk goes over a snapshot.
@@ -296,12 +371,8 @@ void ThreadPool::workerStateChanged(ThreadContext* context, void* user, ThreadCo
         if (!pool->queue.empty()) {
             // The worker loop finds the job posted when the callback returns
             // and runs it without waiting for a wake-up.
-            context->job = pool->queue.front();
-            pool->queue.pop_front();
+            context->job = pool->popQueued();
             context->postCommandAsync(ThreadContext::CMD_RUN);
-            const size_t left = pool->queue.size();
-            if (left == 0 || left == pool->queueLimit() / 2)
-                pool->queueCondition.broadcast();
             return;
         }
         if (pool->count <= pool->minimum ||

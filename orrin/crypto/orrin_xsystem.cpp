@@ -16,24 +16,36 @@ namespace {
 // (the pool counts its time-out in whole seconds).
 constexpr uint32_t POOL_IDLE_TIMEOUT_SECONDS = 0;
 
+smart_ptr<CryptoServiceSelector> makeSelector()
+{
+    smart_ptr<CryptoServiceSelector> made = smart_ptr<CryptoServiceSelector>::create();
+    made->push_back(smart_ptr<CryptoServiceProvider>(smart_ptr<StdCsp>::create()));
+    return made;
+}
+
 } // namespace
 
 Xsystem Xsystem::xsystem;
 
-Xsystem::Xsystem() : selector(smart_ptr<CryptoServiceSelector>::create())
+// Asking for the selector here builds it during static initialisation even
+// when nothing else does before main.
+Xsystem::Xsystem()
 {
-    selector->push_back(smart_ptr<CryptoServiceProvider>(smart_ptr<StdCsp>::create()));
+    getCryptoServiceSelector();
 }
 
 Xsystem::~Xsystem()
 {
     pool = smart_ptr<ThreadPool>();
-    selector = smart_ptr<CryptoServiceSelector>();
 }
 
 smart_ptr<CryptoServiceSelector> Xsystem::getCryptoServiceSelector()
 {
-    return xsystem.selector;
+    // Built by its first caller, so a static object of another file that
+    // asks for it during static initialisation finds it made whatever the
+    // order of files; read-only afterwards.
+    static const smart_ptr<CryptoServiceSelector> selector = makeSelector();
+    return selector;
 }
 
 smart_ptr<ThreadPool> Xsystem::getThreadPool()

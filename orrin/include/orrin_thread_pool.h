@@ -57,6 +57,22 @@ public:
     // came in time, and at once for a pool whose maximum is 0. A null r
     // raises ErrorCode::ARGUMENT_REQUIRED.
     bool submit(RunnablePtr r, uint32_t timeout);
+    // As submit, but r waits in the queue rather than waking an idle thread
+    // for itself alone: an idle thread (or a new one below the maximum) is
+    // handed the oldest queued job only once batchSize() jobs are queued or
+    // the oldest has waited HAND_OUT_DELAY_MS; threads that finish a job
+    // take queued ones at once. Short jobs then cost a wake-up per batch,
+    // not per job. Whoever submits this way calls releaseQueue before it
+    // may block for long (the destructor and terminateAll release too).
+    bool submitDeferred(RunnablePtr r, uint32_t timeout);
+    // Hands queued jobs to idle threads (and new ones below the maximum),
+    // one each, until either runs out.
+    void releaseQueue();
+    // The maximum, at least 1.
+    uint32_t batchSize() const noexcept;
+    // How long a deferred job may wait in the queue before a submission
+    // wakes an idle thread for it.
+    static constexpr uint64_t HAND_OUT_DELAY_MS = 2;
     // Twice the maximum, at least 2.
     uint32_t queueLimit() const noexcept;
 
@@ -91,6 +107,14 @@ private:
     // Waits, with the mutex held, until at most `size` jobs are queued or
     // the deadline (0: none) passed; false at the deadline.
     bool awaitQueue(size_t size, uint64_t deadline);
+    // Hands at most `jobs` queued jobs to idle threads (or new ones below
+    // the maximum). The caller holds the mutex.
+    void handOut(size_t jobs, List<ThreadPtr>& ended);
+    // Takes the oldest queued job off the queue and signals the waiters
+    // of awaitQueue where they wait. The caller holds the mutex.
+    RunnablePtr popQueued();
+    // Appends r to the queue. The caller holds the mutex.
+    void enqueue(const RunnablePtr& r);
 
     ThreadSynchronizerPtr sync;
     List<ThreadPtr> threads;
@@ -98,6 +122,8 @@ private:
     // when the queue shrinks to half its limit and when it empties.
     std::deque<RunnablePtr> queue;
     CondVar queueCondition;
+    // Monotonic ms since the oldest queued job heads the queue.
+    uint64_t headSince;
     uint32_t minimum;
     uint32_t maximum;
     uint32_t count;

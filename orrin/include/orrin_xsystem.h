@@ -13,13 +13,13 @@ namespace orrin {
 // operations (with the standard provider as its one provider) and the thread
 // pool of the parallel RSA key generation.
 //
-// The selector is built during static initialisation, before main, without
-// using any other singleton, and is only read afterwards; the pool is made on
-// first use under the System lock.
+// The selector is built during static initialisation, before main (by its
+// first caller, also one running in another file's static initialisation),
+// without using any other singleton, and is only read afterwards; the pool is
+// made on first use under the System lock.
 class Xsystem : private noncopyable {
 public:
-    // The process selector, read without a lock. Empty only while static
-    // initialisation has not reached this object yet.
+    // The process selector, read without a lock; never empty.
     static smart_ptr<CryptoServiceSelector> getCryptoServiceSelector();
 
     // The key-generation pool, made on the first call under the System lock
@@ -27,7 +27,7 @@ public:
     // every call returns the same pool.
     static smart_ptr<ThreadPool> getThreadPool();
 
-    // Releases the pool, then the selector.
+    // Releases the pool (the selector goes after it, at exit).
     ~Xsystem();
 
 private:
@@ -35,7 +35,6 @@ private:
 
     static Xsystem xsystem;
 
-    smart_ptr<CryptoServiceSelector> selector;
     smart_ptr<ThreadPool> pool;
 };
 

@@ -2,12 +2,18 @@
 // of a script holds the same frames whatever the pool size, judged by
 // capinfos and tshark.
 #include "prerequisite.h"
+#include "vexal_engine.h"
 #include "vexal_program_test_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <map>
+#include <thread>
 
 using namespace vexaltest;
 
@@ -87,6 +93,49 @@ TEST(VexalEnginePool, CaptureIsTheSameWhateverThePoolSize)
         EXPECT_EQ(expected.perHost, pooled.perHost) << "pool " << pool;
         EXPECT_EQ(expected.frames, pooled.frames) << "pool " << pool;
         EXPECT_TRUE(tsharkProblems(dir, pcap).empty()) << "pool " << pool;
+    }
+}
+
+// A unit followed by a pause of its input runs during the pause, pooled or
+// not: the pool does not hold it back for units that have not come yet.
+// The input is read in blocks of 4096 bytes, so the unit and the white
+// space after it fill two blocks, and the pause comes at the third.
+TEST(VexalEnginePool, AUnitRunsWhileItsInputPauses)
+{
+    std::string unit =
+        R"({"client": "10.0.0.1:40000", "server": "10.9.0.1:7000", "sequence": [["udp.send", "early"]]})";
+    unit.resize(8192, '\n');
+    for (uint32_t threads : {0u, 4u}) {
+        SCOPED_TRACE(threads);
+        ScratchDir dir;
+        int fds[2];
+        ASSERT_EQ(0, pipe2(fds, O_CLOEXEC));
+        vexal::RunOptions options;
+        options.threadCount = threads;
+        options.inFiles.add(orrin::String(("/dev/fd/" + std::to_string(fds[0])).c_str()));
+        options.outFile = orrin::String(dir.file("paused.pcap").c_str());
+        options.hasOutFile = true;
+        // The reader looks for a byte-order mark as it is set up.
+        ASSERT_EQ(static_cast<ssize_t>(unit.size()), write(fds[1], unit.data(), unit.size()));
+        vexal::Engine engine;
+        engine.setup(options);
+        close(fds[0]);
+        std::exception_ptr failure;
+        std::thread runner([&] {
+            try {
+                engine.run();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (engine.getFrameCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const uint64_t duringPause = engine.getFrameCount();
+        close(fds[1]);
+        runner.join();
+        EXPECT_FALSE(failure);
+        EXPECT_EQ(1u, duringPause);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "orrin_runnable.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -44,6 +45,12 @@ public:
     {
         std::unique_lock<std::mutex> guard(mutex);
         condition.wait(guard, [this, n] { return hits >= n; });
+    }
+    // False when n hits did not come within the time.
+    bool awaitFor(int n, std::chrono::milliseconds time)
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        return condition.wait_for(guard, time, [this, n] { return hits >= n; });
     }
     int count()
     {

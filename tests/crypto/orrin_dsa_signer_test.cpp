@@ -73,6 +73,18 @@ Bytes sigValue(const BigInt& r, const BigInt& s)
     return value.toDer();
 }
 
+TEST(DsaSigner, KeyPairHasItsShape)
+{
+    const orrin::Pkcs8DsaPrivateKey& key = ourKey();
+    EXPECT_EQ(1024u, key.getParams().getP().getCore().bitLength());
+    EXPECT_EQ(160u, key.getParams().getQ().getCore().bitLength());
+    const BigInt& x = key.getPrivateKey().getX();
+    EXPECT_TRUE(x.getCore().isSecure());
+    EXPECT_GE(x.compare(1), 0);
+    EXPECT_LT(x.compare(key.getParams().getQ()), 0);
+    EXPECT_EQ(orrin::AlgId::DSA, key.toPkcs8().getPrivateKeyAlgorithm().getAlg());
+}
+
 TEST(DsaSigner, SignaturesVerifyOverTheMessageAndItsDigest)
 {
     const orrin::Pkcs8DsaPrivateKey& key = ourKey();

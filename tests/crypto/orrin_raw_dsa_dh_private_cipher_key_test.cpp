@@ -7,6 +7,7 @@
 #include "dsa_dh_test_support.h"
 #include "expect_raise.h"
 #include "orrin_alg_id_params_dh.h"
+#include "orrin_cipher_key_util.h"
 #include "orrin_dh_private_key.h"
 #include "orrin_dh_util.h"
 #include "orrin_dsa_util.h"
@@ -185,6 +186,24 @@ TEST(RawDhPrivateCipherKey, ForeignKeyAlgorithmIsRefusedAndChangesNothing)
     EXPECT_TRUE(key.matchesPublicKey(dhKey().toSpki()));
 }
 
+TEST(RawDhPrivateCipherKey, FactoryMakesDsaAndDiffieHellmanKeys)
+{
+    const struct {
+        const char* what;
+        orrin::Pkcs8PrivateKey pkcs8;
+        CipherKey::TYPE type;
+    } cases[] = {
+        {"dsa", dsaKey().toPkcs8(), CipherKey::DSA_PRIVATE},
+        {"dhPublicNumber", dhKey().toPkcs8(), CipherKey::DH_PRIVATE},
+        {"dhKeyAgreement", pkcs3Key(true), CipherKey::DH_PRIVATE},
+    };
+    for (const auto& c : cases) {
+        const CipherKeyPtr key = orrin::CipherKeyUtil::createCipherKeyByPkcs8(c.pkcs8);
+        EXPECT_EQ(c.type, key->getKeyType()) << c.what;
+        EXPECT_EQ(c.pkcs8.toDer(), key->exportKey()) << c.what;
+    }
+}
+
 // openssl reads the exported keys and derives the same public keys.
 TEST(RawDsaPrivateCipherKey, OpensslReadsExportedKeys)
 {
@@ -193,11 +212,11 @@ TEST(RawDsaPrivateCipherKey, OpensslReadsExportedKeys)
     test_support::TempDir dir;
     const orrin::RawDsaPrivateCipherKey dsa(dsaKey());
     const orrin::RawDhPrivateCipherKey dh(dhKey());
+    const orrin::RawDhPrivateCipherKey pkcs3(pkcs3Key(false));
     const struct {
         const char* name;
         const CipherKey* key;
-        orrin::SubjectPublicKeyInfo spki;
-    } cases[] = {{"DSA", &dsa, dsaKey().toSpki()}, {"X9.42 DH", &dh, dhKey().toSpki()}};
+    } cases[] = {{"DSA", &dsa}, {"X9.42 DH", &dh}, {"PKCS#3 DH", &pkcs3}};
     for (const auto& c : cases) {
         dsa_dh_test::writeFile(dir.file("key.der"), c.key->exportKey());
         const outside_tool::Run run = outside_tool::runCommand("openssl pkey -inform DER -in " + dir.file("key.der") +

@@ -19,9 +19,9 @@ using namespace orrin;
 
 namespace {
 
-// Set during static initialisation of this program, before main: shows that
-// the selector needs no set-up call (it may or may not be made yet, depending
-// on the order of static objects; once made it never changes).
+// Set during static initialisation of this program, before main, whatever
+// the order of static objects: the selector needs no set-up call and is the
+// same one afterwards.
 const smart_ptr<CryptoServiceSelector> EARLY_SELECTOR = Xsystem::getCryptoServiceSelector();
 
 class Flag : public Runnable {
@@ -36,9 +36,7 @@ TEST(Xsystem, SelectorExistsFromTheStartWithTheStandardProviderOnly)
 {
     smart_ptr<CryptoServiceSelector> selector = Xsystem::getCryptoServiceSelector();
     ASSERT_FALSE(selector.isNull());
-    if (!EARLY_SELECTOR.isNull()) {
-        EXPECT_EQ(EARLY_SELECTOR.peek(), selector.peek());
-    }
+    EXPECT_EQ(EARLY_SELECTOR.peek(), selector.peek());
     EXPECT_EQ(selector.peek(), Xsystem::getCryptoServiceSelector().peek());
     ASSERT_EQ(1u, selector->size());
     EXPECT_NE(nullptr, dynamic_cast<StdCsp*>(selector->front().peek()));
