@@ -8,11 +8,14 @@
 #include "expect_raise.h"
 #include "orrin_openssl_local_session.h"
 #include "orrin_openssl_system.h"
+#include "orrin_raw_dh_private_cipher_key.h"
+#include "orrin_raw_dsa_private_cipher_key.h"
 
 #include <gtest/gtest.h>
 
 #include <openssl/engine.h>
 #include <openssl/evp.h>
+#include <openssl/core_names.h>
 #include <openssl/rand.h>
 
 #include <vector>
@@ -202,6 +205,72 @@ TEST(OpensslEngine, AKeyWithoutItsBindingRefusesEveryPrivateOperation)
     EXPECT_TRUE(evpSign(engineKey.pkey, randomBytes(36), RSA_PKCS1_PADDING, nullptr).empty());
     EXPECT_EQ(0, engineKey.key->hashedSigners.load());
     EXPECT_EQ(0, engineKey.key->exports.load());
+}
+
+// An OpenSSL-made key of the type with the parameters given, and the library's
+// key pair for it.
+struct ForeignPair {
+    EVP_PKEY* key = nullptr;
+
+    ForeignPair(const char* type, const char* parameterName, unsigned int bits)
+    {
+        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, type, nullptr);
+        EVP_PKEY* params = nullptr;
+        OSSL_PARAM settings[] = {OSSL_PARAM_construct_uint(parameterName, &bits), OSSL_PARAM_construct_end()};
+        if (context != nullptr && EVP_PKEY_paramgen_init(context) == 1 && EVP_PKEY_CTX_set_params(context, settings) == 1)
+            EVP_PKEY_paramgen(context, &params);
+        EVP_PKEY_CTX_free(context);
+        context = params == nullptr ? nullptr : EVP_PKEY_CTX_new_from_pkey(nullptr, params, nullptr);
+        if (context != nullptr && EVP_PKEY_keygen_init(context) == 1)
+            EVP_PKEY_keygen(context, &key);
+        EVP_PKEY_CTX_free(context);
+        EVP_PKEY_free(params);
+    }
+    ~ForeignPair() { EVP_PKEY_free(key); }
+    ForeignPair(const ForeignPair&) = delete;
+    ForeignPair& operator=(const ForeignPair&) = delete;
+
+    template <class Key>
+    orrin::PkiKeyPair toPair() const
+    {
+        unsigned char* der = nullptr;
+        const int length = i2d_PUBKEY(key, &der);
+        const orrin::SubjectPublicKeyInfo spki{orrin::cbytes(der, static_cast<uint32_t>(length))};
+        OPENSSL_free(der);
+        return orrin::PkiKeyPair(spki, orrin::smart_ptr<Key>::create(orrin::Pkcs8PrivateKey(tlstest::pkcs8Of(key))));
+    }
+};
+
+TEST(OpensslEngine, DsaSignaturesOfAnEngineBackedKeyVerifyWithOpensslsOwnKey)
+{
+    orrin::OpensslSystem::initialize();
+    const ForeignPair dsa("DSA", "pbits", 1024);
+    ASSERT_NE(nullptr, dsa.key);
+    EVP_PKEY* pkey = OpensslEngine::makeEvpPkey(dsa.toPair<orrin::RawDsaPrivateCipherKey>());
+    const Buffer digest = randomBytes(20);
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(pkey, nullptr);
+    size_t length = static_cast<size_t>(EVP_PKEY_get_size(pkey));
+    Buffer signature(length);
+    ASSERT_EQ(1, EVP_PKEY_sign_init(context));
+    ASSERT_EQ(1, EVP_PKEY_sign(context, signature.data(), &length, digest.data(), digest.size()));
+    EVP_PKEY_CTX_free(context);
+    EVP_PKEY_free(pkey);
+    signature.resize(length);
+
+    context = EVP_PKEY_CTX_new(dsa.key, nullptr);
+    ASSERT_EQ(1, EVP_PKEY_verify_init(context));
+    EXPECT_EQ(1, EVP_PKEY_verify(context, signature.data(), signature.size(), digest.data(), digest.size()));
+    EVP_PKEY_CTX_free(context);
+}
+
+TEST(OpensslEngine, OnlyRsaAndDsaKeyPairsBecomeEngineKeys)
+{
+    orrin::OpensslSystem::initialize();
+    const ForeignPair dh("DH", "pbits", 1024);
+    ASSERT_NE(nullptr, dh.key);
+    const orrin::PkiKeyPair pair = dh.toPair<orrin::RawDhPrivateCipherKey>();
+    test_support::expectRaise(orrin::ErrorCode::UNSUPPORTED, "Unsupported key algorithm: 5.",
+                              [&] { EVP_PKEY_free(OpensslEngine::makeEvpPkey(pair)); });
 }
 
 // TLS handshakes of an OpenSSL client with a server whose key is
