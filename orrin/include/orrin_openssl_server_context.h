@@ -4,6 +4,8 @@
 #include "orrin_noncopyable.h"
 #include "orrin_openssl_defs.h"
 #include "orrin_openssl_server_session_cache.h"
+#include "orrin_private_x509_cert.h"
+#include "orrin_x509_cert.h"
 #include "orrin_smart_ptr.h"
 
 #include <openssl/ssl.h>
@@ -37,6 +39,19 @@ public:
     void setSessionCache(const OpensslServerSessionCachePtr& cache) { sessionCache = cache; }
     const OpensslServerSessionCachePtr& getSessionCache() const { return sessionCache; }
     uint32_t getSessionTimeout() const { return sessionTimeout; }
+
+    // Installs the certificate and the private key given as an EVP_PKEY*
+    // (the context takes references of its own; the caller keeps its key).
+    // Fails as toOpensslCert and installCredential.
+    void setServerCredential(const X509Cert& cert, void* key);
+    // Installs the certificate with its private key; the key's operations
+    // run on the library's own key through the engine (OpensslEngine), and
+    // the context keeps the engine-backed key as long as it lives. A key
+    // that is not the certificate's raises ErrorCode::INVALID_ARGUMENT
+    // "Certificate and private key not matched."; otherwise fails as
+    // PrivateX509Cert::getCert / toPkiKeyPair, OpensslEngine::makeEvpPkey
+    // and the overload above.
+    void setServerCredential(const PrivateX509Cert& credential);
 
     // OpenSSL's new-session callback: with a cache attached, the session
     // gets the context's timeout and is stored, and 1 tells OpenSSL that

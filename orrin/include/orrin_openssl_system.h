@@ -24,10 +24,12 @@ public:
     // Starts OpenSSL once per process, on the main thread before any other
     // thread reaches the TLS layer: initialises the library, seeds its random
     // generator from the process's secure randomizer when OpenSSL reports too
-    // little entropy, allocates the five indexes and loads the error texts.
+    // little entropy, allocates the five indexes, loads the error texts and
+    // registers the engine over the library's keys (OpensslEngine).
     // Calls after the first successful one do nothing. Failures raise
     // ErrorCode::INIT_FAILED ("Failed at SSL_library_init()." or "Failed at
-    // <class>_get_ex_new_index."); a missing randomizer ErrorCode::ILLEGAL_STATE.
+    // <class>_get_ex_new_index."); a missing randomizer ErrorCode::ILLEGAL_STATE;
+    // the engine's registration fails as OpensslEngine::registerEngine.
     static void initialize();
     // The counterpart called before the program exits; OpenSSL cleans up
     // after itself at exit, so there is nothing to undo.

@@ -3,9 +3,11 @@
 
 #include "orrin_big_int.h"
 #include "orrin_openssl_defs.h"
+#include "orrin_x509_cert.h"
 
 #include <openssl/bn.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <cstdint>
 
@@ -25,6 +27,11 @@ public:
     // OpenSSL is not initialized yet.".
     static SSL_CTX* createClientContext(OpensslDefs::CLIENT_METHOD method);
     static SSL_CTX* createServerContext(OpensslDefs::SERVER_METHOD method);
+
+    // A new X509 decoded from the DER bytes the certificate holds. Bytes
+    // OpenSSL cannot read (or trailing bytes after the certificate) raise
+    // ErrorCode::MALFORMED_DATA "Failed at d2i_X509_AUX().".
+    static X509* toOpensslCert(const X509Cert& cert);
 
     // A new BIGNUM holding the magnitude of value (the sign is dropped).
     // Raises ErrorCode::OUT_OF_MEMORY "Failed at BN_new." or "Failed at BN_bin2bn.".

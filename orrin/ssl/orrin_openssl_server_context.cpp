@@ -1,5 +1,6 @@
 #include "orrin_openssl_server_context.h"
 
+#include "orrin_openssl_engine.h"
 #include "orrin_openssl_system.h"
 #include "orrin_openssl_util.h"
 #include "orrin_system.h"
@@ -31,6 +32,38 @@ OpensslServerContext::~OpensslServerContext()
     // callbacks must then find no context.
     SSL_CTX_set_ex_data(context, OpensslSystem::g_contextIndex, nullptr);
     SSL_CTX_free(context);
+}
+
+void OpensslServerContext::setServerCredential(const X509Cert& cert, void* key)
+{
+    X509* converted = OpensslUtil::toOpensslCert(cert);
+    try {
+        installCredential(converted, static_cast<EVP_PKEY*>(key));
+    } catch (...) {
+        X509_free(converted);
+        throw;
+    }
+    X509_free(converted);
+}
+
+void OpensslServerContext::setServerCredential(const PrivateX509Cert& credential)
+{
+    const PrivateX509Cert copy(credential);
+    const X509Cert& cert = copy.getCert();
+    const PkiKeyPair pair = copy.toPkiKeyPair();
+    // The engine-backed key takes its public half from the certificate, so
+    // OpenSSL's own check would pass a foreign private key, and every
+    // handshake would then fail on a signature the client cannot verify.
+    if (!pair.getPrivateKey()->matchesPublicKey(pair.getPublicKey()))
+        raiseMismatch();
+    EVP_PKEY* key = OpensslEngine::makeEvpPkey(pair);
+    try {
+        setServerCredential(cert, key);
+    } catch (...) {
+        EVP_PKEY_free(key);
+        throw;
+    }
+    EVP_PKEY_free(key);
 }
 
 void OpensslServerContext::installCredential(X509* cert, EVP_PKEY* key)

@@ -1,6 +1,7 @@
 #include "orrin_openssl_system.h"
 
 #include "orrin_bytes.h"
+#include "orrin_openssl_engine.h"
 #include "orrin_randomizer.h"
 #include "orrin_system.h"
 
@@ -64,6 +65,8 @@ void OpensslSystem::start()
     allocateIndex(&g_rsaKeyIndex, CRYPTO_EX_INDEX_RSA, "Failed at RSA_get_ex_new_index.");
     allocateIndex(&g_dsaKeyIndex, CRYPTO_EX_INDEX_DSA, "Failed at DSA_get_ex_new_index.");
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+    // The engine stays findable by its id; the pointer is not needed here.
+    OpensslEngine::registerEngine();
 }
 
 void OpensslSystem::finalize()

@@ -68,6 +68,22 @@ SSL_CTX* OpensslUtil::createServerContext(OpensslDefs::SERVER_METHOD method)
     return createContext(SERVER_METHODS, static_cast<uint32_t>(method));
 }
 
+X509* OpensslUtil::toOpensslCert(const X509Cert& cert)
+{
+    const Bytes& der = cert.getDer();
+    const unsigned char* cursor = der.data();
+    const unsigned char* const end = cursor + der.length();
+    X509* converted = der.length() == 0 ? nullptr : d2i_X509_AUX(nullptr, &cursor, static_cast<long>(der.length()));
+    // Bytes left over mean OpenSSL would install something other than the
+    // certificate we hold.
+    if (converted == nullptr || cursor != end) {
+        X509_free(converted);
+        ERR_clear_error();
+        ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Failed at d2i_X509_AUX().");
+    }
+    return converted;
+}
+
 BIGNUM* OpensslUtil::toOpensslBigNum(const BigInt& value)
 {
     BIGNUM* number = BN_new();

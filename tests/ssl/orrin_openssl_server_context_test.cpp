@@ -2,10 +2,12 @@
 
 #include "expect_raise.h"
 #include "orrin_openssl_system.h"
+#include "engine_test_support.h"
 #include "tls_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <openssl/engine.h>
 #include <openssl/err.h>
 
 #include <set>
@@ -67,6 +69,47 @@ TEST(OpensslServerContext, CredentialsThatDoNotFitAreRefused)
 
     context.installCredential(credential.cert, credential.key);
     EXPECT_EQ(1, SSL_CTX_check_private_key(context.getContext()));
+}
+
+TEST(OpensslServerContext, TheLibrarysCredentialInstallsItsCertificateAndAnEngineBackedKey)
+{
+    const Credential& credential = Credential::shared();
+    ASSERT_NE(nullptr, credential.cert);
+    orrin::smart_ptr<tlstest::CountingRsaKey> key = tlstest::countingKey();
+    const int32_t unused = key.getRefCount();
+    {
+        TestServerContext context;
+        context.setServerCredential(tlstest::privateCert(key));
+        EXPECT_EQ(0, X509_cmp(credential.cert, SSL_CTX_get0_certificate(context.getContext())));
+        EVP_PKEY* installed = SSL_CTX_get0_privatekey(context.getContext());
+        ASSERT_NE(nullptr, installed);
+        ENGINE* engine = RSA_get0_engine(EVP_PKEY_get0_RSA(installed));
+        ASSERT_NE(nullptr, engine);
+        EXPECT_STREQ("orrin::OpensslEngine", ENGINE_get_id(engine));
+        EXPECT_EQ(unused + 1, key.getRefCount()) << "the context keeps the key alive";
+    }
+    EXPECT_EQ(unused, key.getRefCount()) << "the context's end releases the key";
+}
+
+TEST(OpensslServerContext, TheLibrarysCredentialIsRefusedWhenItsPartsDoNotFit)
+{
+    orrin::smart_ptr<tlstest::CountingRsaKey> key = tlstest::countingKey();
+    TestServerContext context;
+    orrin::PrivateX509Cert noCert;
+    noCert.setPrivateKey(key);
+    expectRaise(orrin::ErrorCode::NOT_FOUND, "Certificate is not found.", [&] { context.setServerCredential(noCert); });
+
+    EVP_PKEY* otherKey = EVP_RSA_gen(2048);
+    orrin::PrivateX509Cert mismatched;
+    mismatched.setCert(orrin::X509Cert(tlstest::derOf(Credential::shared().cert)));
+    mismatched.setPrivateKey(orrin::smart_ptr<tlstest::CountingRsaKey>::create(
+        orrin::Pkcs8PrivateKey(tlstest::pkcs8Of(otherKey))));
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Certificate and private key not matched.",
+                [&] { context.setServerCredential(mismatched); });
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Certificate and private key not matched.",
+                [&] { context.setServerCredential(mismatched.getCert(), otherKey); });
+    EXPECT_EQ(nullptr, SSL_CTX_get0_certificate(context.getContext())) << "nothing installed";
+    EVP_PKEY_free(otherKey);
 }
 
 // Raw OpenSSL connections against a server context, and server sessions

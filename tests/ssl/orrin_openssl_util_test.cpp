@@ -1,8 +1,11 @@
 #include "orrin_openssl_util.h"
 
+#include "engine_test_support.h"
 #include "expect_raise.h"
 #include "orrin_error_codes.h"
 #include "orrin_openssl_system.h"
+#include "outside_tool.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,32 @@ TEST_F(OpensslUtilTest, RaisedErrorsCarryOpensslsTextAndLeaveTheQueueEmpty)
         expectRaise(c.code, c.message, [&] { ORRIN_RAISE_OPENSSL(c.code, c.error, "SSL_read()"); });
         EXPECT_EQ(0u, ERR_peek_error()) << "a stale error would mislead the next SSL_get_error";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OpensslUtilTest, ACertificateConvertsToExactlyTheDerItHolds)
+{
+    REQUIRE_PROGRAM("/usr/bin/openssl");
+    const orrin::Bytes der = tlstest::derOf(tlstest::Credential::shared().cert);
+    ASSERT_FALSE(der.isEmpty());
+    X509* converted = OpensslUtil::toOpensslCert(orrin::X509Cert(der));
+    ASSERT_NE(nullptr, converted);
+    const orrin::Bytes written = tlstest::derOf(converted);
+    X509_free(converted);
+    // openssl's own reading of the converted certificate gives our bytes back.
+    const std::string judged = outside_tool::run("openssl x509 -inform DER -outform DER",
+                                                 std::string(reinterpret_cast<const char*>(written.data()), written.length()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(der.data()), der.length()), judged);
+}
+
+TEST_F(OpensslUtilTest, ACertificateWithoutBytesIsRefused)
+{
+    expectRaise(orrin::ErrorCode::MALFORMED_DATA, "Failed at d2i_X509_AUX().",
+                [] { OpensslUtil::toOpensslCert(orrin::X509Cert()); });
+    EXPECT_EQ(0u, ERR_peek_error());
 }
 
 } // namespace
