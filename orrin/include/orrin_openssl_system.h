@@ -22,17 +22,22 @@ public:
     static int32_t g_dsaKeyIndex;
 
     // Starts OpenSSL once per process, on the main thread before any other
-    // thread reaches the TLS layer: initialises the library, seeds its
-    // random generator from the process randomizer when OpenSSL reports too
+    // thread reaches the TLS layer: initialises the library, seeds its random
+    // generator from the process's secure randomizer when OpenSSL reports too
     // little entropy, allocates the five indexes and loads the error texts.
-    // Failures raise ErrorCode::INIT_FAILED ("Failed at SSL_library_init()." or "Failed at
-    // <class>_get_ex_new_index."); a missing process randomizer ErrorCode::ILLEGAL_STATE.
+    // Calls after the first successful one do nothing. Failures raise
+    // ErrorCode::INIT_FAILED ("Failed at SSL_library_init()." or "Failed at
+    // <class>_get_ex_new_index."); a missing randomizer ErrorCode::ILLEGAL_STATE.
     static void initialize();
     // The counterpart called before the program exits; OpenSSL cleans up
     // after itself at exit, so there is nothing to undo.
     static void finalize();
 
     OpensslSystem() = delete;
+
+private:
+    // The body of initialize, run once.
+    static void start();
 };
 
 } // namespace orrin

@@ -1,5 +1,6 @@
 #include "orrin_openssl_system.h"
 
+#include "orrin_bytes.h"
 #include "orrin_randomizer.h"
 #include "orrin_system.h"
 
@@ -7,7 +8,7 @@
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 
-#include <string.h>
+#include <mutex>
 
 namespace orrin {
 
@@ -35,15 +36,27 @@ void allocateIndex(int32_t* index, int objectClass, const char* failure)
 
 void OpensslSystem::initialize()
 {
+    // Indexes allocated again would strand the objects already stored under
+    // the old ones; a failed start-up may be tried again.
+    static std::once_flag started;
+    std::call_once(started, &OpensslSystem::start);
+}
+
+void OpensslSystem::start()
+{
     if (OPENSSL_init_ssl(0, nullptr) != 1)
         ORRIN_RAISE(ErrorCode::INIT_FAILED, "Failed at SSL_library_init().");
     RAND_poll();
     if (RAND_status() == 0) {
-        smart_ptr<Randomizer> randomizer = System::getRandomizer();
-        uint8_t seed[SEED_LENGTH];
-        randomizer->generate(seed, SEED_LENGTH);
-        RAND_seed(seed, SEED_LENGTH);
-        explicit_bzero(seed, SEED_LENGTH);
+        // Seed material is key material: it comes from the system's
+        // cryptographic source, never from the traffic-field generator.
+        // Secure bytes are wiped when released, on every path.
+        smart_ptr<Randomizer> randomizer = System::getSecureRandomizer();
+        Bytes seed;
+        seed.setSecure(true);
+        seed.resize(SEED_LENGTH);
+        randomizer->generate(seed.wdata(), SEED_LENGTH);
+        RAND_seed(seed.data(), SEED_LENGTH);
     }
     allocateIndex(&g_contextIndex, CRYPTO_EX_INDEX_SSL_CTX, "Failed at SSL_CTX_get_ex_new_index.");
     allocateIndex(&g_sessionIndex, CRYPTO_EX_INDEX_SSL, "Failed at SSL_get_ex_new_index.");
@@ -53,6 +66,7 @@ void OpensslSystem::initialize()
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
 }
 
-void OpensslSystem::finalize() {}
+void OpensslSystem::finalize()
+{}
 
 } // namespace orrin
