@@ -37,12 +37,12 @@ long watchTunnel(BIO* bio, int operation, const char* data, size_t length, int r
     size_t remaining = processed != nullptr ? *processed : length;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
     try {
-        do {
+        while (remaining > 0) {
             const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(remaining, UINT32_MAX));
             (watcher->*notify)(bytes, piece);
             bytes += piece;
             remaining -= piece;
-        } while (remaining > 0);
+        }
     } catch (...) {
         ORRIN_RECORD_OPENSSL_CALLBACK_FAILURE();
         return -1;
@@ -50,12 +50,16 @@ long watchTunnel(BIO* bio, int operation, const char* data, size_t length, int r
     return ret;
 }
 
+OpensslLocalSession::Peer startingPeer()
+{
+    return OpensslLocalSession::Peer{OpensslLocalSession::PEER_IN_PROGRESS, nullptr, nullptr, 0};
+}
+
 } // namespace
 
 OpensslLocalSession::OpensslLocalSession(OpensslServerContextPtr serverContext)
-    : context(std::move(serverContext)), server{PEER_IN_PROGRESS, nullptr, nullptr, 0}, client{PEER_IN_PROGRESS,
-                                                                                               nullptr, nullptr, 0},
-      clientToServer(nullptr), serverToClient(nullptr), state(STATE_NEW)
+    : context(std::move(serverContext)), server(startingPeer()), client(startingPeer()), clientToServer(nullptr),
+      serverToClient(nullptr), state(STATE_NEW)
 {
     if (context.isNull())
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
