@@ -1,6 +1,8 @@
 #include "orrin_cipher_key_util.h"
 
 #include "orrin_pkcs8_private_key.h"
+#include "orrin_raw_dh_private_cipher_key.h"
+#include "orrin_raw_dsa_private_cipher_key.h"
 #include "orrin_raw_rsa_private_cipher_key.h"
 #include "orrin_system.h"
 
@@ -12,8 +14,11 @@ CipherKeyPtr CipherKeyUtil::createCipherKeyByPkcs8(const Pkcs8PrivateKey& pkcs8)
     switch (alg) {
     case AlgId::RSA:
         return smart_ptr<RawRsaPrivateCipherKey>::create(pkcs8);
-    // DSA (dsa) and Diffie-Hellman (dhPublicNumber, dhKeyAgreement) keys
-    // join here as cases of their own key classes.
+    case AlgId::DSA:
+        return smart_ptr<RawDsaPrivateCipherKey>::create(pkcs8);
+    case AlgId::DH_PUBLIC_NUMBER:
+    case AlgId::DH_KEY_AGREEMENT:
+        return smart_ptr<RawDhPrivateCipherKey>::create(pkcs8);
     default:
         ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unsupported private key algorithm: algId = %d.", static_cast<int>(alg));
     }

@@ -50,10 +50,11 @@ constexpr uint32_t HOST_UNRESOLVED = 0x26006; // a host name could not be resolv
 constexpr uint32_t END_OF_STREAM = 0x2801A;   // premature end of a stream, or a closed stream
 constexpr uint32_t STILL_RUNNING = 0x28012;   // a thread is still running
 constexpr uint32_t CHILD_FAILED = 0x2801E;    // a child process exited with a non-zero code
-constexpr uint32_t INIT_FAILED = 0x2801F;     // an initialisation or the opening of a handle failed
+constexpr uint32_t INIT_FAILED = 0x2801F;     // an initialisation, a generation or the opening of a handle failed
 
 // --- Cancellation ---
 constexpr uint32_t CANCELLED = 0x48047; // the work was stopped on request (a stop signal) and ended cleanly
+constexpr uint32_t OPERATION_CANCELLED = 0x44003; // a long computation (a key generation) was cancelled by its owner
 
 // --- System failures ---
 constexpr uint32_t SYSCALL_FAILED = 0x8C035;      // a system call failed

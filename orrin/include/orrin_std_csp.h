@@ -8,15 +8,24 @@ namespace orrin {
 
 // The library's built-in provider, the one provider of the process selector:
 // it builds processing objects from the library's own algorithms. It has no
-// state; every call builds new objects, so one instance serves all threads.
+// state; every call builds new objects, which hold their own copy of the key
+// material, so one instance serves all threads.
 //
-// Served so far:
+// The create operations answer empty (never raise) for an identifier they do
+// not serve and for a key that cannot be exported:
 // - createHasher: MD2, MD5, SHA-1 and SHA-224/256/384/512 by the
 //   identifier's number; any other number (MD4 included) answers empty.
 // - createKeyedHasher: HMAC with SHA-1 (both HMAC-SHA1 identifiers; their
 //   parameters are not looked at) over the exported bytes of an exportable
 //   symmetric key; any other identifier or key answers empty.
-// The cipher and signature services answer empty.
+// - createSigner, createHashedSigner, createVerifier: the identifier picks
+//   the builder below: the RSA signature identifiers (MD2 to SHA-512 with
+//   RSA, OIW SHA-1 with RSA) the RSA builders, AlgId::DSA_WITH_SHA1 the DSA
+//   builders, AlgId::DH_POP the proof-of-possession builders; the MD5 and
+//   SHA-1 pair (AlgId::MD5_SHA1) only createRsaHashedSigner.
+// Once an identifier picks a builder, the builder's errors (a key of
+// another kind, bad parameters, malformed key material) reach the caller.
+// The cipher services answer empty.
 class StdCsp : public CryptoServiceProvider, private noncopyable {
 public:
     StdCsp() = default;
@@ -29,6 +38,45 @@ public:
     VerifierPtr createVerifier(const CipherKey& key, const AlgId& alg) override;
     HasherPtr createKeyedHasher(const CipherKey& key, const AlgId& alg) override;
     HasherPtr createHasher(const AlgId& alg) override;
+
+    // The builders never answer empty: they return a configured object or
+    // raise, in this order of checks:
+    // 1. a key of another type raises ErrorCode::INVALID_ARGUMENT "Cipher key
+    //    is not RSA private key." ("... RSA public key.", "... DSA private
+    //    key.", "... DSA public key.", "... Diffie-Hellman private key.",
+    //    "... Diffie-Hellman public key.": the signers take the private key
+    //    of their family, the verifiers the public key);
+    // 2. an identifier outside the builder's set raises
+    //    ErrorCode::UNSUPPORTED_METHOD "Unsupported signature algorithm.";
+    //    the RSA builders also refuse parameters other than absent or NULL
+    //    with the error of the algorithm's parameter class
+    //    (ErrorCode::MALFORMED_DATA), for AlgId::MD5_SHA1 with
+    //    AlgId::toAlgId's ErrorCode::INVALID_ARGUMENT; the DSA and
+    //    proof-of-possession builders do not look at the parameters;
+    // 3. the exported key is decoded (PKCS#8 for a private key,
+    //    SubjectPublicKeyInfo for a public key) into its family's typed
+    //    view; decoding errors and a foreign key algorithm pass through.
+
+    // An RsaSigner for an RSA signature identifier and an RSA private key.
+    static AccumulatorPtr createRsaSigner(const CipherKey& key, const AlgId& alg);
+    // An RsaHashedSigner for an RSA signature identifier or AlgId::MD5_SHA1
+    // and an RSA private key.
+    static AccumulatorPtr createRsaHashedSigner(const CipherKey& key, const AlgId& alg);
+    // An RsaVerifier for an RSA signature identifier and an RSA public key.
+    static VerifierPtr createRsaVerifier(const CipherKey& key, const AlgId& alg);
+
+    // A DsaSigner, DsaHashedSigner or DsaVerifier for AlgId::DSA_WITH_SHA1
+    // and a DSA private (signers) or public (verifier) key.
+    static AccumulatorPtr createDsaSigner(const CipherKey& key, const AlgId& alg);
+    static AccumulatorPtr createDsaHashedSigner(const CipherKey& key, const AlgId& alg);
+    static VerifierPtr createDsaVerifier(const CipherKey& key, const AlgId& alg);
+
+    // A DhPopSigner, DhPopHashedSigner or DhPopVerifier for AlgId::DH_POP
+    // and an X9.42 Diffie-Hellman private (signers) or public (verifier)
+    // key.
+    static AccumulatorPtr createDhPopSigner(const CipherKey& key, const AlgId& alg);
+    static AccumulatorPtr createDhPopHashedSigner(const CipherKey& key, const AlgId& alg);
+    static VerifierPtr createDhPopVerifier(const CipherKey& key, const AlgId& alg);
 };
 
 } // namespace orrin

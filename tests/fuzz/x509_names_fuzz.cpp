@@ -6,7 +6,6 @@
 // compared and shown as text.
 
 #include "orrin_asn1_archiver.h"
-#include "orrin_exception.h"
 #include "orrin_validity_period.h"
 #include "orrin_x501_dn.h"
 #include "orrin_x501_general_names.h"
@@ -15,42 +14,15 @@
 #include "orrin_x509_old_authority_key_id_value.h"
 #include "orrin_x509_subject_key_id_value.h"
 
+#include "fuzz_round_trip.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-template <class F>
-bool calmly(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const orrin::recoverable_application_error_exception&) {
-        return false;
-    }
-}
-
-// Decodes the input; when that works, the encoding must be a fixed point
-// of decode and encode.
-template <class T>
-void roundTrip(const orrin::cbytes& input)
-{
-    T first;
-    if (!calmly([&] { first.fromBer(input); }))
-        return;
-    orrin::Bytes der;
-    if (!calmly([&] { der = first.toDer(); }))
-        return;
-    T second;
-    orrin::Bytes again;
-    if (!calmly([&] {
-            second.fromBer(der);
-            again = second.toDer();
-        }) ||
-        again != der)
-        std::abort();
-}
+using fuzz::calmly;
+using fuzz::roundTrip;
 
 void names(const orrin::cbytes& input)
 {

@@ -1,0 +1,69 @@
+#ifndef ORRIN_PKCS1_UTIL_H
+#define ORRIN_PKCS1_UTIL_H
+
+#include "orrin_bytes.h"
+#include "orrin_cbytes.h"
+#include "orrin_randomizer.h"
+
+#include <cstdint>
+
+namespace orrin {
+
+// The encoded blocks of PKCS#1 that RsaUtil exponentiates: block type 1
+// (signatures, private-key encryption), block type 2 (public-key encryption)
+// and EME-OAEP with SHA-1 and MGF1. A block is k bytes long, k being the
+// modulus length. The length checks are more lenient than the standard's:
+// the FF and random runs of types 1 and 2 may be shorter than eight bytes,
+// down to none.
+//
+// Random bytes come from the system's cryptographic source
+// (System::getSecureRandomizer), which is stateless, so any number of threads
+// may pad at once; the forms taking a Randomizer draw from that one instead.
+// A missing source raises ErrorCode::ILLEGAL_STATE "Null pointer exception.".
+//
+// The checks never raise for a bad block: they answer false, the same for
+// every cause, and read the whole block whatever it holds, so that their
+// time does not tell which byte was wrong.
+class Pkcs1Util {
+public:
+    // 00 01, FF bytes, 00, data into the whole span (k = its length). k below
+    // the data length + 3 raises ErrorCode::ABOVE_LIMIT "No enough buffer.".
+    static void createPaddingType1(bytes& out, const cbytes& data);
+    // The same check, then a new block of k bytes.
+    static Bytes createPaddingType1(uint32_t k, const cbytes& data);
+
+    // 00 02, random non-zero bytes, 00, data into the whole span; a zero
+    // byte drawn is redrawn until it is not zero. Raises as type 1.
+    static void createPaddingType2(bytes& out, const cbytes& data);
+    static void createPaddingType2(bytes& out, const cbytes& data, Randomizer& random);
+    static Bytes createPaddingType2(uint32_t k, const cbytes& data);
+
+    // True when the block is [00] 02, any bytes, 00, data; *out then views
+    // the data inside the block (possibly empty). The leading 00 is optional
+    // and the random run may be empty. A null out raises
+    // ErrorCode::ARGUMENT_REQUIRED without a message.
+    static bool checkPaddingType2ExceptLeadingZero(cbytes* out, const cbytes& block);
+
+    // EME-OAEP of the data under the label into the whole span (k = its
+    // length): 00, masked seed (20 bytes), masked DB. k below 42 raises
+    // ErrorCode::ABOVE_LIMIT "No enough buffer.", data longer than k - 42
+    // ErrorCode::INVALID_ARGUMENT "Input data too long.".
+    static void createPaddingTypeOaep(bytes& out, const cbytes& data, const cbytes& label);
+    static void createPaddingTypeOaep(bytes& out, const cbytes& data, const cbytes& label, Randomizer& random);
+    static Bytes createPaddingTypeOaep(uint32_t k, const cbytes& data, const cbytes& label);
+
+    // Decodes an OAEP block given without its leading zero bytes (so at most
+    // k - 1 bytes, read as the tail of masked seed and masked DB). *ok tells
+    // whether the block was sound; the result is the data (secure Bytes),
+    // empty when it was not. k below 42 answers false at once. A null ok
+    // raises ErrorCode::ARGUMENT_REQUIRED without a message.
+    static Bytes checkPaddingTypeOaep(bool* ok, const cbytes& block, const cbytes& label, uint32_t k);
+
+    // Writes MGF1 with SHA-1 of the seed over the whole span (its former
+    // content does not matter).
+    static void createMgf1Mask(bytes& mask, const cbytes& seed);
+};
+
+} // namespace orrin
+
+#endif

@@ -1,0 +1,386 @@
+#include "expect_raise.h"
+#include "orrin_error_codes.h"
+#include "orrin_pkcs1_util.h"
+#include "prerequisite.h"
+
+#include "crypto_test_support.h"
+#include "rsa_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace crypto_test;
+using orrin::Pkcs1Util;
+using rsa_test::view;
+namespace ErrorCode = orrin::ErrorCode;
+
+namespace {
+
+// Gives zero for two bytes in three: a source as poor as that must still
+// yield a type-2 run without zero bytes.
+class ZeroHeavyRandomizer : public orrin::Randomizer {
+public:
+    using orrin::Randomizer::generate;
+    uint32_t generate(uint8_t* buffer, uint32_t length) override
+    {
+        for (uint32_t i = 0; i < length; ++i)
+            buffer[i] = (count++ % 3 == 2) ? uint8_t(0x5A) : uint8_t(0);
+        return length;
+    }
+    uint64_t count = 0;
+};
+
+// Hands out the bytes it was given, then zeros.
+class FixedRandomizer : public orrin::Randomizer {
+public:
+    using orrin::Randomizer::generate;
+    explicit FixedRandomizer(const Data& bytes) : bytes(bytes) {}
+    uint32_t generate(uint8_t* buffer, uint32_t length) override
+    {
+        for (uint32_t i = 0; i < length; ++i)
+            buffer[i] = next < bytes.size() ? bytes[next++] : uint8_t(0);
+        return length;
+    }
+    Data bytes;
+    size_t next = 0;
+};
+
+Data type1(uint32_t k, const Data& data)
+{
+    return toData(Pkcs1Util::createPaddingType1(k, view(data)));
+}
+
+Data oaep(uint32_t k, const Data& data, const Data& label, const Data& seed)
+{
+    Data block(k);
+    orrin::bytes span(block.data(), k);
+    FixedRandomizer source(seed);
+    Pkcs1Util::createPaddingTypeOaep(span, view(data), view(label), source);
+    return block;
+}
+
+// Decodes and returns the data; *ok as the check reports it.
+Data checkOaep(const Data& block, const Data& label, uint32_t k, bool* ok)
+{
+    const orrin::Bytes out = Pkcs1Util::checkPaddingTypeOaep(ok, view(block), view(label), k);
+    EXPECT_TRUE(out.isSecure());
+    return toData(out);
+}
+
+Data withoutFirstByte(const Data& block)
+{
+    return Data(block.begin() + 1, block.end());
+}
+
+Data withoutLeadingZeros(const Data& block)
+{
+    size_t i = 0;
+    while (i < block.size() && block[i] == 0)
+        ++i;
+    return Data(block.begin() + long(i), block.end());
+}
+
+// An OAEP block (k bytes) of a DB chosen by the test, masked with the seed.
+Data maskOaep(Data db, const Data& seed)
+{
+    Data block(1 + seed.size() + db.size());
+    Data mask(db.size());
+    orrin::bytes dbMask(mask.data(), uint32_t(mask.size()));
+    Pkcs1Util::createMgf1Mask(dbMask, view(seed));
+    for (size_t i = 0; i < db.size(); ++i)
+        block[1 + seed.size() + i] = uint8_t(db[i] ^ mask[i]);
+    Data seedMask(seed.size());
+    orrin::bytes seedSpan(seedMask.data(), uint32_t(seedMask.size()));
+    Pkcs1Util::createMgf1Mask(seedSpan, orrin::cbytes(block.data() + 1 + seed.size(), uint32_t(db.size())));
+    for (size_t i = 0; i < seed.size(); ++i)
+        block[1 + i] = uint8_t(seed[i] ^ seedMask[i]);
+    return block;
+}
+
+const Data SHA1_OF_EMPTY = unhex("da39a3ee5e6b4b0d3255bfef95601890afd80709");
+
+} // namespace
+
+TEST(Pkcs1Util, Type1Layout)
+{
+    const struct {
+        uint32_t k;
+        uint32_t dataLength;
+    } cases[] = {{11, 8}, {3, 0}, {128, 0}, {128, 35}, {128, 125}};
+    for (const auto& c : cases) {
+        const Data data = randomData(c.dataLength);
+        Data expected = {0x00, 0x01};
+        expected.insert(expected.end(), c.k - c.dataLength - 3, 0xFF);
+        expected.push_back(0x00);
+        expected.insert(expected.end(), data.begin(), data.end());
+        EXPECT_EQ(hex(expected), hex(type1(c.k, data))) << c.k << " " << c.dataLength;
+        Data span(c.k, 0xEE);
+        orrin::bytes out(span.data(), c.k);
+        Pkcs1Util::createPaddingType1(out, view(data));
+        EXPECT_EQ(hex(expected), hex(span));
+    }
+}
+
+TEST(Pkcs1Util, TooShortBlocksRaise)
+{
+    const Data data = randomData(8);
+    Data span(10);
+    orrin::bytes out(span.data(), 10);
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] { type1(10, data); });
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
+                              [&] { Pkcs1Util::createPaddingType1(out, view(data)); });
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
+                              [&] { Pkcs1Util::createPaddingType2(10, view(data)); });
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
+                              [&] { Pkcs1Util::createPaddingType2(out, view(data)); });
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] {
+        Pkcs1Util::createPaddingType1(0xFFFFFFFF, orrin::cbytes(span.data(), 0xFFFFFFFE));
+    });
+}
+
+TEST(Pkcs1Util, Type2RunHasNoZeroByte)
+{
+    const Data data = randomData(10);
+    Data block(64);
+    orrin::bytes span(block.data(), 64);
+    ZeroHeavyRandomizer poor;
+    Pkcs1Util::createPaddingType2(span, view(data), poor);
+    EXPECT_EQ(0x00, block[0]);
+    EXPECT_EQ(0x02, block[1]);
+    for (size_t i = 2; i < 64 - 11; ++i)
+        EXPECT_NE(0, block[i]) << "at " << i;
+    EXPECT_EQ(0x00, block[64 - 11]);
+    EXPECT_EQ(hex(data), hex(Data(block.end() - 10, block.end())));
+
+    for (int round = 0; round < 20; ++round) {
+        const orrin::Bytes b = Pkcs1Util::createPaddingType2(128, view(data));
+        ASSERT_EQ(128u, b.length());
+        EXPECT_TRUE(b.isSecure());
+        EXPECT_EQ(nullptr, std::memchr(b.data() + 2, 0, 128 - 13)) << hex(b);
+        EXPECT_EQ(0x00, b.data()[128 - 11]);
+    }
+    // k = |D| + 3: no random run at all.
+    EXPECT_EQ("000200" + hex(data), hex(Pkcs1Util::createPaddingType2(13, view(data))));
+}
+
+TEST(Pkcs1Util, Type2Check)
+{
+    const struct {
+        const char* block;
+        bool sound;
+        const char* data;
+    } cases[] = {
+        {"0200", true, ""},
+        {"000200", true, ""},
+        {"000200aabb", true, "aabb"},
+        {"02ff00aabb", true, "aabb"},
+        {"0002ffff00", true, ""},
+        {"0002ff0000", true, "00"},
+        {"020000", true, "00"},
+        {"0002ff00aa00bb", true, "aa00bb"},
+        {"", false, ""},
+        {"00", false, ""},
+        {"02", false, ""},
+        {"0001ff00aa", false, ""},
+        {"0002ffffff", false, ""},
+        {"0002", false, ""},
+        {"00000200aa", false, ""},
+        {"0102ff00aa", false, ""},
+        {"0302ff00aa", false, ""},
+    };
+    for (const auto& c : cases) {
+        const Data block = unhex(c.block);
+        orrin::cbytes out(nullptr, 0xFFFF);
+        EXPECT_EQ(c.sound, Pkcs1Util::checkPaddingType2ExceptLeadingZero(&out, view(block))) << c.block;
+        if (c.sound) {
+            EXPECT_EQ(std::string(c.data), hex(out.data, out.length)) << c.block;
+            EXPECT_EQ(block.data() + block.size(), out.data + out.length) << "a view into the block";
+        }
+    }
+    const Data block = unhex("000200aa");
+    test_support::expectRaise(ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                              [&] { Pkcs1Util::checkPaddingType2ExceptLeadingZero(nullptr, view(block)); });
+}
+
+TEST(Pkcs1Util, OaepLengthLimits)
+{
+    const Data seed(20, 0x11);
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] { oaep(41, {}, {}, seed); });
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
+                              [&] { Pkcs1Util::createPaddingTypeOaep(41, orrin::cbytes(), orrin::cbytes()); });
+    test_support::expectRaise(ErrorCode::INVALID_ARGUMENT, "Input data too long.",
+                              [&] { oaep(42, Data(1), {}, seed); });
+    test_support::expectRaise(ErrorCode::INVALID_ARGUMENT, "Input data too long.",
+                              [&] { oaep(128, Data(87), {}, seed); });
+
+    const struct {
+        uint32_t k;
+        uint32_t dataLength;
+    } fits[] = {{42, 0}, {43, 1}, {128, 0}, {128, 86}, {256, 30}};
+    for (const auto& c : fits) {
+        const Data data = randomData(c.dataLength);
+        const Data block = oaep(c.k, data, {}, randomData(20));
+        EXPECT_EQ(0x00, block[0]);
+        bool ok = false;
+        EXPECT_EQ(hex(data), hex(checkOaep(Data(block.begin() + 1, block.end()), {}, c.k, &ok)));
+        EXPECT_TRUE(ok) << c.k << " " << c.dataLength;
+    }
+}
+
+// The masked seed is random, so it begins with a zero byte once in 256
+// blocks: the caller then strips that byte too, and the check must restore
+// it from k.
+TEST(Pkcs1Util, OaepDecodesBlocksWhoseMaskedSeedStartsWithZero)
+{
+    const uint32_t k = 128;
+    const Data data = randomData(40);
+    const Data label = unhex("6c6162656c");
+    Data block;
+    for (uint32_t counter = 0; block.empty() || block[1] != 0; ++counter) {
+        ASSERT_LT(counter, 100000u);
+        Data seed(20, 0);
+        std::memcpy(seed.data(), &counter, sizeof counter);
+        block = oaep(k, data, label, seed);
+    }
+    const Data stripped = withoutLeadingZeros(block);
+    ASSERT_LE(stripped.size(), k - 2);
+    bool ok = false;
+    EXPECT_EQ(hex(data), hex(checkOaep(stripped, label, k, &ok)));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(hex(data), hex(checkOaep(Data(block.begin() + 1, block.end()), label, k, &ok)));
+    EXPECT_TRUE(ok);
+}
+
+TEST(Pkcs1Util, OaepCheckRejects)
+{
+    const uint32_t k = 96;
+    const Data seed = randomData(20);
+    const Data data = randomData(16);
+    const Data sound = oaep(k, data, {}, seed);
+    Data onlyZeros = SHA1_OF_EMPTY;
+    onlyZeros.resize(k - 21, 0);
+    Data two = onlyZeros;
+    two[50] = 0x02;
+    two[60] = 0x01;
+    Data wrongHash = onlyZeros;
+    wrongHash[3] ^= 1;
+    wrongHash.back() = 0x01;
+    Data oneAtEnd = onlyZeros;
+    oneAtEnd.back() = 0x01;
+
+    const struct {
+        const char* what;
+        Data block;
+        Data label;
+        uint32_t k;
+        bool sound;
+        Data data;
+    } cases[] = {
+        {"sound block", withoutFirstByte(sound), {}, k, true, data},
+        {"another label", withoutFirstByte(sound), unhex("00"), k, false, {}},
+        {"block of k bytes", sound, {}, k, false, {}},
+        {"one byte corrupted",
+         [&] {
+             Data b(sound.begin() + 1, sound.end());
+             b[40] ^= 0x80;
+             return b;
+         }(),
+         {},
+         k,
+         false,
+         {}},
+        {"only zeros after the label hash", withoutFirstByte(maskOaep(onlyZeros, seed)), {}, k, false, {}},
+        {"02 before the 01", withoutFirstByte(maskOaep(two, seed)), {}, k, false, {}},
+        {"wrong label hash", withoutFirstByte(maskOaep(wrongHash, seed)), {}, k, false, {}},
+        {"01 as last byte: empty data", withoutFirstByte(maskOaep(oneAtEnd, seed)), {}, k, true, {}},
+        {"k below 42", withoutFirstByte(sound), {}, 41, false, {}},
+        {"empty block", {}, {}, k, false, {}},
+    };
+    for (const auto& c : cases) {
+        bool ok = !c.sound;
+        const Data out = checkOaep(c.block, c.label, c.k, &ok);
+        EXPECT_EQ(c.sound, ok) << c.what;
+        EXPECT_EQ(hex(c.data), hex(out)) << c.what;
+    }
+    test_support::expectRaise(ErrorCode::ARGUMENT_REQUIRED, nullptr,
+                              [&] { Pkcs1Util::checkPaddingTypeOaep(nullptr, view(sound), orrin::cbytes(), k); });
+}
+
+// openssl applies the raw RSA operation to our blocks and removes the
+// padding itself; and the other way round, we check the blocks it padded.
+TEST(Pkcs1Util, OpensslReadsOurBlocks)
+{
+    if (!Openssl::available())
+        MISSING_PREREQUISITE() << "no openssl command";
+    const rsa_test::OpensslRsaKey& key = rsa_test::sharedKey();
+    ASSERT_TRUE(key.ok());
+    const uint32_t k = key.k;
+    for (uint32_t length : {0u, 1u, 48u, k - 42}) {
+        const Data data = randomData(length);
+        int status = -1;
+        const Data sealed =
+            key.pkeyutl("-encrypt -pkeyopt rsa_padding_mode:none",
+                        toData(Pkcs1Util::createPaddingTypeOaep(k, view(data), orrin::cbytes())), &status, true);
+        ASSERT_EQ(0, status);
+        EXPECT_EQ(hex(data), hex(key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:oaep", sealed, &status)));
+        EXPECT_EQ(0, status) << "OAEP of " << length << " bytes";
+    }
+    for (uint32_t length : {0u, 1u, 48u, k - 11}) {
+        const Data data = randomData(length);
+        int status = -1;
+        const Data sealed = key.pkeyutl("-encrypt -pkeyopt rsa_padding_mode:none",
+                                        toData(Pkcs1Util::createPaddingType2(k, view(data))), &status, true);
+        ASSERT_EQ(0, status);
+        EXPECT_EQ(hex(data), hex(key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:pkcs1", sealed, &status)));
+        EXPECT_EQ(0, status) << "type 2 of " << length << " bytes";
+
+        // The raw private-key operation: pkeyutl signs only digest-sized input.
+        const Data signature = key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:none", type1(k, data), &status);
+        ASSERT_EQ(0, status);
+        EXPECT_EQ(hex(data),
+                  hex(key.pkeyutl("-verifyrecover -pkeyopt rsa_padding_mode:pkcs1", signature, &status, true)));
+        EXPECT_EQ(0, status) << "type 1 of " << length << " bytes";
+    }
+}
+
+TEST(Pkcs1Util, WeReadOpensslBlocks)
+{
+    if (!Openssl::available())
+        MISSING_PREREQUISITE() << "no openssl command";
+    const rsa_test::OpensslRsaKey& key = rsa_test::sharedKey();
+    ASSERT_TRUE(key.ok());
+    const uint32_t k = key.k;
+    for (uint32_t length : {0u, 1u, 48u, k - 42}) {
+        const Data data = randomData(length);
+        int status = -1;
+        const Data sealed = key.pkeyutl("-encrypt -pkeyopt rsa_padding_mode:oaep", data, &status, true);
+        ASSERT_EQ(0, status);
+        const Data block = key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:none", sealed, &status);
+        ASSERT_EQ(0, status);
+        bool ok = false;
+        EXPECT_EQ(hex(data), hex(checkOaep(withoutLeadingZeros(block), {}, k, &ok)));
+        EXPECT_TRUE(ok) << "OAEP of " << length << " bytes";
+    }
+    for (uint32_t length : {0u, 1u, 48u, k - 11}) {
+        const Data data = randomData(length);
+        int status = -1;
+        const Data sealed = key.pkeyutl("-encrypt -pkeyopt rsa_padding_mode:pkcs1", data, &status, true);
+        ASSERT_EQ(0, status);
+        const Data block = key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:none", sealed, &status);
+        ASSERT_EQ(0, status);
+        orrin::cbytes out;
+        EXPECT_TRUE(Pkcs1Util::checkPaddingType2ExceptLeadingZero(&out, view(block)));
+        EXPECT_EQ(hex(data), hex(out.data, out.length)) << "type 2 of " << length << " bytes";
+    }
+    // Type 1 is deterministic: openssl's block is ours byte for byte (pkeyutl
+    // signs at most 64 bytes).
+    for (uint32_t length : {0u, 1u, 36u, 64u}) {
+        const Data data = randomData(length);
+        int status = -1;
+        const Data signature = key.pkeyutl("-sign -pkeyopt rsa_padding_mode:pkcs1", data, &status);
+        ASSERT_EQ(0, status);
+        EXPECT_EQ(hex(type1(k, data)),
+                  hex(key.pkeyutl("-verifyrecover -pkeyopt rsa_padding_mode:none", signature, &status, true)));
+    }
+}

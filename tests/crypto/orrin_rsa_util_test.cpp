@@ -1,0 +1,359 @@
+#include "expect_raise.h"
+#include "orrin_error_codes.h"
+#include "orrin_rsa_util.h"
+#include "orrin_secure_randomizer.h"
+#include "orrin_sha2_hasher.h"
+#include "prerequisite.h"
+
+#include "rsa_key_check.h"
+
+#include "crypto_test_support.h"
+#include "rsa_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace crypto_test;
+using orrin::BigInt;
+using orrin::RsaUtil;
+using rsa_test::OpensslRsaKey;
+using rsa_test::view;
+namespace ErrorCode = orrin::ErrorCode;
+
+namespace {
+
+const char* const UNSUPPORTED = "Unsuuported padding method. required = %d.";
+const char* const BAD_PADDING = "Decrypt operation failed: invalid PKCS#1 padding.";
+
+std::string unsupported(int padding)
+{
+    char text[64];
+    snprintf(text, sizeof text, UNSUPPORTED, padding);
+    return text;
+}
+
+// The key openssl made, as our structure.
+orrin::Pkcs1RsaPrivateKey privateKeyOf(const OpensslRsaKey& key)
+{
+    orrin::Pkcs1RsaPrivateKey out;
+    out.setModulus(key.n);
+    out.setPublicExponent(key.e);
+    out.setPrivateExponent(key.d);
+    out.setPrime1(key.p);
+    out.setPrime2(key.q);
+    out.setExponent1(key.dP);
+    out.setExponent2(key.dQ);
+    out.setCoefficient(key.qInv);
+    return out;
+}
+
+// A DigestInfo as its DER, which is all the signature functions read.
+class DigestInfoDer : public orrin::Asn1Archiver {
+public:
+    explicit DigestInfoDer(const Data& der) : der(der.data(), uint32_t(der.size())) {}
+    void fromBer(orrin::Asn1Parser&) override { ADD_FAILURE() << "never decoded here"; }
+    orrin::Bytes toDer() const override { return der; }
+
+private:
+    orrin::Bytes der;
+};
+
+Data sha256(const Data& message)
+{
+    orrin::Sha2Hasher hasher(256);
+    hasher.update(message.data(), uint32_t(message.size()));
+    return toData(hasher.finish());
+}
+
+// DigestInfo { sha256, NULL } with the digest.
+DigestInfoDer sha256Info(const Data& digest)
+{
+    Data der = unhex("3031300d060960864801650304020105000420");
+    der.insert(der.end(), digest.begin(), digest.end());
+    return DigestInfoDer(der);
+}
+
+Data raw(const orrin::Bytes& b)
+{
+    return toData(b);
+}
+
+#define REQUIRE_OPENSSL_KEY()                                                                                          \
+    if (!Openssl::available())                                                                                         \
+        MISSING_PREREQUISITE() << "no openssl command";                                                                \
+    const OpensslRsaKey& key = rsa_test::sharedKey();                                                                  \
+    ASSERT_TRUE(key.ok())
+
+} // namespace
+
+// The raw exponentiations against openssl's raw RSA (no padding), for
+// inputs below n, shorter than k and of n or more.
+TEST(RsaUtil, RawOperationsMatchOpenssl)
+{
+    REQUIRE_OPENSSL_KEY();
+    const Data n = rsa_test::toData(key.n, key.k);
+    for (int round = 0; round < 4; ++round) {
+        Data x = randomData(key.k);
+        x[0] = uint8_t(x[0] % n[0]);
+        if (round == 1) {
+            x[0] = 0;
+            x[1] = 0;
+        }
+        int status = -1;
+        const Data byPrivateKey = key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:none", x, &status);
+        ASSERT_EQ(0, status);
+        const Data byPublicKey = key.pkeyutl("-encrypt -pkeyopt rsa_padding_mode:none", x, &status, true);
+        ASSERT_EQ(0, status);
+
+        const Data shortX = round == 1 ? Data(x.begin() + 2, x.end()) : x;
+        EXPECT_EQ(hex(byPrivateKey),
+                  hex(raw(RsaUtil::applyPrivateKeyCrt(view(shortX), key.n, key.p, key.q, key.dP, key.dQ, key.qInv))));
+        EXPECT_EQ(hex(byPublicKey), hex(raw(RsaUtil::applyPublicKey(view(shortX), key.e, key.n))));
+
+        // x + n, one byte longer than k when it overflows: the result of x.
+        orrin::BigIntCore sum = rsa_test::toBigInt(x).getCore();
+        sum.add(key.n.getCore());
+        const Data xPlusN = rsa_test::toData(BigInt(sum), sum.getByteLength(false));
+        EXPECT_EQ(hex(byPrivateKey),
+                  hex(raw(RsaUtil::applyPrivateKeyCrt(view(xPlusN), key.n, key.p, key.q, key.dP, key.dQ, key.qInv))));
+        EXPECT_EQ(hex(byPublicKey), hex(raw(RsaUtil::applyPublicKey(view(xPlusN), key.e, key.n))));
+    }
+    const orrin::Bytes zero = RsaUtil::applyPublicKey(orrin::cbytes(), key.e, key.n);
+    EXPECT_EQ(std::string(2 * key.k, '0'), hex(zero));
+    EXPECT_TRUE(
+        RsaUtil::applyPrivateKeyCrt(view(Data(3, 1)), key.n, key.p, key.q, key.dP, key.dQ, key.qInv).isSecure());
+}
+
+TEST(RsaUtil, EncryptionAcrossOpenssl)
+{
+    REQUIRE_OPENSSL_KEY();
+    const orrin::Pkcs1RsaPrivateKey ours = privateKeyOf(key);
+    const struct {
+        RsaUtil::PADDING padding;
+        const char* mode;
+        uint32_t maxLength;
+    } paddings[] = {
+        {RsaUtil::PKCS1_V15, "pkcs1", key.k - 11},
+        {RsaUtil::OAEP, "oaep", key.k - 42},
+    };
+    for (const auto& p : paddings) {
+        for (uint32_t length : {0u, 1u, 32u, p.maxLength}) {
+            const Data data = randomData(length);
+            int status = -1;
+            const std::string mode = std::string(" -pkeyopt rsa_padding_mode:") + p.mode;
+            const Data ourCiphertext = raw(RsaUtil::encryptByPublicKey(view(data), key.e, key.n, p.padding));
+            EXPECT_EQ(key.k, ourCiphertext.size());
+            EXPECT_EQ(hex(data), hex(key.pkeyutl("-decrypt" + mode, ourCiphertext, &status))) << p.mode;
+            EXPECT_EQ(0, status) << p.mode << " " << length;
+
+            const Data theirs = key.pkeyutl("-encrypt" + mode, data, &status, true);
+            ASSERT_EQ(0, status);
+            const orrin::Bytes plain = RsaUtil::decryptByPrivateKey(view(theirs), ours, p.padding);
+            EXPECT_EQ(hex(data), hex(plain)) << p.mode << " " << length;
+            EXPECT_TRUE(plain.isSecure());
+        }
+    }
+    // Private-key encryption is a type-1 block that openssl recovers.
+    const Data data = randomData(20);
+    int status = -1;
+    const Data sealed = raw(RsaUtil::encryptByPrivateKey(view(data), ours, RsaUtil::PKCS1_V15));
+    EXPECT_EQ(hex(data), hex(key.pkeyutl("-verifyrecover -pkeyopt rsa_padding_mode:pkcs1", sealed, &status, true)));
+    // No padding: the raw operations, both ways.
+    Data x = randomData(key.k);
+    x[0] = 0;
+    const Data rawSealed = raw(RsaUtil::encryptByPublicKey(view(x), key.e, key.n, RsaUtil::NONE));
+    EXPECT_EQ(hex(x), hex(RsaUtil::decryptByPrivateKey(view(rawSealed), ours, RsaUtil::NONE)));
+    EXPECT_EQ(hex(key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:none", x, &status)),
+              hex(RsaUtil::encryptByPrivateKey(view(x), ours, RsaUtil::NONE)));
+}
+
+TEST(RsaUtil, DecryptionFailsWithOneMessage)
+{
+    REQUIRE_OPENSSL_KEY();
+    const orrin::Pkcs1RsaPrivateKey ours = privateKeyOf(key);
+    const Data data = unhex("0123456789");
+    // Blocks we encrypt raw, so that the private key finds them as they are.
+    Data leadingType2 = {0x00, 0x02, 0x00};
+    leadingType2.insert(leadingType2.end(), data.begin(), data.end());
+    leadingType2.resize(key.k, 0xAB);
+    // The shortest run: 00 02 00 D filling all k bytes.
+    Data shortest = {0x00, 0x02, 0x00};
+    const Data filler = randomData(key.k - 3);
+    shortest.insert(shortest.end(), filler.begin(), filler.end());
+    Data noSeparator(key.k, 0x11);
+    noSeparator[0] = 0x00;
+    noSeparator[1] = 0x02;
+    Data type1(key.k, 0xFF);
+    type1[0] = 0x00;
+    type1[1] = 0x01;
+    type1[40] = 0x00;
+
+    const struct {
+        const char* what;
+        Data block;
+        RsaUtil::PADDING padding;
+        bool sound;
+        Data data;
+    } cases[] = {
+        {"00 02 00 then data", shortest, RsaUtil::PKCS1_V15, true, filler},
+        {"00 02 without a zero byte", noSeparator, RsaUtil::PKCS1_V15, false, {}},
+        {"type 1 block", type1, RsaUtil::PKCS1_V15, false, {}},
+        {"random bytes as OAEP",
+         [&] {
+             Data b = randomData(key.k);
+             b[0] = 0;
+             return b;
+         }(),
+         RsaUtil::OAEP,
+         false,
+         {}},
+        {"type 2 block as OAEP", leadingType2, RsaUtil::OAEP, false, {}},
+    };
+    for (const auto& c : cases) {
+        const Data ciphertext = raw(RsaUtil::applyPublicKey(view(c.block), key.e, key.n));
+        if (c.sound) {
+            EXPECT_EQ(hex(c.data), hex(RsaUtil::decryptByPrivateKey(view(ciphertext), ours, c.padding))) << c.what;
+        } else {
+            test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING,
+                                      [&] { RsaUtil::decryptByPrivateKey(view(ciphertext), ours, c.padding); });
+        }
+    }
+}
+
+TEST(RsaUtil, UnsupportedPaddingsRaise)
+{
+    REQUIRE_OPENSSL_KEY();
+    const orrin::Pkcs1RsaPrivateKey ours = privateKeyOf(key);
+    const Data data(16, 0x42);
+    const Data ciphertext = raw(RsaUtil::encryptByPublicKey(view(data), key.e, key.n, RsaUtil::PKCS1_V15));
+    for (uint32_t padding : {2u, 4u, 0xFFFFFFFFu}) {
+        const auto value = RsaUtil::PADDING(padding);
+        const std::string message = unsupported(int(padding));
+        test_support::expectRaise(ErrorCode::UNSUPPORTED, message.c_str(),
+                                  [&] { RsaUtil::encryptByPublicKey(view(data), key.e, key.n, value); });
+        test_support::expectRaise(ErrorCode::UNSUPPORTED, message.c_str(),
+                                  [&] { RsaUtil::encryptByPrivateKey(view(data), ours, value); });
+        test_support::expectRaise(ErrorCode::UNSUPPORTED, message.c_str(),
+                                  [&] { RsaUtil::decryptByPrivateKey(view(ciphertext), ours, value); });
+    }
+    test_support::expectRaise(ErrorCode::UNSUPPORTED, unsupported(1).c_str(),
+                              [&] { RsaUtil::encryptByPrivateKey(view(data), ours, RsaUtil::OAEP); });
+    test_support::expectRaise(ErrorCode::INVALID_ARGUMENT, "Input data too long.", [&] {
+        RsaUtil::encryptByPublicKey(view(Data(key.k - 41)), key.e, key.n, RsaUtil::OAEP);
+    });
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] {
+        RsaUtil::encryptByPublicKey(view(Data(key.k - 2)), key.e, key.n, RsaUtil::PKCS1_V15);
+    });
+}
+
+TEST(RsaUtil, SignaturesAcrossOpenssl)
+{
+    REQUIRE_OPENSSL_KEY();
+    const orrin::Pkcs1RsaPrivateKey ours = privateKeyOf(key);
+    const Data digest = sha256(randomData(100));
+    const DigestInfoDer info = sha256Info(digest);
+    const Data signature = raw(RsaUtil::sign(info, ours));
+    EXPECT_EQ(key.k, signature.size());
+    EXPECT_TRUE(key.verifiesSha256(digest, signature));
+    EXPECT_TRUE(RsaUtil::verify(info, view(signature), key.e, key.n));
+
+    int status = -1;
+    const Data theirs = key.pkeyutl("-sign -pkeyopt digest:sha256", digest, &status);
+    ASSERT_EQ(0, status);
+    EXPECT_EQ(hex(theirs), hex(signature)) << "PKCS#1 v1.5 signatures are deterministic";
+
+    Data corrupted = theirs;
+    corrupted[key.k / 2] ^= 0x04;
+    // The same value plus n: another representative that must not pass.
+    orrin::BigIntCore plusN = rsa_test::toBigInt(theirs).getCore();
+    plusN.add(key.n.getCore());
+    const Data otherDigest = sha256(randomData(100));
+    Data sha1Info = unhex("3021300906052b0e03021a05000414");
+    sha1Info.insert(sha1Info.end(), digest.begin(), digest.begin() + 20);
+    const OpensslRsaKey& other = rsa_test::secondKey();
+    ASSERT_TRUE(other.ok());
+    const Data otherKeySignature = other.pkeyutl("-sign -pkeyopt digest:sha256", digest, &status);
+    ASSERT_EQ(0, status);
+
+    const struct {
+        const char* what;
+        DigestInfoDer info;
+        Data signature;
+        bool valid;
+    } cases[] = {
+        {"openssl's signature", info, theirs, true},
+        {"corrupted", info, corrupted, false},
+        {"signature plus n", info, rsa_test::toData(orrin::BigInt(plusN), plusN.getByteLength(false)), false},
+        {"another digest", sha256Info(otherDigest), theirs, false},
+        {"a SHA-1 DigestInfo", DigestInfoDer(sha1Info), theirs, false},
+        {"another key's signature", info, otherKeySignature, false},
+        {"empty signature", info, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.valid, RsaUtil::verify(c.info, view(c.signature), key.e, key.n)) << c.what;
+
+    const DigestInfoDer tooLong(Data(key.k - 2, 0x30));
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
+                              [&] { RsaUtil::verify(tooLong, view(theirs), key.e, key.n); });
+    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] { RsaUtil::sign(tooLong, ours); });
+    const DigestInfoDer longest(Data(key.k - 3, 0x30));
+    EXPECT_EQ(key.k, RsaUtil::sign(longest, ours).length());
+}
+
+// From openssl's primes we build the same n, dP, dQ and qInv (d itself may
+// differ: ours is taken modulo (p - 1)(q - 1)), and openssl accepts the key.
+TEST(RsaUtil, BuildPrivateKeyFromPrimes)
+{
+    REQUIRE_OPENSSL_KEY();
+    const orrin::Pkcs1RsaPrivateKey built = RsaUtil::buildPrivateKey(key.p, key.q, key.e);
+    EXPECT_EQ(0, built.getModulus().compare(key.n));
+    EXPECT_EQ(0, built.getExponent1().compare(key.dP));
+    EXPECT_EQ(0, built.getExponent2().compare(key.dQ));
+    EXPECT_EQ(0, built.getCoefficient().compare(key.qInv));
+    EXPECT_EQ(0, built.getPrime1().compare(key.p));
+    EXPECT_EQ(0, built.getPrime2().compare(key.q));
+    EXPECT_TRUE(built.getPrivateExponent().getCore().isSecure());
+    EXPECT_TRUE(built.getExponent1().getCore().isSecure());
+    EXPECT_TRUE(built.getCoefficient().getCore().isSecure());
+    int status = -1;
+    const std::string report = rsa_key_check::opensslCheck(built, &status);
+    EXPECT_EQ(0, status) << report;
+    EXPECT_NE(std::string::npos, report.find("RSA key ok")) << report;
+}
+
+TEST(RsaUtil, InconsistentPrivateKeyRaises)
+{
+    REQUIRE_OPENSSL_KEY();
+    Data x(key.k, 0xFF);
+    // n = p: the CRT result of a large x does not fit.
+    test_support::expectRaise(ErrorCode::INVALID_ARGUMENT, "Inconsistent RSA private key.", [&] {
+        RsaUtil::applyPrivateKeyCrt(view(x), key.p, key.p, key.q, key.dP, key.dQ, key.qInv);
+    });
+}
+
+TEST(RsaUtil, GeneratedKeyPairs)
+{
+    REQUIRE_OPENSSL();
+    const orrin::Pkcs8RsaPrivateKey pair = RsaUtil::generateKeyPair(2048);
+    rsa_key_check::expectSound(pair.getPrivateKey(), 2048);
+    // An odd bit count gives primes of (bits - 1) / 2 bits.
+    rsa_key_check::expectSound(RsaUtil::generateKeyPair(1025).getPrivateKey(), 1024);
+}
+
+// With e = 3 about half the primes have p - 1 divisible by e: none of those
+// may be kept.
+TEST(RsaUtil, GeneratedPrimesSuitTheExponent)
+{
+    orrin::SecureRandomizer random;
+    for (int round = 0; round < 8; ++round) {
+        const orrin::Pkcs1RsaPrivateKey key = RsaUtil::generateKeyPair(256, 3, random).getPrivateKey();
+        EXPECT_EQ(0, key.getPublicExponent().compare(3));
+        EXPECT_NE(1u, key.getPrime1().getCore().modWord(3));
+        EXPECT_NE(1u, key.getPrime2().getCore().modWord(3));
+        EXPECT_EQ(256u, key.getModulus().getCore().bitLength());
+        EXPECT_GT(key.getPrime1().compare(key.getPrime2()), 0);
+    }
+    for (uint32_t e : {0u, 1u, 2u, 4u, 65536u})
+        test_support::expectRaise(ErrorCode::INVALID_ARGUMENT, "Invalid RSA public exponent.",
+                                  [&] { RsaUtil::generateKeyPair(256, e, random); });
+    test_support::expectRaise(ErrorCode::ARGUMENT_REQUIRED, "BitLength < 2", [] { RsaUtil::generateKeyPair(3); });
+}
