@@ -1,5 +1,7 @@
 #include "vexal_tcp_writer.h"
 
+#include "vexal_tls_credential.h"
+
 #include "orrin_large_fixed_buffer_pool.h"
 #include "orrin_system.h"
 
@@ -29,19 +31,31 @@ void TcpWriter::tcpShutdown(bool fromClient)
     flags = 0;
 }
 
-void TcpWriter::tcpSend(orrin::IpPacketsRebuilder::INITIATOR side, const orrin::IstreamPtr& payload,
-                        bool autoHandshake)
+namespace {
+
+// Reads the payload to its end through one pooled buffer and hands each
+// chunk read to write, so that segment and record boundaries follow the
+// reads and no payload is ever held whole.
+template <typename WriteChunk> void streamChunks(const orrin::IstreamPtr& payload, WriteChunk write)
 {
-    if (autoHandshake)
-        tcpHandshake();
     orrin::LargeFixedBufferPool::ScopedBuffer chunk;
     orrin::Istream& stream = *payload;
     while (!stream.isEnd()) {
         const uint32_t got = stream.read(chunk.data, chunk.size);
         if (got == 0)
             break;
-        rebuilder->writeTcpPayload(side, chunk.data, got);
+        write(chunk.data, got);
     }
+}
+
+} // namespace
+
+void TcpWriter::tcpSend(orrin::IpPacketsRebuilder::INITIATOR side, const orrin::IstreamPtr& payload,
+                        bool autoHandshake)
+{
+    if (autoHandshake)
+        tcpHandshake();
+    streamChunks(payload, [&](const uint8_t* data, uint32_t length) { rebuilder->writeTcpPayload(side, data, length); });
 }
 
 void TcpWriter::tcpSendFromClient(const orrin::IstreamPtr& payload, bool autoHandshake)
@@ -54,9 +68,80 @@ void TcpWriter::tcpSendFromServer(const orrin::IstreamPtr& payload, bool autoHan
     tcpSend(orrin::IpPacketsRebuilder::SERVER, payload, autoHandshake);
 }
 
+orrin::OpensslLocalSessionPtr TcpWriter::getSslSession()
+{
+    if (sslSession)
+        return sslSession;
+    orrin::OpensslLocalSessionPtr session(new orrin::OpensslLocalSession(TlsCredential::newServerContext()));
+    session->setWatcher(orrin::TwoWayIoWatcherPtr(new SslWriter(rebuilder)));
+    session->handshake();
+    sslSession = session;
+    flags |= FLAG_TLS_ESTABLISHED;
+    return sslSession;
+}
+
+void TcpWriter::sslHandshake(bool autoTcp)
+{
+    if (autoTcp)
+        tcpHandshake();
+    orrin::OpensslLocalSessionPtr session = getSslSession();
+    if (isTlsEstablished())
+        return;
+    session->handshake();
+    flags |= FLAG_TLS_ESTABLISHED;
+}
+
+void TcpWriter::sslSend(orrin::IpPacketsRebuilder::INITIATOR side, const orrin::IstreamPtr& payload,
+                        bool autoHandshake)
+{
+    if (autoHandshake)
+        sslHandshake(true);
+    orrin::OpensslLocalSessionPtr session = getSslSession();
+    const bool fromClient = side == orrin::IpPacketsRebuilder::CLIENT;
+    streamChunks(payload, [&](const uint8_t* data, uint32_t length) {
+        if (fromClient)
+            session->writeFromClient(data, length);
+        else
+            session->writeFromServer(data, length);
+    });
+}
+
+void TcpWriter::sslSendFromClient(const orrin::IstreamPtr& payload, bool autoHandshake)
+{
+    sslSend(orrin::IpPacketsRebuilder::CLIENT, payload, autoHandshake);
+}
+
+void TcpWriter::sslSendFromServer(const orrin::IstreamPtr& payload, bool autoHandshake)
+{
+    sslSend(orrin::IpPacketsRebuilder::SERVER, payload, autoHandshake);
+}
+
+void TcpWriter::sslShutdown(bool fromClient)
+{
+    if (!isTlsEstablished())
+        return;
+    if (fromClient)
+        sslSession->shutdownFromClient();
+    else
+        sslSession->shutdownFromServer();
+    flags &= ~FLAG_TLS_ESTABLISHED;
+    sslSession.release();
+}
+
 void TcpWriter::closeSession()
 {
+    sslShutdown(true);
     tcpShutdown(true);
+}
+
+void TcpWriter::SslWriter::onServerWrite(const uint8_t* data, uint32_t length)
+{
+    rebuilder->writeTcpPayload(orrin::IpPacketsRebuilder::SERVER, data, length);
+}
+
+void TcpWriter::SslWriter::onClientWrite(const uint8_t* data, uint32_t length)
+{
+    rebuilder->writeTcpPayload(orrin::IpPacketsRebuilder::CLIENT, data, length);
 }
 
 } // namespace vexal

@@ -90,14 +90,6 @@ typedef void (*Handler)(UnitProcessor& unit, const Call& call);
     ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "JSON object or array is required for 'session' operation.");
 }
 
-// The in-process TLS client and server are not part of this build: a unit
-// that asks for TLS ends here rather than writing a conversation without
-// its TLS records.
-void tlsUnavailable(UnitProcessor&, const Call&)
-{
-    ORRIN_RAISE(orrin::ErrorCode::UNSUPPORTED, "TLS operations are not available yet.");
-}
-
 // Gathers the bounds of the object form into [begin, end, step?].
 void gatherConditions(const orrin::JsonObject& item, orrin::JsonValue& conditions)
 {
@@ -185,11 +177,19 @@ const UnitProcessor::OperationRow UnitProcessor::OPERATION_TABLE[] = {
          UnitTcpOperations::shutdownStateless(u, orrin::IpPacketsRebuilder::SERVER);
      }},
     {"tcp.clear.state", 24, &NO_ARGUMENTS, [](UnitProcessor& u, const Call&) { UnitTcpOperations::clearState(u); }},
-    {"ssl.handshake", 25, &NO_ARGUMENTS, tlsUnavailable},
-    {"ssl.send", 26, &PAYLOAD, tlsUnavailable},
-    {"ssl.recv", 27, &PAYLOAD, tlsUnavailable},
-    {"ssl.shutdown", 28, &NO_ARGUMENTS, tlsUnavailable},
-    {"ssl.shutdown-by-peer", 29, &NO_ARGUMENTS, tlsUnavailable},
+    {"ssl.handshake", 25, &NO_ARGUMENTS, [](UnitProcessor& u, const Call&) { UnitTcpOperations::sslHandshake(u); }},
+    {"ssl.send", 26, &PAYLOAD,
+     [](UnitProcessor& u, const Call& c) {
+         UnitTcpOperations::sslSend(u, orrin::IpPacketsRebuilder::CLIENT, c[0], c[1]);
+     }},
+    {"ssl.recv", 27, &PAYLOAD,
+     [](UnitProcessor& u, const Call& c) {
+         UnitTcpOperations::sslSend(u, orrin::IpPacketsRebuilder::SERVER, c[0], c[1]);
+     }},
+    {"ssl.shutdown", 28, &NO_ARGUMENTS,
+     [](UnitProcessor& u, const Call&) { UnitTcpOperations::sslShutdown(u, orrin::IpPacketsRebuilder::CLIENT); }},
+    {"ssl.shutdown-by-peer", 29, &NO_ARGUMENTS,
+     [](UnitProcessor& u, const Call&) { UnitTcpOperations::sslShutdown(u, orrin::IpPacketsRebuilder::SERVER); }},
     {"dns.q.a", 35, &DNS,
      [](UnitProcessor& u, const Call& c) { u.dnsOperation(DNS_TYPE_A, c[0], c.optional(1), c.optional(2)); }},
     {"dns.q.aaaa", 36, &DNS,

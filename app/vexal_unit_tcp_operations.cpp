@@ -72,6 +72,25 @@ void UnitTcpOperations::clearState(TcpOperationsHost& host)
         writer->clearState();
 }
 
+void UnitTcpOperations::sslHandshake(TcpOperationsHost& host)
+{
+    host.getTcpWriter()->sslHandshake(true);
+}
+
+void UnitTcpOperations::sslSend(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR side,
+                                const orrin::JsonValue& type, const orrin::JsonValue& value)
+{
+    const orrin::IstreamPtr payload = host.refUnitValues().openPayload(type.toString(), value);
+    host.getTcpWriter()->sslSend(side, payload, true);
+}
+
+void UnitTcpOperations::sslShutdown(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who)
+{
+    TcpWriterPtr writer = host.findTcpWriter();
+    if (writer)
+        writer->sslShutdown(who == orrin::IpPacketsRebuilder::CLIENT);
+}
+
 void UnitTcpOperations::renewClientPort(TcpOperationsHost& host)
 {
     if (host.getWrittenClientPort() >= 0)

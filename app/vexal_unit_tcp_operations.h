@@ -9,7 +9,8 @@
 
 namespace vexal {
 
-// The TCP operations of a unit's sequence and the close of its sessions.
+// The TCP and TLS operations of a unit's sequence and the close of its
+// sessions.
 // The operation table of UnitProcessor checks the argument counts and
 // calls one of these per operation.
 //
@@ -51,6 +52,17 @@ public:
     static void shutdownStateless(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who);
     // Only when the unit has a TCP writer: forgets its flags.
     static void clearState(TcpOperationsHost& host);
+
+    // The TCP writer's TLS handshake, with the TCP handshake first when the
+    // session has none.
+    static void sslHandshake(TcpOperationsHost& host);
+    // Opens the payload as send does and streams it through the TCP
+    // writer's TLS session from side, with both handshakes first when
+    // needed.
+    static void sslSend(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR side,
+                        const orrin::JsonValue& type, const orrin::JsonValue& value);
+    // Only when the unit has a TCP writer: its TLS close started by who.
+    static void sslShutdown(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who);
 
     // When the unit wrote no client port: a port from drawClientPort
     // becomes the frame builder's client port and VEXAL_CLIENT_PORT. A

@@ -138,7 +138,7 @@ TEST(VexalUnitProcessor, ItemFormsUnknownNamesAndErrorPrefixes)
         {R"([["for.process", [0, 1], "", [{"sequence": [["udp.send"]]}]]])", 2,
          at + "for.process: process: udp.send: Invalid args for 'udp.send' operation.\n"},
         {R"([["process", 5]])", 2, at + "process: JSON object or array is required for 'process' operation.\n"},
-        {R"([["ssl.send", "x"]])", 2, at + "ssl.send: TLS operations are not available yet.\n"},
+        {R"([["ssl.send", "bogus", "x"]])", 2, at + "ssl.send: Invalid payload type: bogus.\n"},
     };
     for (const Case& c : cases) {
         RunResult run = runScript(dir, unit + c.sequence + "}");
