@@ -18,12 +18,13 @@ std::string unit(const std::string& sequence)
     return R"({"client": "192.0.2.10", "server": "198.51.100.7:443", "sequence": )" + sequence + "}";
 }
 
-// The frames of a capture as "side|tcp flags|tls content types|handshake
-// types", side "c" for frames the client sent.
+// The frames of a capture as "side|tcp flags|tls content types|tls 1.3
+// outer types|handshake types", side "c" for frames the client sent (after
+// the hellos, TLS 1.3 records show only their outer type).
 std::vector<std::string> frames(const ScratchDir& dir, const std::string& pcap)
 {
     std::vector<std::string> lines =
-        tsharkFields(dir, pcap, {"ip.src", "tcp.flags", "tls.record.content_type", "tls.handshake.type"});
+        tsharkFields(dir, pcap, {"ip.src", "tcp.flags", "tls.record.content_type", "tls.record.opaque_type", "tls.handshake.type"});
     for (std::string& line : lines)
         line = (line.compare(0, 10, "192.0.2.10") == 0 ? "c" : "s") + line.substr(line.find('|'));
     return lines;
@@ -52,18 +53,18 @@ TEST(VexalTlsScript, SendAloneWritesBothHandshakesDataAndTheClosesAtUnitEnd)
     const std::vector<std::string> lines = frames(dir, dir.file("o.pcap"));
     ASSERT_GE(lines.size(), 8u);
     // The TCP handshake comes first, then the ClientHello from the client.
-    EXPECT_EQ("c|0x0002||", lines[0]);
-    EXPECT_EQ("s|0x0012||", lines[1]);
-    EXPECT_EQ("c|0x0010||", lines[2]);
-    EXPECT_EQ("c|0x0018|22|1", lines[3]);
-    EXPECT_EQ(1u, countMatching(lines, "|22|1"));
+    EXPECT_EQ("c|0x0002|||", lines[0]);
+    EXPECT_EQ("s|0x0012|||", lines[1]);
+    EXPECT_EQ("c|0x0010|||", lines[2]);
+    EXPECT_EQ("c|0x0018|22||1", lines[3]);
+    EXPECT_EQ(1u, countMatching(lines, "|22||1"));
     EXPECT_EQ(1u, countMatching(lines, "s|0x0018|22"));
     // The session close: the client's (encrypted) close alert, then the
     // client-initiated TCP shutdown.
     const std::vector<std::string> tail(lines.end() - 6, lines.end());
-    EXPECT_EQ("c|0x0018|23|", tail[0]);
-    EXPECT_EQ("s|0x0010||", tail[1]);
-    EXPECT_EQ("c|0x0011||", tail[2]);
+    EXPECT_EQ("c|0x0018||23|", tail[0]);
+    EXPECT_EQ("s|0x0010|||", tail[1]);
+    EXPECT_EQ("c|0x0011|||", tail[2]);
 }
 
 TEST(VexalTlsScript, ShutdownThenSendStartsANewTlsSessionOnTheSameConnection)
@@ -76,7 +77,7 @@ TEST(VexalTlsScript, ShutdownThenSendStartsANewTlsSessionOnTheSameConnection)
     EXPECT_TRUE(tsharkProblems(dir, dir.file("o.pcap")).empty());
     const std::vector<std::string> lines = frames(dir, dir.file("o.pcap"));
     EXPECT_EQ(1u, countMatching(lines, "|0x0002|"));
-    EXPECT_EQ(2u, countMatching(lines, "|22|1"));
+    EXPECT_EQ(2u, countMatching(lines, "|22||1"));
     EXPECT_EQ(1u, countMatching(lines, "c|0x0011|"));
 }
 
@@ -104,7 +105,7 @@ TEST(VexalTlsScript, UnitsOnPoolThreadsShareOneCredential)
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_TRUE(tsharkProblems(dir, dir.file("o.pcap")).empty());
     const std::vector<std::string> lines = frames(dir, dir.file("o.pcap"));
-    EXPECT_EQ(4u, countMatching(lines, "|22|1"));
+    EXPECT_EQ(4u, countMatching(lines, "|22||1"));
     EXPECT_EQ(4u, countMatching(lines, "|0x0002|"));
 }
 
