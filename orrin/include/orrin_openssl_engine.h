@@ -37,8 +37,9 @@ public:
     OpensslEngine& operator=(const OpensslEngine&) = delete;
 
     // Creates, configures, initialises and adds the process's engine (called
-    // once by OpensslSystem::initialize); the engine keeps one functional
-    // reference for the life of the process and is found by ENGINE_ID.
+    // once by OpensslSystem::initialize) and returns it with one functional
+    // reference, which the caller gives back with ENGINE_finish when the
+    // process ends; until then it is found by ENGINE_ID.
     // Failures raise ("Failed at ENGINE_new." and the like) after freeing
     // the ENGINE.
     static ENGINE* registerEngine();

@@ -6,9 +6,11 @@
 #include "orrin_system.h"
 
 #include <openssl/crypto.h>
+#include <openssl/engine.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace orrin {
@@ -20,6 +22,18 @@ int32_t OpensslSystem::g_rsaKeyIndex = -1;
 int32_t OpensslSystem::g_dsaKeyIndex = -1;
 
 namespace {
+
+// The engine's functional reference, held for the life of the process and
+// given back at exit, before OpenSSL's own clean-up (registered earlier, so
+// run later) frees its list of engines: otherwise the engine, its methods and
+// its object would outlive OpenSSL and never be freed.
+ENGINE* registeredEngine = nullptr;
+
+void releaseEngine()
+{
+    ENGINE_finish(registeredEngine);
+    registeredEngine = nullptr;
+}
 
 // Seed bytes handed to OpenSSL when it lacks entropy of its own.
 constexpr uint32_t SEED_LENGTH = 4096;
@@ -65,8 +79,9 @@ void OpensslSystem::start()
     allocateIndex(&g_rsaKeyIndex, CRYPTO_EX_INDEX_RSA, "Failed at RSA_get_ex_new_index.");
     allocateIndex(&g_dsaKeyIndex, CRYPTO_EX_INDEX_DSA, "Failed at DSA_get_ex_new_index.");
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-    // The engine stays findable by its id; the pointer is not needed here.
-    OpensslEngine::registerEngine();
+    // The engine stays findable by its id until the process ends.
+    registeredEngine = OpensslEngine::registerEngine();
+    std::atexit(releaseEngine);
 }
 
 void OpensslSystem::finalize()

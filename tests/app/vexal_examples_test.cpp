@@ -51,7 +51,8 @@ TEST(VexalExamples, EveryExampleRunsCleanly)
 }
 
 // A name followed by '.' or '-' (or any other name character) must be
-// braced; an example that forgets it sends "$name" as it stands.
+// braced; an example that forgets it sends "$name" as it stands. Only clear
+// payloads can show it.
 TEST(VexalExamples, NoVariableReachesAFrameUnexpanded)
 {
     REQUIRE_PROGRAM("/usr/bin/tshark");
@@ -60,7 +61,10 @@ TEST(VexalExamples, NoVariableReachesAFrameUnexpanded)
         ScratchDir dir;
         RunResult run = runVexal(dir, {"--in.file", path, "--out.file", dir.file("o.pcap")});
         ASSERT_EQ(0, run.status) << path << ": " << run.err;
-        for (const std::string& line : tsharkFields(dir, dir.file("o.pcap"), {"udp.payload", "tcp.payload"})) {
+        // TLS records (the examples hold them on port 443) are encrypted:
+        // their bytes are random and say nothing about the script's variables.
+        for (const std::string& line :
+             tsharkFields(dir, dir.file("o.pcap"), {"udp.payload", "tcp.payload"}, "!(tcp.port == 443)")) {
             const size_t bar = line.find('|');
             const std::string payload = fromHex(line.substr(0, bar)) + fromHex(line.substr(bar + 1));
             std::smatch match;

@@ -4,6 +4,7 @@
 // walks cleanly is re-encoded as DER, and that DER must walk and re-encode
 // to itself.
 
+#include "fuzz_round_trip.h"
 #include "orrin_asn1_parser.h"
 #include "orrin_asn1_util.h"
 #include "orrin_exception.h"
@@ -55,17 +56,6 @@ void walk(orrin::Asn1Parser& parser)
     }
 }
 
-template <class F>
-bool calmly(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const orrin::recoverable_application_error_exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -73,22 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0xFFFF)
         return 0;
     const orrin::cbytes input(data, static_cast<uint32_t>(size));
-    calmly([&] {
+    fuzz::calmly([&] {
         orrin::Asn1Parser parser(input);
         walk(parser);
         parser.terminate();
     });
-    calmly([&] {
+    fuzz::calmly([&] {
         orrin::PointerAsn1ParseContext context(input);
         while (context.peekTagAndLenCalmly())
             context.readTlv();
     });
-    calmly([&] { orrin::Asn1Util::buildOidStringCalmly(input); });
+    fuzz::calmly([&] { orrin::Asn1Util::buildOidStringCalmly(input); });
     orrin::Bytes der;
-    if (calmly([&] { der = asn1_test::reencode(input); })) {
+    if (fuzz::calmly([&] { der = asn1_test::reencode(input); })) {
         // Our own DER must read back and be stable.
         orrin::Bytes again;
-        if (!calmly([&] { again = asn1_test::reencode(der); }) || again != der)
+        if (!fuzz::calmly([&] { again = asn1_test::reencode(der); }) || again != der)
             std::abort();
     }
     return 0;

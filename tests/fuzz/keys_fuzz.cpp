@@ -5,6 +5,7 @@
 // structure, never in a crash, a hang or a logic error; whatever decodes is
 // encoded again, and that DER must decode and encode to itself.
 
+#include "fuzz_round_trip.h"
 #include "orrin_dh2_subject_public_key_info.h"
 #include "orrin_dss_sig_value.h"
 #include "orrin_dsa_subject_public_key_info.h"
@@ -30,51 +31,19 @@ namespace {
 // a prime of fuzzer-chosen size would count as a hang.
 constexpr uint32_t MAX_MODULUS_OCTETS = 64;
 
-template <class F>
-bool calmly(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const orrin::recoverable_application_error_exception&) {
-        return false;
-    }
-}
-
-// A structure that decodes must encode to DER that decodes and encodes to
-// itself.
-template <class T>
-void decodeAndReencode(const orrin::cbytes& input)
-{
-    T first;
-    if (!calmly([&] { first.fromBer(input); }))
-        return;
-    orrin::Bytes der;
-    if (!calmly([&] { der = first.toDer(); }))
-        return;
-    T second;
-    orrin::Bytes again;
-    if (!calmly([&] {
-            second.fromBer(der);
-            again = second.toDer();
-        }) ||
-        again != der)
-        std::abort();
-}
-
 void useSpki(const orrin::SubjectPublicKeyInfo& spki)
 {
-    calmly([&] { orrin::SpkiUtil::describeKey(spki); });
-    calmly([&] { orrin::RsaSubjectPublicKeyInfo view(spki); });
-    calmly([&] { orrin::DsaSubjectPublicKeyInfo view(spki); });
-    calmly([&] { orrin::Dh2SubjectPublicKeyInfo view(spki); });
+    fuzz::calmly([&] { orrin::SpkiUtil::describeKey(spki); });
+    fuzz::calmly([&] { orrin::RsaSubjectPublicKeyInfo view(spki); });
+    fuzz::calmly([&] { orrin::DsaSubjectPublicKeyInfo view(spki); });
+    fuzz::calmly([&] { orrin::Dh2SubjectPublicKeyInfo view(spki); });
     spki.getPublicKeyId();
 }
 
 template <class Pair>
 void usePair(const orrin::Pkcs8PrivateKey& pkcs8)
 {
-    calmly([&] {
+    fuzz::calmly([&] {
         const Pair pair(pkcs8);
         pair.toPkcs8().toDer();
         const orrin::BigInt& p = pair.getParams().getP();
@@ -85,7 +54,7 @@ void usePair(const orrin::Pkcs8PrivateKey& pkcs8)
 
 void usePkcs8(const orrin::Pkcs8PrivateKey& pkcs8)
 {
-    calmly([&] {
+    fuzz::calmly([&] {
         const orrin::Pkcs8RsaPrivateKey pair(pkcs8);
         pair.toPkcs8().toDer();
         pair.toSpki().toDer();
@@ -103,18 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const orrin::cbytes input(data, static_cast<uint32_t>(size));
 
-    decodeAndReencode<orrin::SubjectPublicKeyInfo>(input);
-    decodeAndReencode<orrin::Pkcs8PrivateKey>(input);
-    decodeAndReencode<orrin::Pkcs1RsaPrivateKey>(input);
-    decodeAndReencode<orrin::Pkcs1RsaPublicKey>(input);
-    decodeAndReencode<orrin::Pkcs7DigestInfo>(input);
-    decodeAndReencode<orrin::DssSigValue>(input);
+    fuzz::roundTrip<orrin::SubjectPublicKeyInfo>(input);
+    fuzz::roundTrip<orrin::Pkcs8PrivateKey>(input);
+    fuzz::roundTrip<orrin::Pkcs1RsaPrivateKey>(input);
+    fuzz::roundTrip<orrin::Pkcs1RsaPublicKey>(input);
+    fuzz::roundTrip<orrin::Pkcs7DigestInfo>(input);
+    fuzz::roundTrip<orrin::DssSigValue>(input);
 
     orrin::SubjectPublicKeyInfo spki;
-    if (calmly([&] { spki.fromBer(input); }))
+    if (fuzz::calmly([&] { spki.fromBer(input); }))
         useSpki(spki);
     orrin::Pkcs8PrivateKey pkcs8;
-    if (calmly([&] { pkcs8.fromBer(input); }))
+    if (fuzz::calmly([&] { pkcs8.fromBer(input); }))
         usePkcs8(pkcs8);
     return 0;
 }
