@@ -93,6 +93,21 @@ bool waitForData(const std::string& path, double seconds)
     return true;
 }
 
+// Waits until set-up has made the capture file: from then on the stop
+// signals are handled (a loaded machine can take longer than any fixed
+// pause to get there).
+bool waitForSetUp(const std::string& path, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    struct stat info {};
+    while (stat(path.c_str(), &info) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // The frames capinfos counts in a capture it reads to the end without
 // complaint, or -1.
 long capinfosCount(const ScratchDir& dir, const std::string& pcap)
@@ -132,6 +147,7 @@ void expectCleanStop(const StopCase& c)
     if (c.waitForData) {
         ASSERT_TRUE(waitForData(dir.file("o.pcap"), 60)) << run.err();
     } else {
+        ASSERT_TRUE(waitForSetUp(dir.file("o.pcap"), 60)) << run.err();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     run.signal(c.signal);
@@ -149,7 +165,8 @@ void expectCleanStop(const StopCase& c)
     // The script copy is closed too: the whole value, as JSON.
     EXPECT_EQ(0, runCommand(dir, {"/usr/bin/python3", "-c", "import json,sys; json.load(open(sys.argv[1]))",
                                   dir.file("copy.json")}, "")
-                     .status);
+                     .status)
+        << c.name << ": " << readFile(dir.file("copy.json"));
 }
 
 TEST(VexalStopSignal, EachStopSignalLeavesAWholeCapture)
@@ -185,6 +202,7 @@ TEST(VexalStopSignal, SleepsAndEmptyLoopsStopToo)
         ScratchDir dir;
         writeFile(dir.file("in.json"), script);
         BackgroundRun run(dir, {"--in.file", dir.file("in.json"), "--out.file", dir.file("o.pcap")});
+        ASSERT_TRUE(waitForSetUp(dir.file("o.pcap"), 60)) << run.err();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         run.signal(SIGINT);
         ASSERT_EQ(128 + SIGINT, run.waitFor(30)) << script << ": " << run.err();
