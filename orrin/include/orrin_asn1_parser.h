@@ -46,6 +46,9 @@ public:
     // pointer raises ErrorCode::ARGUMENT_REQUIRED.
     bool readTagAndLenCalmly(uint32_t* tag32);
     bool peekTagAndLenCalmly(uint32_t* tag32);
+    // Whether an element with this tag32 comes next in the innermost
+    // element: how optional members are told apart. Consumes nothing.
+    bool nextTagIs(uint32_t tag32);
     // Reads the next header and requires tag32 (else "Unmatched ASN.1 tag.").
     void readSpecificTagAndLen(uint32_t tag32);
     // Fetches the next header, makes its identifier that of `replacement`

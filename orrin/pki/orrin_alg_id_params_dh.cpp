@@ -27,8 +27,7 @@ void AlgIdParamsDh::fromBer(Asn1Parser& parser)
         const uint32_t level = parser.enter(TAG_SEQUENCE);
         p = parser.readInteger(TAG_INTEGER);
         g = parser.readInteger(TAG_INTEGER);
-        uint32_t tag32;
-        if (parser.peekTagAndLenCalmly(&tag32) && tag32 == TAG_INTEGER)
+        if (parser.nextTagIs(TAG_INTEGER))
             setPrivateValueLength(parser.readIntegerToUint(TAG_INTEGER));
         // Anything else left in the SEQUENCE makes leaving it fail.
         parser.leave(level);

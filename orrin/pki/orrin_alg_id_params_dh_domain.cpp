@@ -35,10 +35,9 @@ void AlgIdParamsDhDomain::fromBer(Asn1Parser& parser)
         p = parser.readInteger(TAG_INTEGER);
         g = parser.readInteger(TAG_INTEGER);
         q = parser.readInteger(TAG_INTEGER);
-        uint32_t tag32;
-        if (parser.peekTagAndLenCalmly(&tag32) && tag32 == TAG_INTEGER)
+        if (parser.nextTagIs(TAG_INTEGER))
             setJ(parser.readInteger(TAG_INTEGER));
-        if (parser.peekTagAndLenCalmly(&tag32) && tag32 == TAG_SEQUENCE) {
+        if (parser.nextTagIs(TAG_SEQUENCE)) {
             validationParms.fromBer(parser);
             flags |= FLAG_VALIDATION_PARMS;
         }

@@ -74,6 +74,12 @@ bool Asn1Parser::peekTagAndLenCalmly(uint32_t* tag32)
     return true;
 }
 
+bool Asn1Parser::nextTagIs(uint32_t tag32)
+{
+    uint32_t next = 0;
+    return peekTagAndLenCalmly(&next) && next == tag32;
+}
+
 void Asn1Parser::readSpecificTagAndLen(uint32_t tag32)
 {
     if (context->readTag32AndLen() != tag32)

@@ -140,8 +140,7 @@ void CrmfCertTemplate::fromBer(Asn1Parser& parser)
         Fields& record = fields.write();
         record.flags = 0;
         for (const Element& element : ELEMENTS) {
-            uint32_t next = 0;
-            if (!parser.peekTagAndLenCalmly(&next) || next != element.tag32)
+            if (!parser.nextTagIs(element.tag32))
                 continue;
             readField(element.bit, parser, record);
             record.flags |= element.bit;

@@ -18,8 +18,7 @@ const char* const NO_END = "NotBefore or notAfter is required.";
 // Reads the time inside the explicit tag when it is the next element.
 bool readOptionalTime(Asn1Parser& parser, uint32_t tag32, Time& time)
 {
-    uint32_t next = 0;
-    if (!parser.peekTagAndLenCalmly(&next) || next != tag32)
+    if (!parser.nextTagIs(tag32))
         return false;
     time = X509Util::parseExplicitTimeBer(tag32, parser);
     return true;

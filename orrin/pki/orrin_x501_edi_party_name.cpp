@@ -36,8 +36,7 @@ void X501EdiPartyName::fromBer(Asn1Parser& parser)
     decodeGuarded("Invalid X.501 EdiPartyName.", [&] {
         flags = 0;
         const uint32_t level = parser.enter(TAG_SEQUENCE);
-        uint32_t next = 0;
-        if (parser.peekTagAndLenCalmly(&next) && next == TAG_NAME_ASSIGNER) {
+        if (parser.nextTagIs(TAG_NAME_ASSIGNER)) {
             readExplicit(parser, TAG_NAME_ASSIGNER, nameAssigner);
             flags |= NAME_ASSIGNER;
         } else {

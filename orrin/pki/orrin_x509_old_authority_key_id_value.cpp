@@ -11,13 +11,6 @@ constexpr uint32_t TAG_KEY_IDENTIFIER = 0x80000000;
 constexpr uint32_t TAG_ISSUER = 0xA0000001;
 constexpr uint32_t TAG_SERIAL_NUMBER = 0x80000002;
 
-// The next element inside the SEQUENCE has this tag32.
-bool nextIs(Asn1Parser& parser, uint32_t tag32)
-{
-    uint32_t next = 0;
-    return parser.peekTagAndLenCalmly(&next) && next == tag32;
-}
-
 } // namespace
 
 X509OldAuthorityKeyIdValue::X509OldAuthorityKeyIdValue() : flags(0) {}
@@ -53,19 +46,19 @@ void X509OldAuthorityKeyIdValue::fromBer(Asn1Parser& parser)
         flags = 0;
         const uint32_t level = parser.enter(TAG_SEQUENCE);
         keyIdentifier.clear();
-        if (nextIs(parser, TAG_KEY_IDENTIFIER)) {
+        if (parser.nextTagIs(TAG_KEY_IDENTIFIER)) {
             keyIdentifier = parser.readOctetStringValue();
             flags |= KEY_IDENTIFIER;
         }
         certIssuer.clear();
-        if (nextIs(parser, TAG_ISSUER)) {
+        if (parser.nextTagIs(TAG_ISSUER)) {
             const uint32_t issuerLevel = parser.enter(TAG_ISSUER);
             certIssuer.fromBer(parser);
             parser.leave(issuerLevel);
             flags |= CERT_ISSUER;
         }
         certSerialNumber = BigInt(0);
-        if (nextIs(parser, TAG_SERIAL_NUMBER)) {
+        if (parser.nextTagIs(TAG_SERIAL_NUMBER)) {
             certSerialNumber = parser.readIntegerValue();
             flags |= CERT_SERIAL_NUMBER;
         }
