@@ -4,6 +4,8 @@
 #include "orrin_scoped_lock.h"
 #include "orrin_system.h"
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace orrin {
@@ -13,7 +15,35 @@ namespace {
 // Joiners re-check their counter at least this often.
 constexpr uint32_t JOIN_SLICE_MS = 1000;
 
+constexpr size_t MAX_END_HOOKS = 8;
+std::atomic<void (*)()> g_endHooks[MAX_END_HOOKS];
+std::atomic<size_t> g_endHookCount{0};
+std::mutex g_endHookMutex;
+
 } // namespace
+
+void Thread::addEndHook(void (*hook)())
+{
+    if (hook == nullptr)
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, "Thread end hook is required.");
+    std::lock_guard<std::mutex> guard(g_endHookMutex);
+    const size_t count = g_endHookCount.load(std::memory_order_acquire);
+    for (size_t i = 0; i < count; ++i) {
+        if (g_endHooks[i].load(std::memory_order_relaxed) == hook)
+            return;
+    }
+    if (count == MAX_END_HOOKS)
+        ORRIN_RAISE(ErrorCode::TOO_MANY, "Too many thread end hooks.");
+    g_endHooks[count].store(hook, std::memory_order_relaxed);
+    g_endHookCount.store(count + 1, std::memory_order_release);
+}
+
+void Thread::runEndHooks() noexcept
+{
+    const size_t count = g_endHookCount.load(std::memory_order_acquire);
+    for (size_t i = 0; i < count; ++i)
+        g_endHooks[i].load(std::memory_order_relaxed)();
+}
 
 Thread::Thread(ThreadSynchronizerPtr sync) : Thread(std::move(sync), true) {}
 

@@ -2,6 +2,7 @@
 
 #include "orrin_logger.h"
 #include "orrin_platform.h"
+#include "orrin_thread.h"
 #include "orrin_system.h"
 
 #include <exception>
@@ -238,6 +239,13 @@ void ThreadContext::main()
         }
         int32_t command = *pending;
         if (command == CMD_TERMINATE) {
+            // Per-thread state of other libraries is freed before the end
+            // is reported: whoever waits for it may go on to end the
+            // process before this detached thread's own destructors run.
+            // Nobody posts meanwhile: posters wait for the acceptance.
+            s.mutex.unlock();
+            Thread::runEndHooks();
+            s.mutex.lock();
             *pending = CMD_ACCEPTED;
             pending = nullptr;
             state = ENDED;

@@ -54,6 +54,16 @@ public:
         return join(threads, 0xFFFFFFFF, timeout);
     }
 
+    // Registers a function every worker thread calls just before it reports
+    // that it ended, for libraries that keep per-thread state and must free
+    // it while the process still waits for the thread (a detached thread's
+    // own destructors may run after the process has gone on to exit). A
+    // function added twice runs once. A null hook raises
+    // ErrorCode::ARGUMENT_REQUIRED; more than eight raise ErrorCode::TOO_MANY.
+    static void addEndHook(void (*hook)());
+    // Runs the registered functions on the calling thread; never throws.
+    static void runEndHooks() noexcept;
+
     // The worker's state (ThreadContext::CONDITION), read under the mutex.
     int32_t getState() const;
     const smart_ptr<ThreadContext>& getContext() const noexcept { return context; }

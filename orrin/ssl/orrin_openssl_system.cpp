@@ -4,6 +4,7 @@
 #include "orrin_openssl_engine.h"
 #include "orrin_randomizer.h"
 #include "orrin_system.h"
+#include "orrin_thread.h"
 
 #include <openssl/crypto.h>
 #include <openssl/engine.h>
@@ -82,6 +83,9 @@ void OpensslSystem::start()
     // The engine stays findable by its id until the process ends.
     registeredEngine = OpensslEngine::registerEngine();
     std::atexit(releaseEngine);
+    // Each of our threads frees its random generators and error queue when
+    // it ends, before a pool that waits for it lets the process exit.
+    Thread::addEndHook(&OPENSSL_thread_stop);
 }
 
 void OpensslSystem::finalize()

@@ -2,6 +2,7 @@
 #include "orrin_scoped_lock.h"
 #include "orrin_thread_pool.h"
 #include "thread_test_support.h"
+#include "expect_raise.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,51 @@ TEST_F(ThreadPoolTest, ThreadsOfTheMinimumStay)
     EXPECT_EQ(pool.getThreadCount(), 2u);
     EXPECT_EQ(a->getState(), ThreadContext::IDLE);
     EXPECT_EQ(b->getState(), ThreadContext::IDLE);
+}
+
+// Per-thread state of other libraries is freed by end hooks, which every
+// worker runs before terminateAll can return: a process that exits right
+// after it leaves nothing of those threads behind.
+thread_local bool t_ranJob = false;
+std::atomic<int> g_hooksAfterJob{0};
+void countHookAfterJob()
+{
+    if (t_ranJob)
+        ++g_hooksAfterJob;
+}
+
+class MarkingJob : public orrin::Runnable {
+public:
+    MarkingJob(Latch* started, Gate* gate) : started(started), gate(gate) {}
+    void run() override
+    {
+        t_ranJob = true;
+        started->hit();
+        gate->pass();
+    }
+
+private:
+    Latch* started;
+    Gate* gate;
+};
+
+TEST_F(ThreadPoolTest, EveryWorkerRunsTheEndHooksOnceBeforeTerminateAllReturns)
+{
+    test_support::expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, "Thread end hook is required.",
+                              [] { Thread::addEndHook(nullptr); });
+    // Added twice, it runs once per thread.
+    Thread::addEndHook(&countHookAfterJob);
+    Thread::addEndHook(&countHookAfterJob);
+    ThreadPool pool(sync, 0, 3);
+    Latch started;
+    Gate gate;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_FALSE(pool.assignCalmly(RunnablePtr(smart_ptr<MarkingJob>::create(&started, &gate))).isNull());
+    started.await(3);
+    EXPECT_EQ(g_hooksAfterJob.load(), 0);
+    gate.open();
+    EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+    EXPECT_EQ(g_hooksAfterJob.load(), 3);
 }
 
 // After terminateAll the ended threads are of no use: the next assignment
