@@ -125,7 +125,9 @@ public:
         c << "global(workDirectory=\"" << dir << "\")\n"
           << "module(load=\"imudp\")\n"
           << "template(name=\"raw\" type=\"string\" string=\"%rawmsg%\\n\")\n"
-          << "input(type=\"imudp\" address=\"127.0.0.1\" port=\"" << port << "\")\n"
+          // A large receive buffer: on a loaded machine the server may
+          // fall behind a burst, and a full buffer drops datagrams.
+          << "input(type=\"imudp\" address=\"127.0.0.1\" port=\"" << port << "\" rcvbufSize=\"8m\")\n"
           << "*.* action(type=\"omfile\" file=\"" << out << "\" template=\"raw\")\n";
         c.close();
         std::string pidFile = dir + "/rsyslogd.pid";
