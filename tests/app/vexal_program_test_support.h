@@ -150,6 +150,16 @@ inline std::vector<std::string> tsharkFields(const ScratchDir& dir, const std::s
     std::vector<std::string> argv{"/usr/bin/tshark", "-r", pcap, "-T", "fields", "-E", "separator=|",
                                   "-o", "tcp.check_checksum:TRUE", "-o", "udp.check_checksum:TRUE",
                                   "-o", "ip.check_checksum:TRUE"};
+    // The server ports the tests use for no protocol in particular are read
+    // as plain data. Otherwise, when the client port drawn at random
+    // (10000 to 60000) is one that some dissector claims, tshark reads the
+    // payload as that protocol and may call the frame malformed.
+    for (const char* port : {"9", "99", "7000", "7001", "9000"}) {
+        for (const char* transport : {"udp", "tcp"}) {
+            argv.push_back("-d");
+            argv.push_back(std::string(transport) + ".port==" + port + ",data");
+        }
+    }
     for (const std::string& field : fields) {
         argv.push_back("-e");
         argv.push_back(field);
