@@ -304,6 +304,8 @@ UnitContext Engine::makeContext(const InputState& state, const ScriptValue& valu
 void Engine::dispatch(const ScriptValue& scriptValue, InputState& state)
 {
     const orrin::JsonValue& value = scriptValue.value;
+    if (threadPool)
+        retired.hold(value);
     if (scriptWriter)
         value.write(*scriptWriter, 2, ' ');
 

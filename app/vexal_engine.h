@@ -3,6 +3,7 @@
 
 #include "vexal_element_lines.h"
 #include "vexal_pcap_and_ether_writer.h"
+#include "vexal_retired_values.h"
 #include "vexal_run_options.h"
 #include "vexal_unit_context.h"
 
@@ -173,6 +174,8 @@ private:
     // Pool units that failed; shared with their tasks, which may outlive
     // nothing but are counted from pool threads.
     orrin::smart_ptr<std::atomic<uint32_t>> failedUnits;
+    // The values handed to pool units, freed by the reading thread.
+    RetiredValues retired;
 };
 
 typedef orrin::smart_ptr<Engine> EnginePtr;

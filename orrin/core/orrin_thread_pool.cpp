@@ -4,6 +4,8 @@
 #include "orrin_scoped_lock.h"
 #include "orrin_system.h"
 
+#include <utility>
+
 namespace orrin {
 
 namespace {
@@ -40,10 +42,24 @@ private:
     bool held;
 };
 
+// Queued jobs one thread took together, run one after another; a job that
+// raises is logged like a lone job and the rest still run.
+class JobShare : public Runnable {
+public:
+    std::vector<RunnablePtr> jobs;
+    void run() override
+    {
+        for (RunnablePtr& job : jobs) {
+            ThreadContext::runJob(job);
+            job.release();
+        }
+    }
+};
+
 } // namespace
 
 ThreadPool::ThreadPool(ThreadSynchronizerPtr synchronizer, uint32_t min, uint32_t max)
-    : sync(synchronizer), headSince(0), minimum(min), maximum(max), count(0), idleTimeout(0)
+    : sync(synchronizer), headSince(0), stagedSince(0), minimum(min), maximum(max), count(0), idleTimeout(0)
 {
     if (max < min)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -60,6 +76,7 @@ ThreadPool::~ThreadPool()
         ScopedLock guard(sync->mutex);
         // The threads take the queued jobs as they finish theirs; the end
         // comes after. Deferred jobs may wait with every thread idle.
+        moveStaged(ended);
         handOut(queue.size(), ended);
         awaitQueue(0, 0);
         snapshot = threads;
@@ -236,25 +253,64 @@ bool ThreadPool::submitDeferred(RunnablePtr r, uint32_t timeout)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     if (maximum == 0)
         return false;
-    uint64_t deadline = timeout == Thread::INFINITE ? 0 : Platform::getMonotonicMsec() + timeout;
+    const uint64_t now = Platform::getMonotonicMsec();
+    std::vector<RunnablePtr> moving;
+    {
+        std::lock_guard<std::mutex> gathering(stagedLock);
+        if (staged.empty())
+            stagedSince = now;
+        staged.push_back(r);
+        if (staged.size() < stageSize() && now - stagedSince < HAND_OUT_DELAY_MS)
+            return true;
+        moving.swap(staged);
+    }
+    uint64_t deadline = timeout == Thread::INFINITE ? 0 : now + timeout;
     // Dropped after the mutex is released: a handle's destructor takes it.
     List<ThreadPtr> ended;
     ScopedLock guard(sync->mutex);
+    for (size_t i = 0; i < moving.size(); ++i) {
+        if (!makeRoom(deadline, ended)) {
+            // Only r is refused: the jobs before it were accepted and wait
+            // at the head of the gathered ones.
+            moving.pop_back();
+            std::lock_guard<std::mutex> gathering(stagedLock);
+            staged.insert(staged.begin(), moving.begin() + static_cast<std::ptrdiff_t>(i), moving.end());
+            if (!staged.empty())
+                stagedSince = now;
+            return false;
+        }
+        enqueue(moving[i]);
+    }
+    // While the threads keep up, one of them drains a batch; while they do
+    // not, the queue stays long and each batch brings in one more.
+    if (queue.size() >= batchSize() || Platform::getMonotonicMsec() - headSince >= HAND_OUT_DELAY_MS)
+        handOut(queue.size() / batchSize() + (queue.size() < batchSize() ? 1 : 0), ended);
+    return true;
+}
+
+bool ThreadPool::makeRoom(uint64_t deadline, List<ThreadPtr>& ended)
+{
     while (queue.size() >= queueLimit()) {
-        // Idle threads would never shrink a full queue on their own.
         handOut(queue.size(), ended);
         if (queue.size() < queueLimit())
             break;
         if (!awaitQueue(queueLimit() / 2, deadline))
             return false;
     }
-    enqueue(r);
-    // One thread per submission at most: while the threads keep up, one
-    // of them drains a batch; while they do not, the queue stays long and
-    // each submission brings in one more.
-    if (queue.size() >= batchSize() || Platform::getMonotonicMsec() - headSince >= HAND_OUT_DELAY_MS)
-        handOut(1, ended);
     return true;
+}
+
+void ThreadPool::moveStaged(List<ThreadPtr>& ended)
+{
+    std::vector<RunnablePtr> moving;
+    {
+        std::lock_guard<std::mutex> gathering(stagedLock);
+        moving.swap(staged);
+    }
+    for (const RunnablePtr& job : moving) {
+        makeRoom(0, ended);
+        enqueue(job);
+    }
 }
 
 void ThreadPool::releaseQueue()
@@ -262,6 +318,7 @@ void ThreadPool::releaseQueue()
     // Dropped after the mutex is released: a handle's destructor takes it.
     List<ThreadPtr> ended;
     ScopedLock guard(sync->mutex);
+    moveStaged(ended);
     handOut(queue.size(), ended);
 }
 
@@ -273,6 +330,18 @@ void ThreadPool::handOut(size_t jobs, List<ThreadPtr>& ended)
             return;
         start(thread, popQueued(), true);
     }
+}
+
+RunnablePtr ThreadPool::takeShare()
+{
+    const size_t share = queue.size() / (count < 1 ? 1 : count);
+    if (share <= 1)
+        return popQueued();
+    smart_ptr<JobShare> taken = smart_ptr<JobShare>::create();
+    taken->jobs.reserve(share);
+    for (size_t i = 0; i < share; ++i)
+        taken->jobs.push_back(popQueued());
+    return RunnablePtr(taken);
 }
 
 RunnablePtr ThreadPool::popQueued()
@@ -298,9 +367,14 @@ uint32_t ThreadPool::batchSize() const noexcept
     return maximum < 1 ? 1 : maximum;
 }
 
-uint32_t ThreadPool::queueLimit() const noexcept
+uint32_t ThreadPool::stageSize() const noexcept
 {
     return maximum < 1 ? 2 : 2 * maximum;
+}
+
+uint32_t ThreadPool::queueLimit() const noexcept
+{
+    return maximum < 1 ? 16 : 16 * maximum;
 }
 
 bool ThreadPool::awaitQueue(size_t size, uint64_t deadline)
@@ -339,6 +413,7 @@ bool ThreadPool::terminateAll(uint32_t timeout)
     List<ThreadPtr> ended;
     {
         ScopedLock guard(sync->mutex);
+        moveStaged(ended);
         // Like the acceptances below, the queue is waited for without limit:
         // its jobs were promised a run. Deferred jobs may wait with every
         // thread idle.
@@ -371,7 +446,7 @@ void ThreadPool::workerStateChanged(ThreadContext* context, void* user, ThreadCo
         if (!pool->queue.empty()) {
             // The worker loop finds the job posted when the callback returns
             // and runs it without waiting for a wake-up.
-            context->job = pool->popQueued();
+            context->job = pool->takeShare();
             context->postCommandAsync(ThreadContext::CMD_RUN);
             return;
         }

@@ -22,6 +22,10 @@ namespace orrin {
 // Every member except main() is called with the synchronizer's mutex held.
 class ThreadContext : public noncopyable {
 public:
+    // Runs a job, with the mutex not held; what it raises is logged,
+    // never passed on.
+    static void runJob(RunnablePtr& taken);
+
     enum COMMAND : int32_t { CMD_RUN = 0, CMD_TERMINATE = 1, CMD_ACCEPTED = 2 };
     // The worker's state; the third argument of the state callback.
     enum CONDITION : int32_t {
@@ -88,7 +92,6 @@ private:
     };
 
     void notify(int32_t condition);
-    void runJob(RunnablePtr& taken);
     void finishJob();
     // A job was handed over and not yet finished (RUN_POSTED with the cell
     // still waiting, RUNNING, or TERMINATE_REQUESTED during a job).

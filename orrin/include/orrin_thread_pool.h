@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <vector>
 
 namespace orrin {
 
@@ -57,23 +59,34 @@ public:
     // came in time, and at once for a pool whose maximum is 0. A null r
     // raises ErrorCode::ARGUMENT_REQUIRED.
     bool submit(RunnablePtr r, uint32_t timeout);
-    // As submit, but r waits in the queue rather than waking an idle thread
-    // for itself alone: an idle thread (or a new one below the maximum) is
-    // handed the oldest queued job only once batchSize() jobs are queued or
-    // the oldest has waited HAND_OUT_DELAY_MS; threads that finish a job
-    // take queued ones at once. Short jobs then cost a wake-up per batch,
-    // not per job. Whoever submits this way calls releaseQueue before it
-    // may block for long (the destructor and terminateAll release too).
+    // As submit, but r waits rather than waking an idle thread for itself
+    // alone. Deferred jobs are first gathered on the submitter's side and
+    // move into the queue stageSize() at a time (or once the oldest has
+    // waited HAND_OUT_DELAY_MS), in one pass through the mutex the threads
+    // share; an idle thread (or a new one below the maximum) is then handed
+    // queued jobs, one thread per batchSize() of them, once batchSize() jobs
+    // are queued or the oldest has waited HAND_OUT_DELAY_MS; threads that
+    // finish a job take queued ones at once. Short jobs then cost neither a
+    // wake-up nor a pass through the shared mutex each. Whoever submits this
+    // way calls releaseQueue before it may block for long (the destructor
+    // and terminateAll release too). When the jobs moving into the queue
+    // find no room within timeout ms, r is refused (false) and the ones
+    // submitted before it stay gathered.
     bool submitDeferred(RunnablePtr r, uint32_t timeout);
-    // Hands queued jobs to idle threads (and new ones below the maximum),
-    // one each, until either runs out.
+    // Moves the gathered deferred jobs into the queue, then hands queued
+    // jobs to idle threads (and new ones below the maximum), one each,
+    // until either runs out.
     void releaseQueue();
     // The maximum, at least 1.
     uint32_t batchSize() const noexcept;
     // How long a deferred job may wait in the queue before a submission
     // wakes an idle thread for it.
     static constexpr uint64_t HAND_OUT_DELAY_MS = 2;
-    // Twice the maximum, at least 2.
+    // How many deferred jobs are gathered before they move into the
+    // queue: twice the maximum, at least 2.
+    uint32_t stageSize() const noexcept;
+    // Sixteen times the maximum, at least 16: room for several gathered
+    // batches while the threads work through the queue.
     uint32_t queueLimit() const noexcept;
 
     // Waits until every queued job was taken, then tells every listed
@@ -115,6 +128,18 @@ private:
     RunnablePtr popQueued();
     // Appends r to the queue. The caller holds the mutex.
     void enqueue(const RunnablePtr& r);
+    // What a thread that finished a job takes from the queue: the oldest
+    // job, or, while more jobs wait than there are threads, its even share
+    // of them as one job run one after another, so that short jobs do not
+    // each cost a pass through the shared mutex. The caller holds the mutex.
+    RunnablePtr takeShare();
+    // Waits until the queue has room, handing queued jobs to idle threads
+    // meanwhile (idle threads would never shrink a full queue on their
+    // own); false at the deadline (0: none). The caller holds the mutex.
+    bool makeRoom(uint64_t deadline, List<ThreadPtr>& ended);
+    // Moves the gathered deferred jobs into the queue without limit. The
+    // caller holds the mutex, never the gathering lock.
+    void moveStaged(List<ThreadPtr>& ended);
 
     ThreadSynchronizerPtr sync;
     List<ThreadPtr> threads;
@@ -124,6 +149,12 @@ private:
     CondVar queueCondition;
     // Monotonic ms since the oldest queued job heads the queue.
     uint64_t headSince;
+    // Deferred jobs gathered on the submitters' side, under their own lock
+    // (never taken while waiting for the shared mutex), and the monotonic
+    // ms since the oldest of them was gathered.
+    std::mutex stagedLock;
+    std::vector<RunnablePtr> staged;
+    uint64_t stagedSince;
     uint32_t minimum;
     uint32_t maximum;
     uint32_t count;

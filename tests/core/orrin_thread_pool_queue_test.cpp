@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -96,9 +99,11 @@ TEST_F(ThreadPoolQueueTest, EveryQueuedJobRunsOnAtMostTheMaximum)
     }
 }
 
-// A full queue (twice the maximum) makes the submitter wait for room: in
-// vain while the only thread is held at the gate, with success once it
-// goes on.
+// A full queue makes the submitter wait for room: in vain while the only
+// thread is held at the gate, with success once it goes on. Deferred jobs
+// are gathered first and wait for room when they move into the queue: a
+// gathered job is accepted, the one whose move finds no room is refused,
+// and the ones gathered before it still run.
 TEST_F(ThreadPoolQueueTest, AFullQueueWaitsForRoom)
 {
     for (const Submission& way : SUBMISSIONS) {
@@ -108,13 +113,15 @@ TEST_F(ThreadPoolQueueTest, AFullQueueWaitsForRoom)
         ASSERT_TRUE((pool.*way.submit)(jobs.make(), Thread::INFINITE));
         pool.releaseQueue();
         ASSERT_TRUE(jobs.started.awaitFor(1, PATIENCE));
-        for (uint32_t i = 0; i < pool.queueLimit(); ++i)
+        const bool deferred = way.submit == &ThreadPool::submitDeferred;
+        const uint32_t room = pool.queueLimit() + (deferred ? pool.stageSize() - 1 : 0);
+        for (uint32_t i = 0; i < room; ++i)
             ASSERT_TRUE((pool.*way.submit)(jobs.make(), Thread::INFINITE));
         EXPECT_FALSE((pool.*way.submit)(jobs.make(), 50));
         jobs.gate.open();
         EXPECT_TRUE((pool.*way.submit)(jobs.make(), Thread::INFINITE));
         EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
-        EXPECT_EQ(jobs.finished.count(), static_cast<int>(pool.queueLimit()) + 2);
+        EXPECT_EQ(jobs.finished.count(), static_cast<int>(room) + 2);
     }
 }
 
@@ -149,6 +156,56 @@ TEST_F(ThreadPoolQueueTest, DeferredJobsRunBeforeTheEnd)
             }
         }
         EXPECT_EQ(jobs.finished.count(), 1);
+    }
+}
+
+// Records the order in which jobs ran.
+class OrderJob : public orrin::Runnable {
+public:
+    OrderJob(int number, std::mutex* mutex, std::vector<int>* order) : number(number), mutex(mutex), order(order) {}
+    void run() override
+    {
+        std::lock_guard<std::mutex> guard(*mutex);
+        order->push_back(number);
+    }
+
+private:
+    int number;
+    std::mutex* mutex;
+    std::vector<int>* order;
+};
+
+// With more jobs queued than threads, a thread that finishes takes its
+// share of them at once: every job runs exactly once, a job that raises
+// stops none of the others, and with one thread they keep their order.
+TEST_F(ThreadPoolQueueTest, ThreadsTakeTheirShareOfALongQueue)
+{
+    for (uint32_t threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        Jobs jobs;
+        std::mutex mutex;
+        std::vector<int> order;
+        ThreadPool pool(sync, 0, threads);
+        for (uint32_t i = 0; i < threads; ++i)
+            ASSERT_TRUE(pool.submit(jobs.make(), Thread::INFINITE));
+        ASSERT_TRUE(jobs.started.awaitFor(static_cast<int>(threads), PATIENCE));
+        const int queued = 12; // within the queue limit of one thread
+        for (int i = 0; i < queued; ++i) {
+            RunnablePtr job = i % 7 == 3 ? RunnablePtr(smart_ptr<thread_test::ThrowingJob>::create(i % 2 == 0))
+                                         : RunnablePtr(smart_ptr<OrderJob>::create(i, &mutex, &order));
+            ASSERT_TRUE(pool.submit(job, Thread::INFINITE));
+        }
+        jobs.gate.open();
+        EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+        std::vector<int> expected;
+        for (int i = 0; i < queued; ++i) {
+            if (i % 7 != 3)
+                expected.push_back(i);
+        }
+        std::vector<int> ran = order;
+        if (threads > 1)
+            std::sort(ran.begin(), ran.end());
+        EXPECT_EQ(ran, expected);
     }
 }
 
