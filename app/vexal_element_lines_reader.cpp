@@ -47,6 +47,16 @@ uint32_t ElementLinesReader::peek(uint32_t* code)
     return inner.peek(code);
 }
 
+uint32_t ElementLinesReader::readRun(uint32_t* codes, uint32_t max, const orrin::CharBmp& set, bool member)
+{
+    if (!inString || escaped || codes == nullptr)
+        return orrin::CharReader::readRun(codes, max, set, member);
+    const uint32_t n = inner.readRun(codes, max, set, member);
+    for (uint32_t i = 0; i < n; ++i)
+        watch(codes[i]);
+    return n;
+}
+
 orrin::CharCoding::CES ElementLinesReader::ces() const
 {
     return inner.ces();

@@ -30,6 +30,10 @@ public:
     orrin::xchar_t peek(char* ascii) override;
     uint32_t read(uint32_t* code) override;
     uint32_t peek(uint32_t* code) override;
+    // Inside a string, the inner reader's run, watched as it passes;
+    // elsewhere one character at a time, since a character there may start
+    // a noted element, whose line is its own.
+    uint32_t readRun(uint32_t* codes, uint32_t max, const orrin::CharBmp& set, bool member) override;
     orrin::CharCoding::CES ces() const override;
 
     // The lines noted so far (complete once the value has been read).

@@ -59,6 +59,11 @@ TEST(ElementLinesReader, NotesArrayElementsOnlyWhereArraysNestInArrays)
         // Arrays inside objects are not noted; arrays inside arrays are.
         {"[\n{\"s\": [1,\n2]},\n[\n[],\n7]\n, []]", {"1[2 4[5 6] 7]"}},
         {"[]\n\"text\"\n[ ]", {"1", "2", "3"}},
+        // Strings longer than the parser reads at once, with brackets,
+        // commas and escapes on both sides of its runs.
+        {"[\"" + std::string(300, 'a') + "],[\\\"" + std::string(600, ',') + "\\\\\",\n \"" +
+             std::string(257, '[') + "\",\n[\"\\u0041" + std::string(256, ']') + "\"]]",
+         {"1[1 2 3[3]]"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.lines, readAll(c.text)) << c.text;
