@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orrin {
@@ -292,6 +293,36 @@ uint32_t FileHandle::read(uint8_t* buf, uint32_t len)
         break;
     }
     return total;
+}
+
+uint32_t FileHandle::readArrived(uint8_t* buf, uint32_t len)
+{
+    FILE* stream = requireStream(ErrorCode::FILE_READ_FAILED);
+    if (len == 0)
+        return 0;
+    if (buf == nullptr)
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
+    // What an earlier buffered read took in is handed out first (the C
+    // library keeps no call that tells how much it holds).
+    const size_t held = static_cast<size_t>(stream->_IO_read_end - stream->_IO_read_ptr);
+    if (held > 0)
+        return static_cast<uint32_t>(std::fread(buf, 1, len < held ? len : held, stream));
+    for (;;) {
+        const ssize_t n = ::read(fileno(stream), buf, len < MAX_PIECE ? len : MAX_PIECE);
+        if (n >= 0)
+            return static_cast<uint32_t>(n);
+        if (errno != EINTR)
+            ORRIN_RAISEF(ErrorCode::FILE_READ_FAILED, "Failed to read from the file: %s", path.c_str());
+    }
+}
+
+bool FileHandle::isStreamDevice() const
+{
+    FILE* stream = holder.getStream();
+    struct stat status;
+    if (stream == nullptr || fstat(fileno(stream), &status) != 0)
+        return false;
+    return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
 bool FileHandle::readCalmly(uint8_t* buf, uint32_t len, uint32_t* readCount)

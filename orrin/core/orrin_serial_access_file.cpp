@@ -52,6 +52,16 @@ uint32_t SerialAccessFile::read(uint8_t* buf, uint32_t len)
     return handle.read(buf, len);
 }
 
+uint32_t SerialAccessFile::readArrived(uint8_t* buf, uint32_t len)
+{
+    return handle.readArrived(buf, len);
+}
+
+bool SerialAccessFile::isStreamDevice() const
+{
+    return handle.isStreamDevice();
+}
+
 uint32_t SerialAccessFile::readFully(uint8_t* buf, uint32_t len)
 {
     uint32_t total = 0;

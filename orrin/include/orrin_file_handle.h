@@ -82,6 +82,14 @@ public:
     // Reads until len bytes arrived or the end of file; 0 at the end. A null
     // buf with len > 0 raises ErrorCode::ARGUMENT_REQUIRED; a stream error ErrorCode::FILE_READ_FAILED.
     uint32_t read(uint8_t* buf, uint32_t len);
+    // For a stream device: the bytes that have arrived, at most len, waiting
+    // only until there is at least one or the end came (0 at the end);
+    // bytes the stream holds from earlier reads come first. Errors as read.
+    uint32_t readArrived(uint8_t* buf, uint32_t len);
+    // True for a pipe, terminal, socket or other character device, whose
+    // bytes come as the writer sends them; false for a regular file and
+    // when not open.
+    bool isStreamDevice() const;
     // One platform read; never raises; false when not open, for a null buf
     // or on a stream error.
     bool readCalmly(uint8_t* buf, uint32_t len, uint32_t* readCount);

@@ -8,7 +8,9 @@
 namespace orrin {
 
 // Reads a file or a standard stream. Once a non-empty read or skip returned
-// 0 the stream stays ended, even if the file grows.
+// 0 the stream stays ended, even if the file grows. From a pipe, terminal
+// or socket a read hands out what has arrived rather than waiting for the
+// whole length, so that a reader acts on each piece as its writer sends it.
 class FileIstream : public Istream {
 public:
     // Opens path with mode "r"; open failures raise out of the constructor.
@@ -23,6 +25,8 @@ public:
 private:
     smart_ptr<SerialAccessFile> file;
     bool ended;
+    // The file is a stream device (decided once, as it was opened).
+    bool arrives;
 };
 
 } // namespace orrin

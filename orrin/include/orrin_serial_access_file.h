@@ -24,6 +24,9 @@ public:
     virtual void close();
     virtual bool isOpen();
     virtual uint32_t read(uint8_t* buf, uint32_t len);
+    // FileHandle::readArrived and FileHandle::isStreamDevice.
+    virtual uint32_t readArrived(uint8_t* buf, uint32_t len);
+    virtual bool isStreamDevice() const;
     // Raises ErrorCode::END_OF_STREAM when the file ends before len bytes.
     virtual uint32_t readFully(uint8_t* buf, uint32_t len);
     // The rest of the file.

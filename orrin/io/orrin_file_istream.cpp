@@ -3,11 +3,14 @@
 namespace orrin {
 
 FileIstream::FileIstream(const String& path)
-    : file(smart_ptr<SerialAccessFile>::create(path.c_str(), "r")), ended(false)
+    : file(smart_ptr<SerialAccessFile>::create(path.c_str(), "r")), ended(false), arrives(file->isStreamDevice())
 {
 }
 
-FileIstream::FileIstream(StdFile::TYPE type) : file(smart_ptr<StdFile>::create(type)), ended(false) {}
+FileIstream::FileIstream(StdFile::TYPE type)
+    : file(smart_ptr<StdFile>::create(type)), ended(false), arrives(file->isStreamDevice())
+{
+}
 
 bool FileIstream::isEnd() const
 {
@@ -18,7 +21,7 @@ uint32_t FileIstream::read(uint8_t* data, uint32_t length)
 {
     if (ended || length == 0)
         return 0;
-    uint32_t n = file->read(data, length);
+    uint32_t n = arrives ? file->readArrived(data, length) : file->read(data, length);
     if (n == 0)
         ended = true;
     return n;

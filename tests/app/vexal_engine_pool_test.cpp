@@ -97,14 +97,12 @@ TEST(VexalEnginePool, CaptureIsTheSameWhateverThePoolSize)
 }
 
 // A unit followed by a pause of its input runs during the pause, pooled or
-// not: the pool does not hold it back for units that have not come yet.
-// The input is read in blocks of 4096 bytes, so the unit and the white
-// space after it fill two blocks, and the pause comes at the third.
+// not: neither the reading nor the pool holds it back for input that has
+// not come yet, however short the unit.
 TEST(VexalEnginePool, AUnitRunsWhileItsInputPauses)
 {
-    std::string unit =
-        R"({"client": "10.0.0.1:40000", "server": "10.9.0.1:7000", "sequence": [["udp.send", "early"]]})";
-    unit.resize(8192, '\n');
+    const std::string unit =
+        R"({"client": "10.0.0.1:40000", "server": "10.9.0.1:7000", "sequence": [["udp.send", "early"]]})" "\n";
     for (uint32_t threads : {0u, 4u}) {
         SCOPED_TRACE(threads);
         ScratchDir dir;

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +59,46 @@ TEST(FileIstream, SkipPassesOverOneBufferAtATime)
     EXPECT_EQ(in.skip(10000), 4096u);
     EXPECT_EQ(in.skipFully(10000 - 4096), 10000u - 4096u);
     EXPECT_EQ(in.readUint8(), 'Z');
+}
+
+} // namespace
+
+namespace {
+
+// A pipe hands out what its writer has sent, without waiting for the rest
+// of the length asked for; bytes a skip took in through the C library's
+// buffer come first. The writer stays open throughout, so a read that
+// waited for the whole length would never return: the watchdog closes the
+// writer after ten seconds and the test fails.
+TEST(FileIstream, APipeHandsOutWhatHasArrived)
+{
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    orrin::FileIstream in(orrin::String(("/dev/fd/" + std::to_string(fds[0])).c_str()));
+    close(fds[0]);
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::atomic<bool> closedByWatchdog{false};
+    std::thread watchdog([&] {
+        if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            closedByWatchdog = true;
+            close(fds[1]);
+        }
+    });
+    ASSERT_EQ(10, write(fds[1], "0123456789", 10));
+    EXPECT_EQ(2u, in.skip(2));
+    uint8_t buffer[4096];
+    uint32_t n = in.read(buffer, sizeof buffer);
+    EXPECT_EQ("23456789", std::string(reinterpret_cast<char*>(buffer), n));
+    ASSERT_EQ(3, write(fds[1], "abc", 3));
+    n = in.read(buffer, sizeof buffer);
+    EXPECT_EQ("abc", std::string(reinterpret_cast<char*>(buffer), n));
+    finished.set_value();
+    watchdog.join();
+    ASSERT_FALSE(closedByWatchdog) << "a read waited for the whole length";
+    close(fds[1]);
+    EXPECT_EQ(0u, in.read(buffer, sizeof buffer));
+    EXPECT_TRUE(in.isEnd());
 }
 
 } // namespace
