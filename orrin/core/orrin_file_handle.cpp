@@ -269,13 +269,19 @@ FILE* FileHandle::requireStream(uint32_t code) const
     return stream;
 }
 
-uint32_t FileHandle::read(uint8_t* buf, uint32_t len)
+FILE* FileHandle::requireReadTarget(const uint8_t* buf, uint32_t len) const
 {
     FILE* stream = requireStream(ErrorCode::FILE_READ_FAILED);
+    if (buf == nullptr && len > 0)
+        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
+    return stream;
+}
+
+uint32_t FileHandle::read(uint8_t* buf, uint32_t len)
+{
+    FILE* stream = requireReadTarget(buf, len);
     if (len == 0)
         return 0;
-    if (buf == nullptr)
-        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     uint32_t total = 0;
     while (total < len) {
         uint32_t piece = len - total < MAX_PIECE ? len - total : MAX_PIECE;
@@ -297,11 +303,9 @@ uint32_t FileHandle::read(uint8_t* buf, uint32_t len)
 
 uint32_t FileHandle::readArrived(uint8_t* buf, uint32_t len)
 {
-    FILE* stream = requireStream(ErrorCode::FILE_READ_FAILED);
+    FILE* stream = requireReadTarget(buf, len);
     if (len == 0)
         return 0;
-    if (buf == nullptr)
-        ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     // What an earlier buffered read took in is handed out first (the C
     // library keeps no call that tells how much it holds).
     const size_t held = static_cast<size_t>(stream->_IO_read_end - stream->_IO_read_ptr);

@@ -106,6 +106,10 @@ public:
 
 private:
     FILE* requireStream(uint32_t code) const;
+    // The stream to read len bytes from into buf: a closed handle raises
+    // ErrorCode::FILE_READ_FAILED, a null buf with len > 0
+    // ErrorCode::ARGUMENT_REQUIRED.
+    FILE* requireReadTarget(const uint8_t* buf, uint32_t len) const;
 
     FileHandleHolder holder;
     String path;
