@@ -2,8 +2,8 @@
 
 #include "orrin_logger.h"
 #include "orrin_platform.h"
-#include "orrin_thread.h"
 #include "orrin_system.h"
+#include "orrin_thread.h"
 
 #include <exception>
 #include <typeinfo>
