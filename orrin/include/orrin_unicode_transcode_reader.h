@@ -41,6 +41,9 @@ public:
     // UTF_8N, UTF_16BE, UTF_16LE, UTF_32BE or UTF_32LE; another scheme
     // raises ErrorCode::UNSUPPORTED "Invalid encoding scheme. CES = %u".
     UnicodeTranscodeReader(IstreamPtr stream, CharCoding::CES defaultCes);
+    // Leaves the stream right after the character looked ahead at, as a
+    // stream without a look-ahead buffer is.
+    ~UnicodeTranscodeReader() override;
 
     // UCS4.
     CharCoding::CCS ccs() const override;
@@ -73,6 +76,9 @@ private:
     // it) or the buffered bytes do not hold a whole next character (false:
     // advance must decode it).
     bool decodeBufferedRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member, uint32_t& n);
+    // Passes the stream over the window's decoded bytes and forgets the
+    // window; before anything else reads the stream.
+    void settle();
 
     IstreamPtr stream;
     Istream* raw;
@@ -85,6 +91,12 @@ private:
     // bytes after a malformed piece. At most one UTF-8 sequence of six.
     uint8_t carry[8];
     uint32_t carryCount;
+    // The stream's buffered bytes that single ASCII characters are decoded
+    // from without a call each, and how many of them were decoded (the
+    // stream passes over them at the next settle).
+    const uint8_t* windowPos;
+    const uint8_t* windowEnd;
+    uint32_t windowTaken;
 };
 
 } // namespace orrin

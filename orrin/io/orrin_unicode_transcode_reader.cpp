@@ -35,7 +35,7 @@ UnicodeTranscodeReader::UnicodeTranscodeReader(IstreamPtr stream)
 
 UnicodeTranscodeReader::UnicodeTranscodeReader(IstreamPtr in, CharCoding::CES defaultCes)
     : stream(std::move(in)), raw(nullptr), buffered(nullptr), scheme(CharCoding::CES::UTF_8N), lookAhead(0),
-      hasLookAhead(false), carryCount(0)
+      hasLookAhead(false), carryCount(0), windowPos(nullptr), windowEnd(nullptr), windowTaken(0)
 {
     if (stream.isNull())
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -54,6 +54,15 @@ UnicodeTranscodeReader::UnicodeTranscodeReader(IstreamPtr in, CharCoding::CES de
     buffered = dynamic_cast<PrefetchableIstream*>(raw);
     detectScheme(defaultCes);
     advance();
+}
+
+UnicodeTranscodeReader::~UnicodeTranscodeReader()
+{
+    try {
+        settle();
+    } catch (...) {
+        // A destructor only cleans up.
+    }
 }
 
 void UnicodeTranscodeReader::detectScheme(CharCoding::CES defaultCes)
@@ -83,10 +92,22 @@ void UnicodeTranscodeReader::detectScheme(CharCoding::CES defaultCes)
     }
 }
 
+void UnicodeTranscodeReader::settle()
+{
+    windowPos = nullptr;
+    windowEnd = nullptr;
+    if (windowTaken == 0)
+        return;
+    const uint32_t taken = windowTaken;
+    windowTaken = 0;
+    buffered->skip(taken);
+}
+
 uint32_t UnicodeTranscodeReader::fill(uint32_t count)
 {
     if (carryCount >= count)
         return carryCount;
+    settle();
     // One byte needs one read (0 means the end), without readAll's loop.
     if (count - carryCount == 1)
         carryCount += raw->read(carry + carryCount, 1);
@@ -130,6 +151,20 @@ void UnicodeTranscodeReader::advance()
 
 bool UnicodeTranscodeReader::decodeUtf8(uint32_t* out)
 {
+    if (carryCount == 0 && buffered != nullptr) {
+        if (windowPos == windowEnd) {
+            settle();
+            const cbytes view = buffered->peek(1);
+            windowPos = view.data;
+            windowEnd = view.data + view.length;
+        }
+        if (windowPos != windowEnd && *windowPos < 0x80) {
+            *out = *windowPos++;
+            ++windowTaken;
+            return true;
+        }
+        settle();
+    }
     if (fill(1) == 0)
         return false;
     uint8_t lead = carry[0];
@@ -267,6 +302,7 @@ uint32_t UnicodeTranscodeReader::readRun(uint32_t* codes, uint32_t max, const Ch
 bool UnicodeTranscodeReader::decodeBufferedRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member,
                                                uint32_t& n)
 {
+    settle();
     const cbytes view = buffered->peek(1);
     const uint8_t* p = view.data;
     const uint8_t* const end = view.data + view.length;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "char_test_support.h"
+#include "orrin_buffered_istream.h"
+#include "orrin_char_bmp.h"
 #include "orrin_exception.h"
 #include "prerequisite.h"
 
@@ -178,6 +181,63 @@ TEST(UnicodeTranscodeReader, ReadsOnlyWhatTheNextCharacterNeeds)
     EXPECT_EQ(reader.read(&ascii), 0u);
     EXPECT_EQ(ascii, 0);
     EXPECT_EQ(reader.ccs(), CharCoding::CCS::UCS4);
+}
+
+// Over a stream with a look-ahead buffer, single characters are decoded
+// straight from its buffered bytes. Whatever mix of single reads, peeks and
+// runs takes the text, across buffer ends, the characters are those of a
+// plain stream, and once the reader is gone the stream stands where a plain
+// one would: after the character the reader looked ahead at.
+TEST(UnicodeTranscodeReader, BufferedStreamsDecodeAsPlainOnes)
+{
+    const std::vector<std::string> pieces = {"a", "7", " ", "\n", "{", "\xC3\xA9", "\xE3\x81\x82",
+                                             "\xF0\x9F\x98\x80", "\x80", "\xE3\x81", "\x00"};
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const int count = 1 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < count; ++i)
+            bytes += pieces[rng() % pieces.size()];
+        const Codes all = decode(bytes).codes;
+        const uint32_t block = 1 + rng() % 16;
+        const size_t taken = rng() % (all.size() + 1);
+        // The plain stream's position after the same characters.
+        auto plain = smart_ptr<ChunkIstream>::create(bytes);
+        {
+            UnicodeTranscodeReader reader(plain, CharCoding::CES::UTF_8N);
+            for (size_t i = 0; i < taken; ++i)
+                reader.read(static_cast<uint32_t*>(nullptr));
+        }
+        auto buffered = smart_ptr<BufferedIstream>::create(smart_ptr<ChunkIstream>::create(bytes, 1 + rng() % 5),
+                                                          block, block);
+        Codes got;
+        {
+            UnicodeTranscodeReader reader(buffered, CharCoding::CES::UTF_8N);
+            while (got.size() < taken) {
+                uint32_t run[8];
+                const uint32_t room = static_cast<uint32_t>(std::min<size_t>(8, taken - got.size()));
+                switch (rng() % 4) {
+                case 0:
+                    got.push_back(reader.read(static_cast<uint32_t*>(nullptr)));
+                    break;
+                case 1:
+                    EXPECT_EQ(reader.peek(static_cast<uint32_t*>(nullptr)), all[got.size()]);
+                    got.push_back(reader.read(static_cast<uint32_t*>(nullptr)));
+                    break;
+                default: {
+                    const uint32_t n = reader.readRun(run, room, rng() % 2 == 0 ? CharBmp::NUMS : CharBmp::FWSP,
+                                                      rng() % 2 == 0);
+                    got.insert(got.end(), run, run + n);
+                    break;
+                }
+                }
+            }
+        }
+        ASSERT_EQ(got, Codes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(taken))) << round;
+        std::string rest(bytes.size(), '\0');
+        rest.resize(buffered->readAll(reinterpret_cast<uint8_t*>(&rest[0]), static_cast<uint32_t>(rest.size())));
+        ASSERT_EQ(rest, bytes.substr(plain->consumed())) << round;
+    }
 }
 
 TEST(UnicodeTranscodeReader, NulCharacterIsNotTheEnd)
