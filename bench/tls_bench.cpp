@@ -1,0 +1,340 @@
+// Complete TLS conversations per second, as vexal writes them: a new server
+// context for the run's credential, the TCP handshake, the TLS handshake of
+// an in-process client and server, one request and one answer, the client's
+// closing alert and the TCP shutdown, every record written as TCP frames
+// into a pcap capture held in memory.
+//
+// EngineKey is the conversation as vexal has it, the server's private-key
+// operations running in our own RSA code through the OpenSSL engine;
+// NativeKey is the same local session with the same RSA-2048 key as
+// OpenSSL's own key object. The end prints both rates, their ratio (target:
+// the engine at least 0.6 of the native rate), and the rate of python3's ssl
+// module running the same conversations over memory BIOs on one core with
+// the same certificate and key, writing no frames (target: the engine at
+// least as fast). It also prints how long the credential takes to make
+// (RSA-2048 key generation and the self-signed certificate), which is what a
+// run of a single TLS conversation costs beyond that conversation.
+#include "orrin_bytes_ostream.h"
+#include "orrin_inet_addr_port.h"
+#include "orrin_intell_pki_entity.h"
+#include "orrin_ip_packets_rebuilder.h"
+#include "orrin_openssl_local_session.h"
+#include "orrin_openssl_server_context.h"
+#include "orrin_openssl_system.h"
+#include "orrin_openssl_util.h"
+#include "orrin_pcap_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t REQUEST_SIZE = 200;
+constexpr uint32_t ANSWER_SIZE = 2000;
+
+// The run's credential made as vexal makes it, the time that took, and the
+// same key as an OpenSSL key object.
+struct Credential {
+    orrin::PrivateX509Cert privateCert;
+    double seconds = 0;
+    EVP_PKEY* nativeKey = nullptr;
+
+    Credential()
+    {
+        orrin::OpensslSystem::initialize();
+        const auto start = std::chrono::steady_clock::now();
+        orrin::IntellPkiEntity keyHolder;
+        keyHolder.generateKeyPair("RSA", 2048);
+        privateCert = keyHolder.createSelfSignedEntity(",1y").getPrivateCert();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const orrin::Bytes pkcs8 = privateCert.getPrivateKey()->exportKey();
+        const unsigned char* at = pkcs8.data();
+        nativeKey = d2i_AutoPrivateKey(nullptr, &at, static_cast<long>(pkcs8.length()));
+    }
+    ~Credential() { EVP_PKEY_free(nativeKey); }
+    Credential(const Credential&) = delete;
+    Credential& operator=(const Credential&) = delete;
+
+    static const Credential& shared()
+    {
+        static const Credential credential;
+        return credential;
+    }
+};
+
+// What each TLS peer writes becomes TCP data of its side.
+class FrameWatcher : public orrin::TwoWayIoWatcher {
+public:
+    explicit FrameWatcher(orrin::IpPacketsRebuilder& rebuilder) : rebuilder(rebuilder) {}
+    void onServerWrite(const uint8_t* data, uint32_t length) override
+    {
+        rebuilder.writeTcpPayload(orrin::IpPacketsRebuilder::SERVER, data, length);
+    }
+    void onClientWrite(const uint8_t* data, uint32_t length) override
+    {
+        rebuilder.writeTcpPayload(orrin::IpPacketsRebuilder::CLIENT, data, length);
+    }
+
+private:
+    orrin::IpPacketsRebuilder& rebuilder;
+};
+
+// One whole conversation on a new context made by makeContext; returns the
+// capture's size.
+template <typename MakeContext>
+uint64_t converse(MakeContext makeContext)
+{
+    static const uint8_t clientMac[6] = {2, 0, 0, 0, 0, 1};
+    static const uint8_t serverMac[6] = {2, 0, 0, 0, 0, 2};
+    static const uint8_t clientIp[4] = {192, 0, 2, 1};
+    static const uint8_t serverIp[4] = {192, 0, 2, 2};
+    static const std::vector<uint8_t> request(REQUEST_SIZE, 'q');
+    static const std::vector<uint8_t> answer(ANSWER_SIZE, 'a');
+
+    auto capture = orrin::smart_ptr<orrin::BytesOstream>::create();
+    auto pcap = orrin::smart_ptr<orrin::PcapWriter>::create(capture, 1700000000);
+    orrin::IpPacketsRebuilder rebuilder(pcap, orrin::cbytes(clientMac, 6), orrin::cbytes(serverMac, 6));
+    rebuilder.setClient(orrin::InetAddrPort(orrin::Bytes(clientIp, 4), 40000));
+    rebuilder.setServer(orrin::InetAddrPort(orrin::Bytes(serverIp, 4), 443));
+
+    rebuilder.writeTcpHandshake();
+    orrin::OpensslLocalSession session(makeContext());
+    session.setWatcher(orrin::TwoWayIoWatcherPtr(new FrameWatcher(rebuilder)));
+    session.handshake();
+    session.writeFromClient(request.data(), REQUEST_SIZE);
+    session.writeFromServer(answer.data(), ANSWER_SIZE);
+    session.shutdownFromClient();
+    rebuilder.writeTcpShutdown(orrin::IpPacketsRebuilder::CLIENT);
+    pcap->close();
+    return capture->getBytes()->length();
+}
+
+orrin::OpensslServerContextPtr engineContext()
+{
+    orrin::OpensslServerContextPtr context(new orrin::OpensslServerContext(orrin::OpensslDefs::SERVER_TLS));
+    context->setServerCredential(Credential::shared().privateCert);
+    return context;
+}
+
+orrin::OpensslServerContextPtr nativeContext()
+{
+    const Credential& credential = Credential::shared();
+    orrin::OpensslServerContextPtr context(new orrin::OpensslServerContext(orrin::OpensslDefs::SERVER_TLS));
+    context->setServerCredential(credential.privateCert.getCert(), credential.nativeKey);
+    return context;
+}
+
+template <typename MakeContext>
+void runConversations(benchmark::State& state, MakeContext makeContext)
+{
+    Credential::shared();
+    uint64_t bytes = 0;
+    for (auto _ : state)
+        bytes += converse(makeContext);
+    state.counters["conversations/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
+void EngineKey(benchmark::State& state)
+{
+    runConversations(state, engineContext);
+}
+BENCHMARK(EngineKey)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void NativeKey(benchmark::State& state)
+{
+    runConversations(state, nativeContext);
+}
+BENCHMARK(NativeKey)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Keeps the conversation rate of every run.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("conversations/s");
+            if (!run.error_occurred && it != run.counters.end())
+                rates[run.benchmark_name()] = it->second.value;
+        }
+    }
+    double rate(const std::string& name) const
+    {
+        const auto it = rates.find(name);
+        return it == rates.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> rates;
+};
+
+// Writes the credential's certificate and key as PEM files for python (the
+// key file readable by its owner only) and removes them again.
+struct PemFiles {
+    std::string cert;
+    std::string key;
+
+    PemFiles()
+    {
+        char dir[] = "/tmp/tls_bench.XXXXXX";
+        if (mkdtemp(dir) == nullptr)
+            return;
+        cert = std::string(dir) + "/cert.pem";
+        key = std::string(dir) + "/key.pem";
+        const Credential& credential = Credential::shared();
+        X509* x509 = orrin::OpensslUtil::toOpensslCert(credential.privateCert.getCert());
+        FILE* out = std::fopen(cert.c_str(), "w");
+        if (out != nullptr) {
+            PEM_write_X509(out, x509);
+            std::fclose(out);
+        }
+        X509_free(x509);
+        const mode_t old = umask(077);
+        out = std::fopen(key.c_str(), "w");
+        umask(old);
+        if (out != nullptr) {
+            PEM_write_PrivateKey(out, credential.nativeKey, nullptr, nullptr, 0, nullptr, nullptr);
+            std::fclose(out);
+        }
+    }
+    ~PemFiles()
+    {
+        if (cert.empty())
+            return;
+        ::unlink(cert.c_str());
+        ::unlink(key.c_str());
+        ::rmdir(cert.substr(0, cert.rfind('/')).c_str());
+    }
+};
+
+// Conversations per second of python3's ssl module over memory BIOs for
+// about two seconds (the best of three such runs), or a negative number
+// when python is missing or failed.
+double pythonRate()
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        return -1;
+    PemFiles pem;
+    if (pem.cert.empty())
+        return -1;
+    const std::string script =
+        "import ssl, sys, time\n"
+        "server = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+        "server.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+        "client = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)\n"
+        "client.check_hostname = False\n"
+        "client.verify_mode = ssl.CERT_NONE\n"
+        "request = b'q' * " + std::to_string(REQUEST_SIZE) + "\n"
+        "answer = b'a' * " + std::to_string(ANSWER_SIZE) + "\n"
+        "def pump(src, dst):\n"
+        "    data = src.read()\n"
+        "    if data:\n"
+        "        dst.write(data)\n"
+        "def step(obj, call):\n"
+        "    try:\n"
+        "        call()\n"
+        "        return True\n"
+        "    except (ssl.SSLWantReadError, ssl.SSLWantWriteError):\n"
+        "        return False\n"
+        "def read(obj, n):\n"
+        "    got = b''\n"
+        "    while len(got) < n:\n"
+        "        got += obj.read(n - len(got))\n"
+        "    return got\n"
+        "def converse():\n"
+        "    c2s, s2c = ssl.MemoryBIO(), ssl.MemoryBIO()\n"
+        "    cin, sin = ssl.MemoryBIO(), ssl.MemoryBIO()\n"
+        "    c = client.wrap_bio(cin, c2s)\n"
+        "    s = server.wrap_bio(sin, s2c, server_side=True)\n"
+        "    cdone = sdone = False\n"
+        "    while not (cdone and sdone):\n"
+        "        if not cdone:\n"
+        "            cdone = step(c, c.do_handshake)\n"
+        "        pump(c2s, sin)\n"
+        "        if not sdone:\n"
+        "            sdone = step(s, s.do_handshake)\n"
+        "        pump(s2c, cin)\n"
+        "    c.write(request)\n"
+        "    pump(c2s, sin)\n"
+        "    assert read(s, len(request)) == request\n"
+        "    pump(s2c, cin)\n"
+        "    s.write(answer)\n"
+        "    pump(s2c, cin)\n"
+        "    assert read(c, len(answer)) == answer\n"
+        "    pump(c2s, sin)\n"
+        "    step(c, c.unwrap)\n"
+        "    pump(c2s, sin)\n"
+        "    step(s, s.unwrap)\n"
+        "best = 0\n"
+        "for _ in range(3):\n"
+        "    n, start = 0, time.perf_counter()\n"
+        "    while time.perf_counter() - start < 2:\n"
+        "        converse()\n"
+        "        n += 1\n"
+        "    best = max(best, n / (time.perf_counter() - start))\n"
+        "print(best)\n";
+    char path[] = "/tmp/tls_bench_py.XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return -1;
+    const bool written = ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    ::close(fd);
+    double rate = -1;
+    if (written) {
+        const std::string command = "taskset -c 0 /usr/bin/python3 " + std::string(path) + " " + pem.cert + " " +
+                                    pem.key + " 2>/dev/null || /usr/bin/python3 " + std::string(path) + " " +
+                                    pem.cert + " " + pem.key;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe != nullptr) {
+            if (std::fscanf(pipe, "%lf", &rate) != 1)
+                rate = -1;
+            pclose(pipe);
+        }
+    }
+    ::unlink(path);
+    return rate;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double engine = reporter.rate("EngineKey/min_time:2.000/real_time");
+    const double native = reporter.rate("NativeKey/min_time:2.000/real_time");
+    std::printf("\ncredential (RSA-2048 key pair and self-signed certificate): %.3f s, once per run\n",
+                Credential::shared().seconds);
+    if (engine > 0)
+        std::printf("engine-backed key: %.0f conversations/s (%.2f ms each)\n", engine, 1000 / engine);
+    if (engine > 0 && native > 0)
+        std::printf("native OpenSSL key: %.0f conversations/s; engine / native = %.2f (target >= 0.60)\n", native,
+                    engine / native);
+    const double python = pythonRate();
+    if (python > 0 && engine > 0)
+        std::printf("python3 ssl over memory BIOs, one core, no frames: %.0f conversations/s; engine / python = %.2f "
+                    "(target >= 1.00)\n",
+                    python, engine / python);
+    else
+        std::printf("python3 ssl: not measured\n");
+    return 0;
+}
