@@ -33,8 +33,9 @@ namespace orrin {
 namespace {
 
 // Certificate serial numbers stay within the 20 octets that relying parties
-// must accept.
-constexpr uint64_t SERIAL_NUMBER_BITS = 160;
+// must accept: the DER INTEGER is two's complement, so 160 random bits would
+// need a 21st octet for the sign whenever the top bit came out set.
+constexpr uint64_t SERIAL_NUMBER_BITS = 159;
 
 // A freshly generated pair in the two forms the entity keeps.
 struct GeneratedPair {
@@ -425,8 +426,11 @@ CipherKeyPtr IntellPkiEntity::requireCipherKey() const
 
 BigInt IntellPkiEntity::randomSerialNumber()
 {
+    // Serial numbers are positive: a draw of all zero bits is drawn again.
     BigInt serial;
-    serial.getCore().randBits(SERIAL_NUMBER_BITS).abs();
+    do
+        serial.getCore().randBits(SERIAL_NUMBER_BITS).abs();
+    while (serial.compare(0) == 0);
     return serial;
 }
 

@@ -168,7 +168,8 @@ private:
     // The cipher key; empty raises ErrorCode::ILLEGAL_STATE "Null pointer
     // exception.".
     CipherKeyPtr requireCipherKey() const;
-    // A random non-negative serial number of at most 160 bits.
+    // A random positive serial number of at most 159 bits, so its DER
+    // INTEGER never exceeds 20 octets.
     static BigInt randomSerialNumber();
     // Refreshed extension values, one per key-identifier kind.
     static void refreshSubjectKeyId(X509Extension& extension, const CrmfCertTemplate& certTemplate);

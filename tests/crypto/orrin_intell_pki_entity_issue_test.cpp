@@ -3,6 +3,7 @@
 
 #include "orrin_intell_pki_entity.h"
 
+#include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
 #include "orrin_pkcs9_extension_request.h"
 #include "orrin_pkcs9_type.h"
@@ -120,8 +121,24 @@ TEST(IntellPkiEntityIssueTest, TemplateOfTheEntity)
     EXPECT_TRUE(tmpl.getSubject().equalsExactly(entityName()));
     EXPECT_TRUE(tmpl.getIssuer().equalsExactly(entityName()));
     EXPECT_TRUE(tmpl.getPublicKey().equals(rsaEntity().getPublicKey()));
-    EXPECT_GE(tmpl.getSerialNumber().compare(0), 0);
-    EXPECT_LE(tmpl.getSerialNumber().getCore().getBitLength(), 160u);
+    EXPECT_GT(tmpl.getSerialNumber().compare(0), 0);
+    EXPECT_LE(tmpl.getSerialNumber().getCore().getBitLength(), 159u);
+}
+
+// A serial of 160 random bits would need a 21st DER octet for the sign about
+// every second time; 64 fresh serials all staying within 20 octets (and all
+// positive) would happen by chance with 160 bits once in 2^64.
+TEST(IntellPkiEntityIssueTest, SerialNumbersArePositiveAndFitTwentyOctets)
+{
+    for (int i = 0; i < 64; ++i) {
+        const orrin::BigInt serial = rsaEntity().createSelfSignedCertTemplate(",1y").getSerialNumber();
+        EXPECT_GT(serial.compare(0), 0);
+        orrin::DerEncoder encoder;
+        encoder.addInteger(serial, 2);
+        const orrin::Bytes der = encoder.getBytes();
+        ASSERT_GE(der.length(), 2u);
+        EXPECT_LE(der.data()[1], 20u) << "DER INTEGER content of " << der.length() - 2 << " octets";
+    }
 }
 
 TEST(IntellPkiEntityIssueTest, TemplateAndIssueRefuseEntitiesWithoutKeys)

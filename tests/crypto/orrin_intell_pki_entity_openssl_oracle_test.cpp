@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -94,6 +95,22 @@ TEST_F(IntellPkiEntityOracleTest, OpensslReadsAndVerifiesTheTrafficCertificate)
     }
     EXPECT_EQ(std::string::npos, dump.find("X509v3 extensions")) << dump;
 
+    // The serial's DER INTEGER as openssl parses it: the first INTEGER
+    // directly inside the TBSCertificate (a version 1 certificate has no
+    // version element) holds 1 to 20 octets.
+    std::string parsed;
+    ASSERT_EQ(0, run("openssl asn1parse -inform DER -in c.der", &parsed)) << parsed;
+    long serialLength = -1;
+    std::istringstream lines(parsed);
+    for (std::string line; serialLength < 0 && std::getline(lines, line);) {
+        const size_t at = line.find(" l=");
+        if (at != std::string::npos && line.find("d=2 ") != std::string::npos &&
+            line.find("prim: INTEGER") != std::string::npos)
+            serialLength = std::stol(line.substr(at + 3));
+    }
+    EXPECT_GE(serialLength, 1) << parsed;
+    EXPECT_LE(serialLength, 20) << parsed;
+
     // A self-signed version 1 certificate is its own trust anchor; sha1 is
     // below the default security level, which rates only the digest.
     std::string verdict;
@@ -112,6 +129,14 @@ TEST_F(IntellPkiEntityOracleTest, CertificateCertifiesTheEntitysOwnKey)
     ASSERT_EQ(0, run("openssl rsa -inform DER -in key.der -noout -modulus", &keyModulus)) << keyModulus;
     EXPECT_EQ(keyModulus, certModulus);
     EXPECT_NE(std::string::npos, certModulus.find("Modulus=")) << certModulus;
+    // The whole public key too: the certificate's SPKI as openssl reads it
+    // equals the one openssl derives from the private key.
+    std::string certKey;
+    std::string derivedKey;
+    ASSERT_EQ(0, run("openssl x509 -inform DER -in c.der -noout -pubkey", &certKey)) << certKey;
+    ASSERT_EQ(0, run("openssl pkey -inform DER -in key.der -pubout", &derivedKey)) << derivedKey;
+    EXPECT_EQ(derivedKey, certKey);
+    EXPECT_NE(std::string::npos, certKey.find("BEGIN PUBLIC KEY")) << certKey;
 }
 
 // python reads the fields and checks the signature on its own; several
@@ -140,7 +165,7 @@ for name in ('c0.der', 'c1.der', 'c2.der'):
     assert cert.signature_algorithm_oid == SignatureAlgorithmOID.RSA_WITH_SHA1
     assert cert.issuer.rfc4514_string() == '' and cert.subject.rfc4514_string() == ''
     assert len(cert.extensions) == 0
-    assert 0 <= cert.serial_number < 2 ** 160, cert.serial_number
+    assert 0 < cert.serial_number < 2 ** 159, cert.serial_number
     assert cert.public_key().key_size == 2048
     serials.add(cert.serial_number)
     start, end = cert.not_valid_before, cert.not_valid_after
