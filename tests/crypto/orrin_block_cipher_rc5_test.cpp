@@ -2,8 +2,11 @@
 #include "orrin_error_codes.h"
 
 #include "block_cipher_test_support.h"
+#include "rc5_rfc2040_vectors.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace crypto_test;
 namespace ErrorCode = orrin::ErrorCode;
@@ -36,6 +39,23 @@ TEST(BlockCipherRc5, PublishedVectors)
         keyAndInit(rc5, unhex(v.key));
         EXPECT_EQ(encryptHex(rc5, v.plain), v.cipher) << v.key;
         EXPECT_EQ(decryptHex(rc5, v.cipher), v.plain) << v.key;
+    }
+}
+
+// One CBC block is the cipher over plaintext XOR IV.
+TEST(BlockCipherRc5, Rfc2040CbcVectors)
+{
+    for (const Rfc2040Vector& v : RFC2040_CBC_VECTORS) {
+        SCOPED_TRACE(std::string(v.key) + " rounds " + std::to_string(v.rounds) + " iv " + v.iv);
+        Data input = unhex(v.plain);
+        const Data iv = unhex(v.iv);
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] ^= iv[i];
+        orrin::BlockCipherRc5 rc5;
+        rc5.setRounds(v.rounds);
+        keyAndInit(rc5, unhex(v.key));
+        EXPECT_EQ(encryptHex(rc5, hex(input)), v.cipher);
+        EXPECT_EQ(decryptHex(rc5, v.cipher), hex(input));
     }
 }
 

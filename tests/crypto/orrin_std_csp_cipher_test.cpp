@@ -16,6 +16,7 @@
 #include "rsa_openssl_fixture.h"
 
 #include "pbe_test_support.h"
+#include "rc5_rfc2040_vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,28 @@ TEST(StdCspCipher, Rc5TakesRoundsAndBlockSizeFromTheParameters)
         EXPECT_EQ(hex(Data(cipher.begin(), cipher.begin() + block)), v.cipher);
         EXPECT_EQ(hex(decrypt(*key, alg, cipher)), v.plain);
     }
+}
+
+// RC5-CBC through the provider with RFC 2040's IVs: the first block of the
+// padded output is the RFC's single-block ciphertext. The parameters allow
+// 8 rounds and more, so the RFC's 0- to 2-round rows are left to the
+// cipher's own test.
+TEST(StdCspCipher, Rc5CbcMatchesRfc2040)
+{
+    int checked = 0;
+    for (const crypto_test::Rfc2040Vector& v : crypto_test::RFC2040_CBC_VECTORS) {
+        if (v.rounds < 8)
+            continue;
+        SCOPED_TRACE(std::string(v.key) + " rounds " + std::to_string(v.rounds) + " iv " + v.iv);
+        const AlgId alg = rc5(v.rounds, 64, unhex(v.iv));
+        const orrin::CipherKeyPtr key = symmetricKey(unhex(v.key));
+        const Data cipher = encrypt(*key, alg, unhex(v.plain));
+        ASSERT_EQ(cipher.size(), 16u);
+        EXPECT_EQ(hex(Data(cipher.begin(), cipher.begin() + 8)), v.cipher);
+        EXPECT_EQ(hex(decrypt(*key, alg, cipher)), v.plain);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 12);
 }
 
 // Encryption and decryption with one key and identifier give the plaintext
