@@ -2,8 +2,9 @@
 // X9.42 Diffie-Hellman): the PrivateKeyInfo decodes, its typed pair holds
 // the numbers python's cryptography module reads from the same file, and
 // the PrivateKeyInfo and SubjectPublicKeyInfo we write (the public value
-// computed by us) equal openssl's octet for octet. Attributes we write are
-// the DER that pyasn1 makes of the same set.
+// computed by us) equal openssl's octet for octet; the key identifier is
+// the one openssl writes into a certificate of the key. Attributes we write
+// are the DER that pyasn1 makes of the same set.
 
 #include "orrin_dh2_subject_public_key_info.h"
 #include "orrin_dsa_subject_public_key_info.h"
@@ -18,9 +19,11 @@
 
 #include "asn1_test_support.h"
 #include "openssl_oracle.h"
+#include "python_oracle.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -58,16 +61,17 @@ struct Kind {
     const char* name;
     const char* generate;
     const char* keyName; // SpkiUtil's name of the algorithm
+    bool signs; // whether openssl can sign a certificate with the key itself
 };
 
 const Kind KINDS[] = {
-    {"rsa", "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out key.pem", "RSA"},
+    {"rsa", "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out key.pem", "RSA", true},
     {"dsa",
      "openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:1024 -out params.pem"
      " && openssl genpkey -paramfile params.pem -out key.pem",
-     "DSA"},
-    {"pkcs3", "openssl genpkey -algorithm DH -pkeyopt group:ffdhe2048 -out key.pem", "PKCS DH"},
-    {"x942", "openssl genpkey -algorithm DHX -pkeyopt dh_rfc5114:2 -out key.pem", "X942 DH"},
+     "DSA", true},
+    {"pkcs3", "openssl genpkey -algorithm DH -pkeyopt group:ffdhe2048 -out key.pem", "PKCS DH", false},
+    {"x942", "openssl genpkey -algorithm DHX -pkeyopt dh_rfc5114:2 -out key.pem", "X942 DH", false},
 };
 
 class Pkcs8Oracle : public asn1_test::OpensslOracle, public ::testing::WithParamInterface<Kind> {
@@ -160,6 +164,38 @@ TEST_P(Pkcs8Oracle, DescriptionShowsTheSizeOfThePublicPart)
     EXPECT_EQ(orrin::SpkiUtil::getKeyBits(spki), bits);
     EXPECT_EQ(std::string(orrin::SpkiUtil::describeKey(spki).c_str()),
               std::string(GetParam().keyName) + " " + std::to_string(bits) + " bits");
+}
+
+// A request configuration whose certificate extension is the key
+// identifier openssl computes from the certificate's key.
+const char* const KEY_ID_CONFIG = "[req]\n"
+                                  "distinguished_name = dn\n"
+                                  "x509_extensions = ext\n"
+                                  "[dn]\n"
+                                  "[ext]\n"
+                                  "subjectKeyIdentifier = hash\n";
+
+TEST_P(Pkcs8Oracle, KeyIdentifierEqualsOpensslsSubjectKeyIdentifier)
+{
+    ASSERT_TRUE(dir.write("cert.cnf", KEY_ID_CONFIG));
+    if (GetParam().signs) {
+        openssl("openssl req -x509 -key key.pem -subj /CN=key -days 1 -config cert.cnf -outform DER -out cert.der");
+    } else {
+        // openssl refuses to sign with a Diffie-Hellman key, so an RSA key
+        // issues the certificate that carries it.
+        openssl("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out ca.pem 2>/dev/null"
+                " && openssl req -x509 -key ca.pem -subj /CN=ca -days 1 -config cert.cnf -out ca.crt"
+                " && openssl req -new -key ca.pem -subj /CN=key -config cert.cnf -out key.csr"
+                " && openssl x509 -req -in key.csr -CA ca.crt -CAkey ca.pem -force_pubkey pub.der -set_serial 1"
+                " -days 1 -extfile cert.cnf -extensions ext -outform DER -out cert.der 2>/dev/null");
+    }
+    const std::string printed = openssl("openssl x509 -inform DER -in cert.der -noout -ext subjectKeyIdentifier");
+    std::string theirs;
+    for (char c : printed.substr(printed.find('\n') + 1))
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            theirs += c;
+    ASSERT_EQ(theirs.size(), 40u) << printed;
+    EXPECT_EQ(python_oracle::compact(hexOf(SubjectPublicKeyInfo(view(pubDer)).getPublicKeyId())), theirs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, Pkcs8Oracle, ::testing::ValuesIn(KINDS),

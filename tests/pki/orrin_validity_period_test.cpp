@@ -1,18 +1,23 @@
 // Certificate times and the validity period: the UTCTime/GeneralizedTime
 // boundary at 2050, times read whole, and the period's own messages.
 // Python's cryptography package, which writes the same boundary, judges the
-// encoding and reads ours back.
+// encoding and reads ours back; certificates that openssl's ca signed for
+// dates on either side of both ends of the UTCTime years (which
+// cryptography refuses before 1950) read and write back unchanged.
 
 #include "orrin_asn1_parser.h"
 #include "orrin_error_codes.h"
 #include "orrin_validity_period.h"
+#include "orrin_x509_cert.h"
 #include "orrin_x509_util.h"
 
+#include "asn1_oracle_files.h"
 #include "asn1_test_support.h"
 #include "expect_raise.h"
 #include "outside_tool.h"
 #include "prerequisite.h"
 #include "python_oracle.h"
+#include "temp_dir.h"
 #include "x501_name_builder.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +249,73 @@ TEST(ValidityPeriod, MatchesCryptographysCertificates)
         theirs.fromBer(bytesOf(written[i]));
         EXPECT_EQ(theirs.getNotBefore().getJulianSecond(), periods[i].first.getJulianSecond());
         EXPECT_EQ(theirs.getNotAfter().getJulianSecond(), periods[i].second.getJulianSecond());
+    }
+}
+
+// openssl's ca with a database of its own in the test's directory: req
+// has no date options, ca takes -startdate and -enddate.
+const char* const CA_CONFIG = "[ca]\n"
+                              "default_ca = own\n"
+                              "[own]\n"
+                              "database = index.txt\n"
+                              "new_certs_dir = .\n"
+                              "serial = serial\n"
+                              "default_md = sha256\n"
+                              "policy = any\n"
+                              "unique_subject = no\n"
+                              "[any]\n"
+                              "commonName = supplied\n";
+
+TEST(ValidityPeriod, OpensslCaCertificatesAroundTheUtcTimeYears)
+{
+    if (!outside_tool::haveCommand("openssl"))
+        MISSING_PREREQUISITE() << "openssl is not installed";
+    const test_support::TempDir dir;
+    ASSERT_TRUE(dir.write("ca.cnf", CA_CONFIG));
+    ASSERT_TRUE(dir.write("index.txt", ""));
+    ASSERT_TRUE(dir.write("serial", "01\n"));
+    const auto inDir = [&](const std::string& commands) {
+        return outside_tool::runCommand("cd " + dir.path + " && " + commands, "");
+    };
+    const auto request = inDir("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout key.pem "
+                               "-subj /CN=dates -out request.csr");
+    ASSERT_EQ(request.status, 0) << request.error;
+
+    const struct {
+        const char* start; // as handed to openssl ca
+        const char* end;
+        Time notBefore;
+        Time notAfter;
+        std::string der; // the Validity openssl writes
+    } cases[] = {
+        {"19491231235959Z", "19500101000000Z", at(1949, 12, 31, 23, 59, 59), at(1950, 1, 1, 0, 0, 0),
+         tlv("30", generalized("19491231235959Z") + " " + utc("500101000000Z"))},
+        {"20491231235959Z", "20500101000000Z", at(2049, 12, 31, 23, 59, 59), at(2050, 1, 1, 0, 0, 0),
+         tlv("30", utc("491231235959Z") + " " + generalized("20500101000000Z"))},
+        // Two-digit years, read as UTCTime reads them.
+        {"500101000000Z", "491231235959Z", at(1950, 1, 1, 0, 0, 0), at(2049, 12, 31, 23, 59, 59),
+         tlv("30", utc("500101000000Z") + " " + utc("491231235959Z"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.end);
+        const auto issued = inDir(std::string("openssl ca -batch -config ca.cnf -selfsign -keyfile key.pem "
+                                              "-in request.csr -notext -startdate ") +
+                                  c.start + " -enddate " + c.end +
+                                  " -out cert.pem && openssl x509 -in cert.pem -outform DER -out cert.der");
+        ASSERT_EQ(issued.status, 0) << issued.error;
+        const std::string der = asn1_test::readFile(dir.file("cert.der"));
+        EXPECT_NE(asn1_test::hexText(der).find(c.der), std::string::npos) << asn1_test::hexText(der);
+
+        const orrin::X509Cert cert(asn1_test::fromString(der));
+        EXPECT_EQ(hexOf(cert.getSignedCertFields().toDer()), asn1_test::hexText(der));
+        const ValidityPeriod& read = cert.getCertFields().getValidity();
+        EXPECT_EQ(read.getNotBefore().getJulianSecond(), c.notBefore.getJulianSecond());
+        EXPECT_EQ(read.getNotAfter().getJulianSecond(), c.notAfter.getJulianSecond());
+
+        ValidityPeriod written;
+        written.setNotBefore(c.notBefore);
+        written.setNotAfter(c.notAfter);
+        EXPECT_EQ(hexOf(written.toDer()), c.der);
     }
 }
 

@@ -1,7 +1,10 @@
 // Names, general names, validity and extensions of certificates that the
 // openssl command line made: every structure reads, re-encodes to openssl's
-// bytes and shows the values openssl shows. Our own encodings of names and
-// key identifiers are judged by pyasn1's DER encoder and decoder.
+// bytes and shows the values openssl shows; names of every string form and
+// with multi-valued RDNs make whole certificates that write back unchanged.
+// The text of names holding the characters that need escaping equals python
+// cryptography's RFC 4514 string. Our own encodings of names and key
+// identifiers are judged by pyasn1's DER encoder and decoder.
 
 #include "orrin_asn1_parser.h"
 #include "orrin_asn1_util.h"
@@ -9,6 +12,7 @@
 #include "orrin_x501_dn.h"
 #include "orrin_x501_general_names.h"
 #include "orrin_x509_authority_key_id_value.h"
+#include "orrin_x509_cert.h"
 #include "orrin_x509_extension_type.h"
 #include "orrin_x509_extensions.h"
 #include "orrin_x509_subject_key_id_value.h"
@@ -23,15 +27,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using asn1_test::bytesOf;
 using asn1_test::hexOf;
+using asn1_test::hexText;
 using asn1_test::readFile;
 using asn1_test::view;
 using python_oracle::compact;
@@ -66,6 +73,35 @@ std::string lowerTypeNames(std::string text)
         }
     }
     return text;
+}
+
+// The text with the members of each RDN sorted, as our text form writes
+// them; openssl writes them from the last to the first in DER order. The
+// members are split at commas and plus signs that no backslash escapes.
+std::string membersSorted(const std::string& text)
+{
+    std::string out;
+    std::vector<std::string> members(1);
+    const auto closeRdn = [&] {
+        std::sort(members.begin(), members.end());
+        for (size_t i = 0; i < members.size(); ++i)
+            out += (i == 0 ? "" : "+") + members[i];
+        members.assign(1, std::string());
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ',') {
+            closeRdn();
+            out += ',';
+        } else if (text[i] == '+') {
+            members.emplace_back();
+        } else {
+            members.back() += text[i];
+            if (text[i] == '\\' && i + 1 < text.size())
+                members.back() += text[++i];
+        }
+    }
+    closeRdn();
+    return out;
 }
 
 // The elements of a TBSCertificate, each as encoded.
@@ -110,13 +146,23 @@ protected:
         return run.output;
     }
 
-    // A self-signed certificate of the configuration, in DER.
-    std::string certificate(const std::string& config)
+    // A self-signed certificate of the configuration, in DER; options are
+    // added to openssl req's.
+    std::string certificate(const std::string& config, const std::string& options = "")
     {
         std::ofstream(dir.file("cert.cnf")) << config;
         openssl("req -x509 -utf8 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout key.pem -days 30 "
-                "-config cert.cnf -outform DER -out cert.der");
+                "-config cert.cnf -outform DER -out cert.der " +
+                options);
         return readFile(dir.file("cert.der"));
+    }
+
+    // The subject as openssl shows it in RFC 2253 form.
+    std::string opensslSubject()
+    {
+        const std::string shown = openssl("x509 -inform DER -in cert.der -noout -subject -nameopt RFC2253");
+        EXPECT_EQ(shown.rfind("subject=", 0), 0u) << shown;
+        return shown.substr(8, shown.find('\n') - 8);
     }
 
     test_support::TempDir dir;
@@ -167,10 +213,7 @@ TEST_F(X509NamesOpensslOracle, NamesReadReEncodeAndShowAsOpensslDoes)
 
     // openssl's RFC 2253 form escapes as our standard notation does (bytes
     // above 0x7F as \XX); it writes upper-case short type names.
-    std::string theirs = openssl("x509 -inform DER -in cert.der -noout -subject -nameopt RFC2253");
-    ASSERT_EQ(theirs.rfind("subject=", 0), 0u) << theirs;
-    theirs = theirs.substr(8, theirs.find('\n') - 8);
-    EXPECT_EQ(str(subject.toString()), lowerTypeNames(theirs));
+    EXPECT_EQ(str(subject.toString()), lowerTypeNames(opensslSubject()));
 }
 
 TEST_F(X509NamesOpensslOracle, ExtensionsAndGeneralNames)
@@ -178,6 +221,7 @@ TEST_F(X509NamesOpensslOracle, ExtensionsAndGeneralNames)
     const std::string der = certificate(CONFIG);
     ASSERT_FALSE(der.empty());
     const TbsElements tbs = split(der);
+    EXPECT_EQ(hexOf(orrin::X509Cert(asn1_test::fromString(der)).getSignedCertFields().toDer()), hexText(der));
 
     orrin::ValidityPeriod validity;
     validity.fromBer(tbs.validity);
@@ -267,6 +311,136 @@ TEST_F(X509NamesOpensslOracle, ExtensionsAndGeneralNames)
         "dirName:cn=directory",
     };
     EXPECT_EQ(seen, expected);
+}
+
+// A request configuration without extensions: the string mask, then the
+// lines of the name.
+std::string nameOnly(const std::string& mask, const std::string& dn)
+{
+    return "[req]\nprompt = no\ndistinguished_name = dn\nstring_mask = " + mask + "\n[dn]\n" + dn;
+}
+
+TEST_F(X509NamesOpensslOracle, NamesOfEveryFormMakeCertificatesThatWriteBackUnchanged)
+{
+    const struct {
+        const char* what;
+        const char* mask;
+        const char* dn; // the name section ("+" before a type joins the RDN before)
+        const char* options; // further options of openssl req
+        const char* stringType; // as asn1parse shows the values other than the country
+        const char* subject; // our text of the subject
+    } cases[] = {
+        {"multi-valued RDNs of -subj", "utf8only", "CN = unused\n",
+         "-multivalue-rdn -subj '/C=JP/O=x\\+y+CN=b+OU=a/CN=z'", "UTF8STRING", "cn=z,cn=b+o=x\\+y+ou=a,c=JP"},
+        {"multi-valued RDNs of the configuration", "utf8only",
+         "C = JP\nO = Ex\n+OU = a,b\n1.+CN = b\nCN = z\n2.+CN = y\n", "", "UTF8STRING",
+         "cn=y+cn=z,cn=b+o=Ex+ou=a\\,b,c=JP"},
+        {"UTF8String", "utf8only", "C = JP\nO = caf\xC3\xA9\nCN = \xE3\x81\x82 <x>\n", "", "UTF8STRING",
+         "cn=\\E3\\81\\82 \\<x\\>,o=caf\\C3\\A9,c=JP"},
+        // Only BMPString in the mask; the country stays a PrintableString.
+        {"BMPString", "MASK:0x800", "C = JP\nO = caf\xC3\xA9\n+OU = a;b\nCN = \xE3\x81\x82 <x>\n", "", "BMPSTRING",
+         "cn=\\E3\\81\\82 \\<x\\>,o=caf\\C3\\A9+ou=a\\;b,c=JP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string der = certificate(nameOnly(c.mask, c.dn), c.options);
+        ASSERT_FALSE(der.empty());
+        const std::string listing = openssl("asn1parse -inform DER -in cert.der");
+        EXPECT_NE(listing.find(std::string("prim: ") + c.stringType), std::string::npos) << listing;
+
+        const orrin::X509Cert cert(asn1_test::fromString(der));
+        EXPECT_EQ(hexOf(cert.getSignedCertFields().toDer()), hexText(der));
+        const orrin::X501Dn& subject = cert.getCertFields().getSubject();
+        EXPECT_TRUE(subject.equalsExactly(cert.getCertFields().getIssuer()));
+        EXPECT_EQ(str(subject.toString()), c.subject);
+        EXPECT_EQ(str(subject.toString()), membersSorted(lowerTypeNames(opensslSubject())));
+    }
+}
+
+// For each input line of RDNs separated by ";", each "dotted-OID hex-value"
+// of one ASCII attribute, first RDN first: the DER of the Name that
+// cryptography builds and its RFC 4514 string, the attribute types under
+// the names our text form gives them.
+const char* const CRYPTOGRAPHY_RFC4514 = R"(
+import sys
+from cryptography import x509
+from cryptography.x509.oid import NameOID, ObjectIdentifier
+OUR_NAMES = {NameOID.COMMON_NAME: 'cn', NameOID.ORGANIZATION_NAME: 'o', NameOID.ORGANIZATIONAL_UNIT_NAME: 'ou',
+             NameOID.COUNTRY_NAME: 'c', NameOID.LOCALITY_NAME: 'l', NameOID.STATE_OR_PROVINCE_NAME: 'st',
+             NameOID.STREET_ADDRESS: 'street', NameOID.DOMAIN_COMPONENT: 'dc', NameOID.USER_ID: 'uid',
+             NameOID.EMAIL_ADDRESS: 'e', NameOID.TITLE: 'title'}
+for line in sys.stdin.read().splitlines():
+    rdns = []
+    for attribute in line.split(';'):
+        oid, value = attribute.split(' ')
+        rdns.append(x509.RelativeDistinguishedName(
+            [x509.NameAttribute(ObjectIdentifier(oid), bytes.fromhex(value).decode('ascii'))]))
+    name = x509.Name(rdns)
+    print(name.public_bytes().hex().upper())
+    print(name.rfc4514_string(OUR_NAMES))
+)";
+
+TEST(X501DnCryptographyOracle, TextEqualsRfc4514StringOfSingleValuedNames)
+{
+    if (!python_oracle::has("cryptography"))
+        MISSING_PREREQUISITE() << "python3-cryptography is not installed";
+    using Rdns = std::vector<std::pair<const char*, std::string>>;
+    const char* const cn = "2.5.4.3";
+    // rfc4514_string escapes neither "=" (we do) nor non-ASCII nor control
+    // characters other than NUL, and writes a value of one space as two
+    // backslashes and a space: those cases have hand-written expectations
+    // of their own (X501DnNotation.ValueEscaping).
+    const std::vector<Rdns> names = {
+        {{cn, "a,b"}},
+        {{cn, "a+b"}},
+        {{cn, "say \"hi\""}},
+        {{cn, "back\\slash"}},
+        {{cn, "<tag>"}},
+        {{cn, "semi;colon"}},
+        {{cn, ",+\"\\<>;"}},
+        {{cn, "#lead"}},
+        {{cn, "mid#dle mid"}},
+        {{cn, " lead"}},
+        {{cn, "trail "}},
+        {{cn, " both "}},
+        {{cn, "  "}},
+        {{cn, "#"}},
+        {{cn, "# "}},
+        {{cn, "\\ "}},
+        {{cn, std::string("nul\0inside", 10)}},
+        {{"2.5.4.6", "JP"},
+         {"2.5.4.8", "Tokyo, East"},
+         {"2.5.4.7", " Shibuya"},
+         {"2.5.4.10", "Example, Inc."},
+         {"2.5.4.11", "R&D <lab>"},
+         {cn, "host+1 "}},
+        {{"0.9.2342.19200300.100.1.25", "com"},
+         {"0.9.2342.19200300.100.1.25", "example"},
+         {"0.9.2342.19200300.100.1.1", "a;b"},
+         {"1.2.840.113549.1.9.1", "a+b@example.com"},
+         {"2.5.4.12", "#1"},
+         {"2.5.4.9", "1 Main St, Apt 2"}},
+    };
+    std::vector<std::string> lines;
+    for (const Rdns& rdns : names) {
+        std::string line;
+        for (const auto& attribute : rdns) {
+            if (!line.empty())
+                line += ';';
+            line += std::string(attribute.first) + " " + compact(x501_test::text(attribute.second));
+        }
+        lines.push_back(line);
+    }
+    const auto run = python_oracle::run(CRYPTOGRAPHY_RFC4514, outside_tool::joinLines(lines));
+    ASSERT_EQ(run.status, 0) << run.error;
+    const std::vector<std::string> theirs = outside_tool::splitLines(run.output);
+    ASSERT_EQ(theirs.size(), 2 * names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const orrin::X501Dn name = x501_test::decoded<orrin::X501Dn>(theirs[2 * i]);
+        EXPECT_EQ(compact(hexOf(name.toDer())), theirs[2 * i]);
+        EXPECT_EQ(str(name.toString()), theirs[2 * i + 1]);
+    }
 }
 
 // Reads hex BER lines of Names and prints the DER pyasn1 makes of each.
