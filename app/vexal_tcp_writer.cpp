@@ -72,7 +72,7 @@ orrin::OpensslLocalSessionPtr TcpWriter::getSslSession()
 {
     if (sslSession)
         return sslSession;
-    orrin::OpensslLocalSessionPtr session(new orrin::OpensslLocalSession(TlsCredential::newServerContext()));
+    orrin::OpensslLocalSessionPtr session(new orrin::OpensslLocalSession(TlsCredential::serverContext()));
     session->setWatcher(orrin::TwoWayIoWatcherPtr(new SslWriter(rebuilder)));
     session->handshake();
     sslSession = session;

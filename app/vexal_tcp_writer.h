@@ -22,8 +22,8 @@ namespace vexal {
 // session; the stateless TCP operations bypass it and call the frame builder
 // directly.
 //
-// TLS records are real: an in-process TLS client and server (one server
-// context per TLS session, the process-wide credential of TlsCredential)
+// TLS records are real: an in-process TLS client and server (the run's
+// server context and credential of TlsCredential, a new session each time)
 // talk to each other, and every byte either side writes becomes TCP data of
 // that side through SslWriter.
 //
@@ -70,10 +70,9 @@ public:
     void tcpSend(orrin::IpPacketsRebuilder::INITIATOR side, const orrin::IstreamPtr& payload, bool autoHandshake);
     void tcpSendFromClient(const orrin::IstreamPtr& payload, bool autoHandshake);
     void tcpSendFromServer(const orrin::IstreamPtr& payload, bool autoHandshake);
-    // The TLS session, created on first use: a new server context with the
-    // process-wide credential (made at the first use of the run), a new
-    // local session over it watched by an SslWriter, and its handshake at
-    // once. Raises what the credential, the context and the handshake
+    // The TLS session, created on first use: a new local session over the
+    // run's server context (made with the credential at the first use of
+    // the run) watched by an SslWriter, and its handshake at once. Raises what the credential, the context and the handshake
     // raise; a session whose handshake failed is not kept.
     orrin::OpensslLocalSessionPtr getSslSession();
     // With autoTcp, tcpHandshake first; then the TLS session and its

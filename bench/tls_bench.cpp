@@ -1,19 +1,21 @@
-// Complete TLS conversations per second, as vexal writes them: a new server
-// context for the run's credential, the TCP handshake, the TLS handshake of
-// an in-process client and server, one request and one answer, the client's
-// closing alert and the TCP shutdown, every record written as TCP frames
-// into a pcap capture held in memory.
+// Complete TLS conversations per second, as vexal writes them: the TCP
+// handshake, the TLS handshake of an in-process client and server on the
+// run's server context, one request and one answer, the client's closing
+// alert and the TCP shutdown, every record written as TCP frames into a
+// pcap capture held in memory.
 //
 // EngineKey is the conversation as vexal has it, the server's private-key
 // operations running in our own RSA code through the OpenSSL engine;
 // NativeKey is the same local session with the same RSA-2048 key as
-// OpenSSL's own key object. The end prints both rates, their ratio (target:
-// the engine at least 0.6 of the native rate), and the rate of python3's ssl
-// module running the same conversations over memory BIOs on one core with
-// the same certificate and key, writing no frames (target: the engine at
-// least as fast). It also prints how long the credential takes to make
-// (RSA-2048 key generation and the self-signed certificate), which is what a
-// run of a single TLS conversation costs beyond that conversation.
+// OpenSSL's own key object. EngineKeyNewContext makes a server context per
+// conversation, to show what a context costs. The end prints the rates,
+// the engine's over the native key's (target: at least 0.6), and the rate
+// of python3's ssl module running the same conversations over memory BIOs
+// on one core with the same certificate and key, writing no frames (target:
+// the engine at least as fast). It also prints how long the credential
+// takes to make (RSA-2048 key generation and the self-signed certificate),
+// which is what a run of a single TLS conversation costs beyond that
+// conversation.
 #include "orrin_bytes_ostream.h"
 #include "orrin_inet_addr_port.h"
 #include "orrin_intell_pki_entity.h"
@@ -148,17 +150,32 @@ void runConversations(benchmark::State& state, MakeContext makeContext)
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
+// Every conversation on one context made before the first, as in a run.
+template <typename MakeContext>
+void runOnOneContext(benchmark::State& state, MakeContext makeContext)
+{
+    Credential::shared();
+    const orrin::OpensslServerContextPtr context = makeContext();
+    runConversations(state, [&] { return context; });
+}
+
 void EngineKey(benchmark::State& state)
 {
-    runConversations(state, engineContext);
+    runOnOneContext(state, engineContext);
 }
 BENCHMARK(EngineKey)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void NativeKey(benchmark::State& state)
 {
-    runConversations(state, nativeContext);
+    runOnOneContext(state, nativeContext);
 }
 BENCHMARK(NativeKey)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void EngineKeyNewContext(benchmark::State& state)
+{
+    runConversations(state, engineContext);
+}
+BENCHMARK(EngineKeyNewContext)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // Keeps the conversation rate of every run.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -322,6 +339,7 @@ int main(int argc, char** argv)
 
     const double engine = reporter.rate("EngineKey/min_time:2.000/real_time");
     const double native = reporter.rate("NativeKey/min_time:2.000/real_time");
+    const double newContext = reporter.rate("EngineKeyNewContext/min_time:2.000/real_time");
     std::printf("\ncredential (RSA-2048 key pair and self-signed certificate): %.3f s, once per run\n",
                 Credential::shared().seconds);
     if (engine > 0)
@@ -329,6 +347,8 @@ int main(int argc, char** argv)
     if (engine > 0 && native > 0)
         std::printf("native OpenSSL key: %.0f conversations/s; engine / native = %.2f (target >= 0.60)\n", native,
                     engine / native);
+    if (newContext > 0)
+        std::printf("engine-backed key, a new server context per conversation: %.0f conversations/s\n", newContext);
     const double python = pythonRate();
     if (python > 0 && engine > 0)
         std::printf("python3 ssl over memory BIOs, one core, no frames: %.0f conversations/s; engine / python = %.2f "

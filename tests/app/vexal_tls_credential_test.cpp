@@ -1,5 +1,5 @@
-// The run's TLS credential: made once, whatever the number of threads that
-// ask for it first, and installed in every server context.
+// The run's TLS credential and server context: made once, whatever the
+// number of threads that ask for them first.
 #include "vexal_tls_credential.h"
 
 #include "orrin_openssl_system.h"
@@ -27,22 +27,25 @@ std::string certificateDer(const orrin::OpensslServerContextPtr& context)
     return bytes;
 }
 
-TEST(VexalTlsCredential, ConcurrentFirstUsesGetOneCertificateAndEveryContextItsOwn)
+TEST(VexalTlsCredential, ConcurrentFirstUsesGetOneContextWithOneCertificate)
 {
     orrin::OpensslSystem::initialize();
     std::vector<orrin::OpensslServerContextPtr> contexts(4);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < contexts.size(); ++i)
-        threads.emplace_back([&contexts, i] { contexts[i] = vexal::TlsCredential::newServerContext(); });
+        threads.emplace_back([&contexts, i] { contexts[i] = vexal::TlsCredential::serverContext(); });
     for (std::thread& t : threads)
         t.join();
     const std::string first = certificateDer(contexts[0]);
     ASSERT_FALSE(first.empty());
     for (size_t i = 1; i < contexts.size(); ++i) {
         EXPECT_EQ(first, certificateDer(contexts[i]));
-        EXPECT_NE(contexts[0]->getContext(), contexts[i]->getContext());
+        EXPECT_EQ(contexts[0]->getContext(), contexts[i]->getContext());
     }
-    EXPECT_EQ(first, certificateDer(vexal::TlsCredential::newServerContext()));
+    EXPECT_EQ(contexts[0]->getContext(), vexal::TlsCredential::serverContext()->getContext());
+    // Nothing is kept for resumption in the shared context.
+    EXPECT_EQ(SSL_SESS_CACHE_NO_INTERNAL,
+              SSL_CTX_get_session_cache_mode(contexts[0]->getContext()) & SSL_SESS_CACHE_NO_INTERNAL);
     // The key in the context is the certificate's.
     EXPECT_EQ(1, SSL_CTX_check_private_key(contexts[0]->getContext()));
 }
