@@ -17,7 +17,7 @@ namespace orrin {
 // every private-key operation (RSA signature, private encryption, private
 // decryption, DSA signature) to the CipherKey bound to the OpenSSL key
 // object, and leave the public-key operations to OpenSSL. Only key objects
-// made through it use its methods: it is never the default for RSA or DSA.
+// made through it use its methods: it is OpenSSL's default for no algorithm.
 //
 // A key object made here carries, under OpensslSystem::g_rsaKeyIndex
 // (g_dsaKeyIndex), a heap-allocated CipherKeyPtr sharing the private key;

@@ -205,10 +205,6 @@ ENGINE* OpensslEngine::registerEngine()
         abandon(ErrorCode::OUT_OF_MEMORY, "Failed at ENGINE_set_RSA.");
     if (ENGINE_set_DSA(engine, self->dsaMethod) != 1)
         abandon(ErrorCode::OUT_OF_MEMORY, "Failed at ENGINE_set_DSA.");
-    if (ENGINE_set_default_EC(engine) != 1)
-        abandon(ErrorCode::SYSCALL_FAILED, "Failed at ENGINE_set_default_EC.");
-    if (ENGINE_set_default_DH(engine) != 1)
-        abandon(ErrorCode::SYSCALL_FAILED, "Failed at ENGINE_set_default_DH.");
     if (ENGINE_init(engine) != 1)
         abandon(ErrorCode::INIT_FAILED, "Failed at ENGINE_init.");
     if (ENGINE_add(engine) != 1) {

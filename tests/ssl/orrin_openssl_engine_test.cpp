@@ -107,8 +107,15 @@ TEST(OpensslEngine, IsRegisteredByInitializeAndFoundById)
     EXPECT_STREQ("OpensslEngine: RSA method", RSA_meth_get0_name(ENGINE_get_RSA(engine)));
     ASSERT_NE(nullptr, ENGINE_get_DSA(engine));
     EXPECT_STREQ("OpensslEngine: DSA method", DSA_meth_get0_name(ENGINE_get_DSA(engine)));
-    // Only keys made through the engine use it.
+    // Only keys made through the engine use it: OpenSSL's own keys of every
+    // type keep OpenSSL's code.
     EXPECT_NE(ENGINE_get_RSA(engine), RSA_get_default_method());
+    for (ENGINE* chosen :
+         {ENGINE_get_default_RSA(), ENGINE_get_default_DSA(), ENGINE_get_default_EC(), ENGINE_get_default_DH()}) {
+        EXPECT_NE(engine, chosen);
+        if (chosen != nullptr)
+            ENGINE_finish(chosen);
+    }
     ENGINE_free(engine);
 }
 
