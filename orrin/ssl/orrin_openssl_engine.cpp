@@ -29,9 +29,6 @@ constexpr DigestRow DIGEST_ROWS[] = {
     {NID_md5_sha1, AlgId::MD5_SHA1},
 };
 
-// OpenSSL 3.0 no longer names the SSLv23 padding, which still has number 2.
-constexpr int SSLV23_PADDING = 2;
-
 AlgId::ALG signatureAlgOf(int nid)
 {
     for (const DigestRow& row : DIGEST_ROWS)
@@ -46,6 +43,15 @@ void recordFailure(uint32_t code, const char* message) noexcept
 {
     try {
         ORRIN_REPORT(2, code, message);
+    } catch (...) {
+        // Nothing may reach OpenSSL.
+    }
+}
+
+void recordUnsupportedPadding(int padding) noexcept
+{
+    try {
+        ORRIN_REPORTF(2, ErrorCode::UNSUPPORTED, "Unsupported padding type: %u", static_cast<uint32_t>(padding));
     } catch (...) {
         // Nothing may reach OpenSSL.
     }
@@ -340,17 +346,14 @@ int OpensslEngine::encryptWithRsaPrivateKey(int length, const unsigned char* in,
         recordFailure(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
         return -1;
     }
-    if (padding < RSA_PKCS1_PADDING || padding > RSA_NO_PADDING) {
-        try {
-            ORRIN_REPORTF(2, ErrorCode::UNSUPPORTED, "Unsupported padding type: %u", static_cast<uint32_t>(padding));
-        } catch (...) {
-        }
+    // Only the paddings of a private encryption are served; any other number
+    // (2, the SSLv23 padding that OpenSSL 3.0 no longer knows, included) is
+    // refused before the key is touched.
+    if (padding != RSA_PKCS1_PADDING && padding != RSA_NO_PADDING) {
+        recordUnsupportedPadding(padding);
         return -1;
     }
-    // OpenSSL's 1, 2, 3 are the library's PKCS1_V15, SSLV23 and NONE.
-    const RsaUtil::PADDING mapped = padding == RSA_PKCS1_PADDING ? RsaUtil::PKCS1_V15
-                                    : padding == SSLV23_PADDING ? RsaUtil::SSLV23
-                                                                    : RsaUtil::NONE;
+    const RsaUtil::PADDING mapped = padding == RSA_PKCS1_PADDING ? RsaUtil::PKCS1_V15 : RsaUtil::NONE;
     try {
         CipherKeyPtr key = rsaBinding(rsa);
         if (key.isNull()) {
@@ -378,10 +381,7 @@ int OpensslEngine::decryptWithRsaPrivateKey(int length, const unsigned char* in,
         return -1;
     }
     if (padding != RSA_PKCS1_PADDING) {
-        try {
-            ORRIN_REPORTF(2, ErrorCode::UNSUPPORTED, "Unsupported padding type: %u", static_cast<uint32_t>(padding));
-        } catch (...) {
-        }
+        recordUnsupportedPadding(padding);
         return -1;
     }
     try {

@@ -171,6 +171,30 @@ TEST(OpensslEngine, RawAndPaddedPrivateEncryptionEqualOpensslsOwn)
     EXPECT_EQ(2, engineKey.key->exports.load());
 }
 
+TEST(OpensslEngine, PrivateEncryptionRefusesEveryOtherPaddingBeforeTouchingTheKey)
+{
+    EngineKey engineKey;
+    Buffer block = randomBytes(256);
+    block[0] = 0x00; // below the modulus, so that only the padding can be wrong
+    struct Row {
+        const char* name;
+        int padding;
+    };
+    const Row rows[] = {{"0", 0},
+                        {"2, the SSLv23 padding OpenSSL 3.0 no longer knows", 2},
+                        {"OAEP", RSA_PKCS1_OAEP_PADDING},
+                        {"X9.31", RSA_X931_PADDING},
+                        {"PSS", RSA_PKCS1_PSS_PADDING},
+                        {"negative", -1}};
+    unsigned char out[512];
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(-1, RSA_private_encrypt(256, block.data(), out, rsaOf(engineKey.pkey), row.padding));
+        ERR_clear_error();
+    }
+    EXPECT_EQ(0, engineKey.key->exports.load());
+}
+
 TEST(OpensslEngine, PrivateDecryptionTakesPkcs1AndRefusesOaepWithoutTouchingTheKey)
 {
     EngineKey engineKey;
