@@ -3,6 +3,7 @@
 
 #include "orrin_cipher_key.h"
 #include "orrin_dsa_subject_public_key_info.h"
+#include "orrin_pkcs1_rsa_private_key.h"
 #include "orrin_pkcs1_rsa_public_key.h"
 #include "orrin_pki_key_pair.h"
 
@@ -17,17 +18,33 @@ namespace orrin {
 // every private-key operation (RSA signature, private encryption, private
 // decryption, DSA signature) to the CipherKey bound to the OpenSSL key
 // object, and leave the public-key operations to OpenSSL. Only key objects
-// made through it use its methods: it is never the default for RSA or DSA.
+// made through it use its methods: it is OpenSSL's default for no algorithm.
 //
-// A key object made here carries, under OpensslSystem::g_rsaKeyIndex
-// (g_dsaKeyIndex), a heap-allocated CipherKeyPtr sharing the private key;
-// the method's finish function deletes it when OpenSSL frees the object.
-// The callbacks take their own reference to the key under the process lock
-// and work outside it, so keys may serve several threads at once.
+// A key object made here carries a heap-allocated binding to the private
+// key: an RsaKeyBinding under OpensslSystem::g_rsaKeyIndex, a CipherKeyPtr
+// under g_dsaKeyIndex; the method's finish function deletes it when OpenSSL
+// frees the object. The callbacks take their own references under the
+// process lock and work outside it, so keys may serve several threads at
+// once.
 class OpensslEngine {
 public:
     static constexpr const char* ENGINE_ID = "orrin::OpensslEngine";
     static constexpr const char* ENGINE_NAME = "orrin::OpensslEngine";
+
+    // The binding of an engine RSA object. The raw private operations
+    // (private encryption, and decryption when the key offers no decryptor)
+    // need the private key itself: it is decoded from the key's export on
+    // the first of them, under the process lock, and kept here for the
+    // object's life, so a key is exported once however many operations
+    // run. Its private values are secure and wiped with their last holder,
+    // which is this binding once the operations using it have ended.
+    struct RsaKeyBinding {
+        explicit RsaKeyBinding(const CipherKeyPtr& bound) : key(bound) {}
+
+        CipherKeyPtr key;
+        Pkcs1RsaPrivateKey privateKey;
+        bool decoded = false;
+    };
 
     // Builds the two methods; a failed allocation raises
     // ErrorCode::OUT_OF_MEMORY (no message).

@@ -29,9 +29,6 @@ constexpr DigestRow DIGEST_ROWS[] = {
     {NID_md5_sha1, AlgId::MD5_SHA1},
 };
 
-// OpenSSL 3.0 no longer names the SSLv23 padding, which still has number 2.
-constexpr int SSLV23_PADDING = 2;
-
 AlgId::ALG signatureAlgOf(int nid)
 {
     for (const DigestRow& row : DIGEST_ROWS)
@@ -51,13 +48,71 @@ void recordFailure(uint32_t code, const char* message) noexcept
     }
 }
 
-// The key bound to an OpenSSL key object, as a reference of the caller's
-// own, so that a concurrent finish cannot destroy the key under the operation.
-CipherKeyPtr rsaBinding(const RSA* rsa)
+void recordUnsupportedPadding(int padding) noexcept
 {
+    try {
+        ORRIN_REPORTF(2, ErrorCode::UNSUPPORTED, "Unsupported padding type: %u", static_cast<uint32_t>(padding));
+    } catch (...) {
+        // Nothing may reach OpenSSL.
+    }
+}
+
+// The private key of an exportable cipher key, decoded from its PKCS#8
+// export. The export is marked secure whatever key made it, so that it is
+// wiped like the structures decoded from it.
+Pkcs1RsaPrivateKey decodeRsaKey(const CipherKey& key)
+{
+    Bytes der = key.exportKey();
+    der.setSecure(true);
+    return Pkcs8RsaPrivateKey(Pkcs8PrivateKey(der)).getPrivateKey();
+}
+
+// What a callback takes from an RSA object's binding: references of its own,
+// so that a concurrent finish cannot destroy the key under the operation.
+struct TakenRsaKey {
+    CipherKeyPtr key; // empty when the object has no binding
+    Pkcs1RsaPrivateKey privateKey; // a holder of the binding's record, never a copy of the values
+    bool decoded = false;
+};
+
+// With withPrivateKey, the private key of an exportable key is decoded first
+// when no operation has decoded it yet. That happens under the process lock:
+// it is once per object, so concurrent first operations export the key once
+// and wait for each other only then. Errors of the export and the decoding
+// pass through.
+TakenRsaKey takeRsaBinding(const RSA* rsa, bool withPrivateKey)
+{
+    TakenRsaKey taken;
     ScopedLock guard(*System::getInstance());
-    void* binding = RSA_get_ex_data(rsa, OpensslSystem::g_rsaKeyIndex);
-    return binding == nullptr ? CipherKeyPtr() : *static_cast<CipherKeyPtr*>(binding);
+    auto* binding = static_cast<OpensslEngine::RsaKeyBinding*>(RSA_get_ex_data(rsa, OpensslSystem::g_rsaKeyIndex));
+    if (binding == nullptr)
+        return taken;
+    taken.key = binding->key;
+    if (!withPrivateKey)
+        return taken;
+    if (!binding->decoded && binding->key->isExportable()) {
+        binding->privateKey = decodeRsaKey(*binding->key);
+        binding->decoded = true;
+    }
+    taken.privateKey = binding->privateKey;
+    taken.decoded = binding->decoded;
+    return taken;
+}
+
+// The private key for a raw private operation; false, logged, when the
+// object has no binding or its key cannot be exported.
+bool takeRsaPrivateKey(const RSA* rsa, TakenRsaKey& taken)
+{
+    taken = takeRsaBinding(rsa, true);
+    if (taken.key.isNull()) {
+        recordFailure(ErrorCode::NOT_FOUND, "No cipher key in the key.");
+        return false;
+    }
+    if (!taken.decoded) {
+        recordFailure(ErrorCode::UNSUPPORTED_METHOD, "The key is not exportable.");
+        return false;
+    }
+    return true;
 }
 
 CipherKeyPtr dsaBinding(const DSA* dsa)
@@ -77,26 +132,6 @@ int copyRsaResult(const Bytes& result, unsigned char* out, const RSA* rsa)
     }
     std::memcpy(out, result.data(), result.length());
     return static_cast<int>(result.length());
-}
-
-// The private key of an exportable cipher key, decoded from its PKCS#8 form.
-Pkcs8RsaPrivateKey exportRsaKey(const CipherKey& key)
-{
-    Bytes der = key.exportKey();
-    return Pkcs8RsaPrivateKey(Pkcs8PrivateKey(der));
-}
-
-// PKCS#1 v1.5 private decryption: by the key's decryptor when the selector
-// finds one, otherwise by the exported key, so that a key whose providers
-// offer no RSA decryption still serves the TLS key exchange.
-Bytes decryptRsa(const CipherKey& key, const cbytes& input)
-{
-    FilterPtr decryptor = key.createDecryptor(AlgId(AlgId::RSA));
-    if (!decryptor.isNull())
-        return decryptor->computeToBytes(input.data, input.length);
-    if (!key.isExportable())
-        ORRIN_RAISE(ErrorCode::UNSUPPORTED_METHOD, "The key is not exportable.");
-    return RsaUtil::decryptByPrivateKey(input, exportRsaKey(key).getPrivateKey(), RsaUtil::PKCS1_V15);
 }
 
 // Takes a BIGNUM and frees it unless released (handed over to OpenSSL).
@@ -205,10 +240,6 @@ ENGINE* OpensslEngine::registerEngine()
         abandon(ErrorCode::OUT_OF_MEMORY, "Failed at ENGINE_set_RSA.");
     if (ENGINE_set_DSA(engine, self->dsaMethod) != 1)
         abandon(ErrorCode::OUT_OF_MEMORY, "Failed at ENGINE_set_DSA.");
-    if (ENGINE_set_default_EC(engine) != 1)
-        abandon(ErrorCode::SYSCALL_FAILED, "Failed at ENGINE_set_default_EC.");
-    if (ENGINE_set_default_DH(engine) != 1)
-        abandon(ErrorCode::SYSCALL_FAILED, "Failed at ENGINE_set_default_DH.");
     if (ENGINE_init(engine) != 1)
         abandon(ErrorCode::INIT_FAILED, "Failed at ENGINE_init.");
     if (ENGINE_add(engine) != 1) {
@@ -253,7 +284,7 @@ RSA* OpensslEngine::makeRsaKey(ENGINE* engine, CipherKeyPtr key, const Pkcs1RsaP
             ORRIN_RAISE(ErrorCode::SYSCALL_FAILED, "Failed at RSA_set0_key().");
         n.release();
         e.release();
-        CipherKeyPtr* binding = new CipherKeyPtr(key);
+        RsaKeyBinding* binding = new RsaKeyBinding(key);
         if (RSA_set_ex_data(rsa, OpensslSystem::g_rsaKeyIndex, binding) != 1) {
             delete binding;
             ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, "Failed at RSA_set_ex_data().");
@@ -344,30 +375,20 @@ int OpensslEngine::encryptWithRsaPrivateKey(int length, const unsigned char* in,
         recordFailure(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
         return -1;
     }
-    if (padding < RSA_PKCS1_PADDING || padding > RSA_NO_PADDING) {
-        try {
-            ORRIN_REPORTF(2, ErrorCode::UNSUPPORTED, "Unsupported padding type: %u", static_cast<uint32_t>(padding));
-        } catch (...) {
-        }
+    // Only the paddings of a private encryption are served; any other number
+    // (2, the SSLv23 padding that OpenSSL 3.0 no longer knows, included) is
+    // refused before the key is touched.
+    if (padding != RSA_PKCS1_PADDING && padding != RSA_NO_PADDING) {
+        recordUnsupportedPadding(padding);
         return -1;
     }
-    // OpenSSL's 1, 2, 3 are the library's PKCS1_V15, SSLV23 and NONE.
-    const RsaUtil::PADDING mapped = padding == RSA_PKCS1_PADDING ? RsaUtil::PKCS1_V15
-                                    : padding == SSLV23_PADDING ? RsaUtil::SSLV23
-                                                                    : RsaUtil::NONE;
+    const RsaUtil::PADDING mapped = padding == RSA_PKCS1_PADDING ? RsaUtil::PKCS1_V15 : RsaUtil::NONE;
     try {
-        CipherKeyPtr key = rsaBinding(rsa);
-        if (key.isNull()) {
-            recordFailure(ErrorCode::NOT_FOUND, "No cipher key in the key.");
+        TakenRsaKey taken;
+        if (!takeRsaPrivateKey(rsa, taken))
             return -1;
-        }
-        if (!key->isExportable()) {
-            recordFailure(ErrorCode::UNSUPPORTED_METHOD, "The key is not exportable.");
-            return -1;
-        }
-        const Pkcs8RsaPrivateKey privateKey = exportRsaKey(*key);
         const Bytes result =
-            RsaUtil::encryptByPrivateKey(cbytes(in, static_cast<uint32_t>(length)), privateKey.getPrivateKey(), mapped);
+            RsaUtil::encryptByPrivateKey(cbytes(in, static_cast<uint32_t>(length)), taken.privateKey, mapped);
         return copyRsaResult(result, out, rsa);
     } catch (...) {
         return -1;
@@ -382,19 +403,25 @@ int OpensslEngine::decryptWithRsaPrivateKey(int length, const unsigned char* in,
         return -1;
     }
     if (padding != RSA_PKCS1_PADDING) {
-        try {
-            ORRIN_REPORTF(2, ErrorCode::UNSUPPORTED, "Unsupported padding type: %u", static_cast<uint32_t>(padding));
-        } catch (...) {
-        }
+        recordUnsupportedPadding(padding);
         return -1;
     }
     try {
-        CipherKeyPtr key = rsaBinding(rsa);
-        if (key.isNull()) {
+        const cbytes input(in, static_cast<uint32_t>(length));
+        TakenRsaKey taken = takeRsaBinding(rsa, false);
+        if (taken.key.isNull()) {
             recordFailure(ErrorCode::NOT_FOUND, "No cipher key in the key.");
             return -1;
         }
-        return copyRsaResult(decryptRsa(*key, cbytes(in, static_cast<uint32_t>(length))), out, rsa);
+        // The key's decryptor when the selector finds one, otherwise the
+        // decoded private key, so that a key whose providers offer no RSA
+        // decryption still serves the TLS key exchange.
+        FilterPtr decryptor = taken.key->createDecryptor(AlgId(AlgId::RSA));
+        if (!decryptor.isNull())
+            return copyRsaResult(decryptor->computeToBytes(input.data, input.length), out, rsa);
+        if (!takeRsaPrivateKey(rsa, taken))
+            return -1;
+        return copyRsaResult(RsaUtil::decryptByPrivateKey(input, taken.privateKey, RsaUtil::PKCS1_V15), out, rsa);
     } catch (...) {
         return -1;
     }
@@ -408,7 +435,9 @@ int OpensslEngine::signWithRsaPrivateKey(int type, const unsigned char* digest, 
         return -1;
     }
     try {
-        CipherKeyPtr key = rsaBinding(rsa);
+        // Signatures go through the key's hashed signer, so that a key whose
+        // provider signs keeps signing there; the decoded key is not needed.
+        CipherKeyPtr key = takeRsaBinding(rsa, false).key;
         if (key.isNull()) {
             recordFailure(ErrorCode::NOT_FOUND, "No cipher key in the key.");
             return -1;
@@ -464,12 +493,14 @@ DSA_SIG* OpensslEngine::signWithDsaPrivateKey(const unsigned char* digest, int d
 
 int OpensslEngine::finishRsaKey(RSA* rsa)
 {
-    CipherKeyPtr* binding = nullptr;
+    RsaKeyBinding* binding = nullptr;
     {
         ScopedLock guard(*System::getInstance());
-        binding = static_cast<CipherKeyPtr*>(RSA_get_ex_data(rsa, OpensslSystem::g_rsaKeyIndex));
+        binding = static_cast<RsaKeyBinding*>(RSA_get_ex_data(rsa, OpensslSystem::g_rsaKeyIndex));
         RSA_set_ex_data(rsa, OpensslSystem::g_rsaKeyIndex, nullptr);
     }
+    // Wipes the decoded private key unless an operation still holds it;
+    // the last of them wipes it then.
     delete binding;
     return 1;
 }

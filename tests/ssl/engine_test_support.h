@@ -17,8 +17,9 @@
 namespace tlstest {
 
 // An RSA private key that counts its hashed signers (PKCS#1 v1.5
-// signatures), its exports (raw private operations and decryptions) and its
-// decryptor requests.
+// signatures), its exports and its decryptor requests. Without
+// offersDecryptor it answers every decryptor request with none, as a key
+// whose providers offer no RSA decryption.
 class CountingRsaKey : public orrin::RawRsaPrivateCipherKey {
 public:
     explicit CountingRsaKey(const orrin::Pkcs8PrivateKey& pkcs8) : orrin::RawRsaPrivateCipherKey(pkcs8) {}
@@ -36,9 +37,10 @@ public:
     orrin::FilterPtr createDecryptor(const orrin::AlgId& alg) const override
     {
         ++decryptors;
-        return orrin::RawRsaPrivateCipherKey::createDecryptor(alg);
+        return offersDecryptor ? orrin::RawRsaPrivateCipherKey::createDecryptor(alg) : orrin::FilterPtr();
     }
 
+    bool offersDecryptor = true;
     mutable std::atomic<int> hashedSigners{0};
     mutable std::atomic<int> exports{0};
     mutable std::atomic<int> decryptors{0};

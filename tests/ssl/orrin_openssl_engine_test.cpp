@@ -18,6 +18,8 @@
 #include <openssl/core_names.h>
 #include <openssl/rand.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -87,10 +89,28 @@ Buffer randomBytes(size_t length)
 }
 
 // The RSA object inside an engine-backed EVP_PKEY: only a test reaches past
-// the EVP layer, to drop a key binding as OpenSSL's finish would.
+// the EVP layer, to look at a key binding or drop it as OpenSSL's finish
+// would.
 RSA* rsaOf(EVP_PKEY* pkey)
 {
     return const_cast<RSA*>(EVP_PKEY_get0_RSA(pkey));
+}
+
+const OpensslEngine::RsaKeyBinding* bindingOf(EVP_PKEY* pkey)
+{
+    return static_cast<const OpensslEngine::RsaKeyBinding*>(
+        RSA_get_ex_data(rsaOf(pkey), orrin::OpensslSystem::g_rsaKeyIndex));
+}
+
+bool evpVerify(EVP_PKEY* pkey, const Buffer& signature, const Buffer& digest, int padding, const EVP_MD* md)
+{
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(pkey, nullptr);
+    const bool verified = context != nullptr && EVP_PKEY_verify_init(context) == 1 &&
+        EVP_PKEY_CTX_set_rsa_padding(context, padding) == 1 && EVP_PKEY_CTX_set_signature_md(context, md) == 1 &&
+        EVP_PKEY_verify(context, signature.data(), signature.size(), digest.data(), digest.size()) == 1;
+    EVP_PKEY_CTX_free(context);
+    ERR_clear_error();
+    return verified;
 }
 
 TEST(OpensslEngine, IsRegisteredByInitializeAndFoundById)
@@ -107,8 +127,15 @@ TEST(OpensslEngine, IsRegisteredByInitializeAndFoundById)
     EXPECT_STREQ("OpensslEngine: RSA method", RSA_meth_get0_name(ENGINE_get_RSA(engine)));
     ASSERT_NE(nullptr, ENGINE_get_DSA(engine));
     EXPECT_STREQ("OpensslEngine: DSA method", DSA_meth_get0_name(ENGINE_get_DSA(engine)));
-    // Only keys made through the engine use it.
+    // Only keys made through the engine use it: OpenSSL's own keys of every
+    // type keep OpenSSL's code.
     EXPECT_NE(ENGINE_get_RSA(engine), RSA_get_default_method());
+    for (ENGINE* chosen :
+         {ENGINE_get_default_RSA(), ENGINE_get_default_DSA(), ENGINE_get_default_EC(), ENGINE_get_default_DH()}) {
+        EXPECT_NE(engine, chosen);
+        if (chosen != nullptr)
+            ENGINE_finish(chosen);
+    }
     ENGINE_free(engine);
 }
 
@@ -161,7 +188,99 @@ TEST(OpensslEngine, RawAndPaddedPrivateEncryptionEqualOpensslsOwn)
     const Buffer padded = evpSign(engineKey.pkey, message, RSA_PKCS1_PADDING, nullptr);
     ASSERT_EQ(256u, padded.size());
     EXPECT_EQ(evpSign(reference, message, RSA_PKCS1_PADDING, nullptr), padded);
-    EXPECT_EQ(2, engineKey.key->exports.load());
+    EXPECT_EQ(1, engineKey.key->exports.load()) << "both operations use the key decoded once";
+}
+
+TEST(OpensslEngine, RawOperationsDecodeTheKeyOnceAndKeepItInWipedStorageUntilTheFinish)
+{
+    EngineKey engineKey;
+    EVP_PKEY* reference = tlstest::Credential::shared().key;
+    const OpensslEngine::RsaKeyBinding* binding = bindingOf(engineKey.pkey);
+    ASSERT_NE(nullptr, binding);
+    EXPECT_FALSE(binding->decoded) << "nothing is decoded before a raw operation needs it";
+    // OpenSSL makes a PSS encoding itself and hands it to the raw private
+    // operation, as for the server signature of TLS 1.3.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const Buffer digest = randomBytes(32);
+        const Buffer signature = evpSign(engineKey.pkey, digest, RSA_PKCS1_PSS_PADDING, EVP_sha256());
+        ASSERT_EQ(256u, signature.size());
+        EXPECT_TRUE(evpVerify(reference, signature, digest, RSA_PKCS1_PSS_PADDING, EVP_sha256()));
+    }
+    EXPECT_EQ(1, engineKey.key->exports.load());
+    EXPECT_EQ(0, engineKey.key->hashedSigners.load());
+
+    ASSERT_TRUE(binding->decoded);
+    const orrin::Pkcs1RsaPrivateKey& kept = binding->privateKey;
+    for (const orrin::BigInt* secret : {&kept.getPrivateExponent(), &kept.getPrime1(), &kept.getPrime2(),
+                                        &kept.getExponent1(), &kept.getExponent2(), &kept.getCoefficient()})
+        EXPECT_TRUE(secret->getCore().isSecure());
+    OpensslEngine::finishRsaKey(rsaOf(engineKey.pkey));
+    EXPECT_EQ(nullptr, bindingOf(engineKey.pkey));
+}
+
+TEST(OpensslEngine, ConcurrentFirstRawOperationsExportTheKeyOnce)
+{
+    EngineKey engineKey;
+    EVP_PKEY* reference = tlstest::Credential::shared().key;
+    const int threads = 4;
+    std::atomic<int> verified{0};
+    std::vector<std::thread> signers;
+    for (int index = 0; index < threads; ++index)
+        signers.emplace_back([&] {
+            const Buffer digest = randomBytes(32);
+            const Buffer signature = evpSign(engineKey.pkey, digest, RSA_PKCS1_PSS_PADDING, EVP_sha256());
+            if (evpVerify(reference, signature, digest, RSA_PKCS1_PSS_PADDING, EVP_sha256()))
+                ++verified;
+        });
+    for (std::thread& signer : signers)
+        signer.join();
+    EXPECT_EQ(threads, verified.load());
+    EXPECT_EQ(1, engineKey.key->exports.load());
+}
+
+TEST(OpensslEngine, WithoutADecryptorDecryptionUsesTheKeyDecodedForRawOperations)
+{
+    EngineKey engineKey;
+    engineKey.key->offersDecryptor = false;
+    EVP_PKEY* reference = tlstest::Credential::shared().key;
+    Buffer block = randomBytes(256);
+    block[0] = 0x00; // below the modulus
+    EXPECT_EQ(evpSign(reference, block, RSA_NO_PADDING, nullptr),
+              evpSign(engineKey.pkey, block, RSA_NO_PADDING, nullptr));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Buffer secret = randomBytes(48);
+        const Buffer sealed = evpCrypt(reference, secret, RSA_PKCS1_PADDING, true);
+        ASSERT_EQ(256u, sealed.size());
+        EXPECT_EQ(secret, evpCrypt(engineKey.pkey, sealed, RSA_PKCS1_PADDING, false));
+    }
+    EXPECT_EQ(3, engineKey.key->decryptors.load());
+    EXPECT_EQ(1, engineKey.key->exports.load());
+}
+
+TEST(OpensslEngine, PrivateEncryptionRefusesEveryOtherPaddingBeforeTouchingTheKey)
+{
+    EngineKey engineKey;
+    Buffer block = randomBytes(256);
+    block[0] = 0x00; // below the modulus, so that only the padding can be wrong
+    struct Row {
+        const char* name;
+        int padding;
+    };
+    const Row rows[] = {{"0", 0},
+                        {"2, the SSLv23 padding OpenSSL 3.0 no longer knows", 2},
+                        {"OAEP", RSA_PKCS1_OAEP_PADDING},
+                        {"X9.31", RSA_X931_PADDING},
+                        {"PSS", RSA_PKCS1_PSS_PADDING},
+                        {"negative", -1}};
+    unsigned char out[512];
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(-1, RSA_private_encrypt(256, block.data(), out, rsaOf(engineKey.pkey), row.padding));
+        ERR_clear_error();
+    }
+    EXPECT_EQ(0, engineKey.key->exports.load());
 }
 
 TEST(OpensslEngine, PrivateDecryptionTakesPkcs1AndRefusesOaepWithoutTouchingTheKey)
@@ -286,7 +405,7 @@ protected:
         const char* ciphers; // TLS 1.2 cipher list
         const char* sigalgs; // signature algorithms the server may use
         int hashedSigners;   // PKCS#1 v1.5 signatures expected
-        int exports;         // key exports expected: one per signature or raw private operation
+        int exports;         // key exports expected: one per hashed signer, one for all raw private operations
     };
 
     void runCase(const Case& row)
