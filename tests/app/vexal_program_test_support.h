@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "prerequisite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -143,9 +144,12 @@ inline std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
-// One line per frame: the fields joined with '|', as tshark decodes them.
+// One line per frame: the fields joined with '|', as tshark decodes them
+// (several values of one field joined with ','). Each decodeAs entry is a
+// tshark "Decode As" rule such as "tcp.port==4433,tls".
 inline std::vector<std::string> tsharkFields(const ScratchDir& dir, const std::string& pcap,
-                                             const std::vector<std::string>& fields, const std::string& filter = "")
+                                             const std::vector<std::string>& fields, const std::string& filter = "",
+                                             const std::vector<std::string>& decodeAs = {})
 {
     std::vector<std::string> argv{"/usr/bin/tshark", "-r", pcap, "-T", "fields", "-E", "separator=|",
                                   "-o", "tcp.check_checksum:TRUE", "-o", "udp.check_checksum:TRUE",
@@ -160,6 +164,10 @@ inline std::vector<std::string> tsharkFields(const ScratchDir& dir, const std::s
             argv.push_back(std::string(transport) + ".port==" + port + ",data");
         }
     }
+    for (const std::string& rule : decodeAs) {
+        argv.push_back("-d");
+        argv.push_back(rule);
+    }
     for (const std::string& field : fields) {
         argv.push_back("-e");
         argv.push_back(field);
@@ -173,12 +181,116 @@ inline std::vector<std::string> tsharkFields(const ScratchDir& dir, const std::s
     return splitLines(run.out);
 }
 
+// The display filter of the frames that tshark marks as malformed or with a
+// bad checksum.
+inline constexpr char TSHARK_PROBLEM_FILTER[] =
+    "_ws.malformed || _ws.expert.severity >= \"error\" || ip.checksum.status == \"Bad\" || "
+    "udp.checksum.status == \"Bad\" || tcp.checksum.status == \"Bad\"";
+
 // Frames that tshark marks as malformed or with a bad checksum.
 inline std::vector<std::string> tsharkProblems(const ScratchDir& dir, const std::string& pcap)
 {
-    return tsharkFields(dir, pcap, {"frame.number"},
-                        "_ws.malformed || _ws.expert.severity >= \"error\" || ip.checksum.status == \"Bad\" || "
-                        "udp.checksum.status == \"Bad\" || tcp.checksum.status == \"Bad\"");
+    return tsharkFields(dir, pcap, {"frame.number"}, TSHARK_PROBLEM_FILTER);
+}
+
+// The frames of tsharkProblems and those with any TCP analysis flag (a
+// retransmission, a segment lost or acknowledged unseen, a window problem, a
+// reused port, ...), each as "frame number|expert messages". A connection
+// written whole, as the stateful TCP and the TLS operations write it, has
+// none: every segment follows what the other side acknowledged.
+inline std::vector<std::string> tsharkTcpProblems(const ScratchDir& dir, const std::string& pcap,
+                                                  const std::vector<std::string>& decodeAs = {})
+{
+    return tsharkFields(dir, pcap, {"frame.number", "_ws.expert.message"},
+                        std::string(TSHARK_PROBLEM_FILTER) + " || tcp.analysis.flags", decodeAs);
+}
+
+// The tshark rule that reads a TCP port as TLS (tshark does so by itself
+// only on the well-known ports such as 443).
+inline std::string tlsOnPort(int port)
+{
+    return "tcp.port==" + std::to_string(port) + ",tls";
+}
+
+// What one side of a TLS session sent, as tshark reads its records.
+struct TlsSideRead {
+    size_t clientHellos = 0; // handshake type 1
+    size_t serverHellos = 0; // handshake type 2
+    size_t records = 0;
+    // Records of type 23: application data; in TLS 1.3 every encrypted
+    // record (the handshake after the ServerHello, tickets and alerts too)
+    // shows only that outer type.
+    size_t dataRecords = 0;
+    size_t bytes = 0; // the record lengths added up
+    size_t lastLength = 0; // the length of the last record
+};
+
+// A TLS session: what each side sent from a ClientHello up to the next
+// ClientHello on the same connection, and the version the ServerHello
+// chose ("0x0304" for TLS 1.3).
+struct TlsSessionRead {
+    TlsSideRead client;
+    TlsSideRead server;
+    std::string version;
+};
+
+// The values of one tshark field of a frame (none when empty).
+inline std::vector<std::string> tsharkValues(const std::string& field, char separator = ',')
+{
+    std::vector<std::string> values;
+    if (field.empty())
+        return values;
+    size_t start = 0;
+    for (size_t end = field.find(separator); end != std::string::npos; end = field.find(separator, start)) {
+        values.push_back(field.substr(start, end - start));
+        start = end + 1;
+    }
+    values.push_back(field.substr(start));
+    return values;
+}
+
+// The TLS sessions of each TCP connection of a capture, indexed by tshark's
+// stream number, with serverPort read as TLS; frames from serverPort are the
+// server's. A record counts in the frame where tshark has it whole. Records
+// before any ClientHello make a session of their own, which has no hello.
+inline std::vector<std::vector<TlsSessionRead>> tsharkTlsSessions(const ScratchDir& dir, const std::string& pcap,
+                                                                  int serverPort)
+{
+    const std::vector<std::string> lines =
+        tsharkFields(dir, pcap,
+                     {"tcp.stream", "tcp.srcport", "tls.handshake.type", "tls.record.content_type",
+                      "tls.record.opaque_type", "tls.record.length", "tls.handshake.extensions.supported_version"},
+                     "tls", {tlsOnPort(serverPort)});
+    std::vector<std::vector<TlsSessionRead>> streams;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> field = tsharkValues(line, '|');
+        if (field.size() != 7) {
+            ADD_FAILURE() << "unexpected tshark line " << line;
+            continue;
+        }
+        const size_t stream = std::stoul(field[0]);
+        if (streams.size() <= stream)
+            streams.resize(stream + 1);
+        const std::vector<std::string> handshakes = tsharkValues(field[2]);
+        const auto count = [](const std::vector<std::string>& values, const char* value) {
+            return static_cast<size_t>(std::count(values.begin(), values.end(), value));
+        };
+        if (streams[stream].empty() || count(handshakes, "1") > 0)
+            streams[stream].emplace_back();
+        TlsSessionRead& session = streams[stream].back();
+        TlsSideRead& side = field[1] == std::to_string(serverPort) ? session.server : session.client;
+        side.clientHellos += count(handshakes, "1");
+        side.serverHellos += count(handshakes, "2");
+        if (count(handshakes, "2") > 0)
+            session.version = field[6];
+        side.dataRecords += count(tsharkValues(field[3]), "23") + count(tsharkValues(field[4]), "23");
+        for (const std::string& length : tsharkValues(field[5])) {
+            ++side.records;
+            side.lastLength = std::stoul(length);
+            side.bytes += side.lastLength;
+        }
+    }
+    return streams;
 }
 
 } // namespace vexaltest

@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace vexaltest;
 
 namespace {
 
-// One unit on port 443 (where the analyser looks for TLS) with the sequence.
-std::string unit(const std::string& sequence)
+// One unit with the sequence, by default on port 443 (where the analyser
+// looks for TLS by itself).
+std::string unit(const std::string& sequence, const std::string& client = "192.0.2.10", int port = 443)
 {
-    return R"({"client": "192.0.2.10", "server": "198.51.100.7:443", "sequence": )" + sequence + "}";
+    return R"({"client": ")" + client + R"(", "server": "198.51.100.7:)" + std::to_string(port) + R"(", "sequence": )" +
+        sequence + "}";
 }
 
 // The frames of a capture as "side|tcp flags|tls content types|tls 1.3
@@ -49,7 +52,7 @@ TEST(VexalTlsScript, SendAloneWritesBothHandshakesDataAndTheClosesAtUnitEnd)
     ScratchDir dir;
     RunResult run = runUnits(dir, unit(R"([["ssl.send", "GET / HTTP/1.1\r\n\r\n"]])"));
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_TRUE(tsharkProblems(dir, dir.file("o.pcap")).empty());
+    EXPECT_EQ(std::vector<std::string>{}, tsharkTcpProblems(dir, dir.file("o.pcap")));
     const std::vector<std::string> lines = frames(dir, dir.file("o.pcap"));
     ASSERT_GE(lines.size(), 8u);
     // The TCP handshake comes first, then the ClientHello from the client.
@@ -74,7 +77,7 @@ TEST(VexalTlsScript, ShutdownThenSendStartsANewTlsSessionOnTheSameConnection)
     RunResult run = runUnits(dir, unit(R"([["ssl.handshake"], ["ssl.send", "one"], ["ssl.shutdown-by-peer"],
                                             ["ssl.send", "two"], ["ssl.recv", "three"], ["tcp.shutdown"]])"));
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_TRUE(tsharkProblems(dir, dir.file("o.pcap")).empty());
+    EXPECT_EQ(std::vector<std::string>{}, tsharkTcpProblems(dir, dir.file("o.pcap")));
     const std::vector<std::string> lines = frames(dir, dir.file("o.pcap"));
     EXPECT_EQ(1u, countMatching(lines, "|0x0002|"));
     EXPECT_EQ(2u, countMatching(lines, "|22||1"));
@@ -103,10 +106,198 @@ TEST(VexalTlsScript, UnitsOnPoolThreadsShareOneCredential)
         units += (i == 0 ? "" : ",") + unit(R"([["ssl.send", "hello"], ["ssl.recv", "world"]])");
     RunResult run = runUnits(dir, units, {"--thread.pool", "4"});
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_TRUE(tsharkProblems(dir, dir.file("o.pcap")).empty());
+    EXPECT_EQ(std::vector<std::string>{}, tsharkTcpProblems(dir, dir.file("o.pcap")));
     const std::vector<std::string> lines = frames(dir, dir.file("o.pcap"));
     EXPECT_EQ(4u, countMatching(lines, "|22||1"));
     EXPECT_EQ(4u, countMatching(lines, "|0x0002|"));
+}
+
+// A step of a scenario: an operation and, for ssl.send and ssl.recv, the
+// payload as the script writes it and the number of bytes it stands for.
+struct Step {
+    std::string op;
+    std::string payload;
+    size_t bytes;
+};
+
+Step step(const char* op)
+{
+    return {op, "", 0};
+}
+
+// A payload written out in the script; nothing in it is a JSON escape or a
+// variable, so every character is one byte sent.
+Step text(const char* op, const std::string& payload)
+{
+    return {op, payload, payload.size()};
+}
+
+Step randomText(const char* op, size_t bytes)
+{
+    return {op, "${rand.alnum(" + std::to_string(bytes) + ")}", bytes};
+}
+
+std::string longText(size_t bytes)
+{
+    static const char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string payload;
+    for (size_t i = 0; i < bytes; ++i)
+        payload.push_back(letters[i % (sizeof(letters) - 1)]);
+    return payload;
+}
+
+bool carriesPayload(const Step& s)
+{
+    return s.op == "ssl.send" || s.op == "ssl.recv";
+}
+
+// The steps as a unit's sequence; emptied, every payload is "": the same
+// TLS sessions with the same handshakes, tickets and alerts, without data.
+std::string sequence(const std::vector<Step>& steps, bool emptied)
+{
+    std::string out;
+    for (const Step& s : steps) {
+        out += (out.empty() ? "[[\"" : ", [\"") + s.op + "\"";
+        if (carriesPayload(s))
+            out += ", \"" + (emptied ? std::string() : s.payload) + "\"";
+        out += "]";
+    }
+    return out + "]";
+}
+
+size_t bytesSent(const std::vector<Step>& steps, const char* op)
+{
+    size_t bytes = 0;
+    for (const Step& s : steps)
+        bytes += s.op == op ? s.bytes : 0;
+    return bytes;
+}
+
+TlsSideRead sideTotal(const std::vector<TlsSessionRead>& sessions, bool client)
+{
+    TlsSideRead total;
+    for (const TlsSessionRead& session : sessions) {
+        const TlsSideRead& side = client ? session.client : session.server;
+        total.records += side.records;
+        total.dataRecords += side.dataRecords;
+        total.bytes += side.bytes;
+    }
+    return total;
+}
+
+// A TLS 1.3 record adds the inner content type and a 16-byte tag to what it
+// carries, and carries at most 16,384 bytes.
+constexpr int64_t RECORD_OVERHEAD = 17;
+constexpr int64_t RECORD_DATA = 16384;
+// A close alert: two bytes in one record.
+constexpr size_t ALERT_RECORD = 2 + RECORD_OVERHEAD;
+
+// What a side's payloads add to its records, against the unit whose payloads
+// are empty: every byte sent, in records of type 23 only, as many as the
+// largest record allows at least, nothing when nothing was sent.
+void expectDataRecords(size_t sent, const TlsSideRead& with, const TlsSideRead& without)
+{
+    const int64_t records = static_cast<int64_t>(with.records) - static_cast<int64_t>(without.records);
+    EXPECT_EQ(records, static_cast<int64_t>(with.dataRecords) - static_cast<int64_t>(without.dataRecords));
+    EXPECT_EQ(static_cast<int64_t>(sent) + RECORD_OVERHEAD * records,
+              static_cast<int64_t>(with.bytes) - static_cast<int64_t>(without.bytes));
+    EXPECT_GE(records, (static_cast<int64_t>(sent) + RECORD_DATA - 1) / RECORD_DATA);
+    if (sent == 0) {
+        EXPECT_EQ(0, records);
+    }
+}
+
+struct Scenario {
+    const char* name;
+    int port;
+    std::vector<Step> steps;
+    // One letter per TLS session: 'c' closed by the client's alert, 's' by
+    // the server's, '-' left without one.
+    std::string closes;
+};
+
+// Every TLS session that the scenarios write, as tshark reads the capture:
+// a ClientHello from the client and a ServerHello choosing TLS 1.3 from the
+// server per session, the data each side sent, the close alert of the side
+// that ended each session, no malformed frame, bad checksum or TCP analysis
+// flag. In TLS 1.3 the handshake after the ServerHello is encrypted into
+// records of the same type as the data, so the data is what a scenario's
+// records hold beyond those of its twin unit (client 192.0.2.11) whose
+// payloads are all empty.
+TEST(VexalTlsScript, ScenariosAsTsharkReadsTheirSessionsDataAndCloses)
+{
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    const Scenario scenarios[] = {
+        {"handshake, then tcp.shutdown", 443, {step("ssl.handshake"), step("tcp.shutdown")}, "-"},
+        {"handshake, closed at unit end", 443, {step("ssl.handshake")}, "c"},
+        // Off 443, and both payloads larger than one record.
+        {"large payloads both ways",
+         4433,
+         {step("ssl.handshake"), text("ssl.send", longText(20000)), randomText("ssl.recv", 40000),
+          text("ssl.send", "GET /"), text("ssl.recv", "200 OK"), step("ssl.shutdown"), step("tcp.shutdown")},
+         "c"},
+        {"server closes TLS, then TCP",
+         443,
+         {text("ssl.send", "ping"), text("ssl.recv", "pong"), step("ssl.shutdown-by-peer"),
+          step("tcp.shutdown-by-peer")},
+         "s"},
+        {"new sessions after either close",
+         443,
+         {step("ssl.handshake"), text("ssl.send", "one"), step("ssl.shutdown"), step("ssl.handshake"),
+          text("ssl.send", "two"), text("ssl.recv", "three"), step("ssl.shutdown-by-peer"), text("ssl.recv", "four"),
+          step("tcp.shutdown")},
+         "cs-"},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        ScratchDir dir;
+        const std::string pcap = dir.file("o.pcap");
+        RunResult run = runUnits(dir,
+                                 unit(sequence(scenario.steps, false), "192.0.2.10", scenario.port) + "," +
+                                     unit(sequence(scenario.steps, true), "192.0.2.11", scenario.port));
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(std::vector<std::string>{}, tsharkTcpProblems(dir, pcap, {tlsOnPort(scenario.port)}));
+        const std::vector<std::vector<TlsSessionRead>> streams = tsharkTlsSessions(dir, pcap, scenario.port);
+        ASSERT_EQ(2u, streams.size());
+        for (const std::vector<TlsSessionRead>& sessions : streams) {
+            ASSERT_EQ(scenario.closes.size(), sessions.size());
+            for (size_t i = 0; i < sessions.size(); ++i) {
+                SCOPED_TRACE("session " + std::to_string(i));
+                const TlsSessionRead& session = sessions[i];
+                EXPECT_EQ(1u, session.client.clientHellos);
+                EXPECT_EQ(0u, session.client.serverHellos);
+                EXPECT_EQ(0u, session.server.clientHellos);
+                EXPECT_EQ(1u, session.server.serverHellos);
+                EXPECT_EQ("0x0304", session.version);
+            }
+        }
+        // The closing side's alert is its last record in the session; the
+        // other side may answer with its own.
+        for (size_t i = 0; i < scenario.closes.size(); ++i) {
+            SCOPED_TRACE("closes of session " + std::to_string(i));
+            const TlsSessionRead& session = streams[0][i];
+            if (scenario.closes[i] == 'c') {
+                EXPECT_EQ(ALERT_RECORD, session.client.lastLength);
+            }
+            if (scenario.closes[i] == 's') {
+                EXPECT_EQ(ALERT_RECORD, session.server.lastLength);
+            }
+            if (scenario.closes[i] == '-') {
+                EXPECT_NE(ALERT_RECORD, session.client.lastLength);
+                EXPECT_NE(ALERT_RECORD, session.server.lastLength);
+            }
+        }
+        {
+            SCOPED_TRACE("client data");
+            expectDataRecords(bytesSent(scenario.steps, "ssl.send"), sideTotal(streams[0], true),
+                              sideTotal(streams[1], true));
+        }
+        {
+            SCOPED_TRACE("server data");
+            expectDataRecords(bytesSent(scenario.steps, "ssl.recv"), sideTotal(streams[0], false),
+                              sideTotal(streams[1], false));
+        }
+    }
 }
 
 } // namespace
