@@ -2,6 +2,7 @@
 #define ORRIN_OPENSSL_LOCAL_SESSION_H
 
 #include "orrin_noncopyable.h"
+#include "orrin_openssl_error.h"
 #include "orrin_openssl_server_context.h"
 #include "orrin_smart_ptr.h"
 #include "orrin_two_way_io_watcher.h"
@@ -43,7 +44,7 @@ public:
         PEER_STATUS status;
         SSL_CTX* context;
         SSL* ssl;
-        unsigned long error;
+        OpensslError error;
     };
 
     // A new session on the server context; an empty pointer raises

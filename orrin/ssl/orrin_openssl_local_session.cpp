@@ -52,7 +52,7 @@ long watchTunnel(BIO* bio, int operation, const char* data, size_t length, int r
 
 OpensslLocalSession::Peer startingPeer()
 {
-    return OpensslLocalSession::Peer{OpensslLocalSession::PEER_IN_PROGRESS, nullptr, nullptr, 0};
+    return OpensslLocalSession::Peer{OpensslLocalSession::PEER_IN_PROGRESS, nullptr, nullptr, OpensslError()};
 }
 
 } // namespace
@@ -116,7 +116,7 @@ void OpensslLocalSession::initHandshake()
         SSL_free(peer->ssl);
         peer->ssl = SSL_new(peer->context);
         if (peer->ssl == nullptr)
-            ORRIN_RAISE_OPENSSL(ErrorCode::OUT_OF_MEMORY, ERR_get_error(), "SSL_new()");
+            ORRIN_RAISE_OPENSSL(ErrorCode::OUT_OF_MEMORY, OpensslError::take(), "SSL_new()");
         SSL_set_verify(peer->ssl, SSL_VERIFY_NONE, nullptr);
         if (peer == &server)
             SSL_set_accept_state(peer->ssl);
@@ -146,9 +146,10 @@ void OpensslLocalSession::initHandshake()
 void OpensslLocalSession::failPeer(Peer& peer)
 {
     peer.status = PEER_FAILED;
-    if (peer.error == 0)
-        peer.error = ERR_peek_error();
-    ERR_clear_error();
+    // Taken in any case, so that the queue is empty for the next call.
+    const OpensslError error = OpensslError::take();
+    if (peer.error.isEmpty())
+        peer.error = error;
 }
 
 void OpensslLocalSession::raisePeerFailure(Peer& peer, const char* callText)
@@ -224,7 +225,8 @@ void OpensslLocalSession::handshake()
         }
         std::swap(mover, partner);
     }
-    ORRIN_RAISE_OPENSSL(ErrorCode::TLS_PROTOCOL_ERROR, failed != nullptr ? failed->error : 0, "SSL_do_handshake()");
+    ORRIN_RAISE_OPENSSL(ErrorCode::TLS_PROTOCOL_ERROR, failed != nullptr ? failed->error : OpensslError(),
+                        "SSL_do_handshake()");
 }
 
 void OpensslLocalSession::requireEstablished() const

@@ -49,9 +49,10 @@ protected:
         return sides;
     }
 
-    // Expects that the call raises code with a message that starts with start.
+    // Expects that the call raises code with a message that starts with
+    // start; returns the message.
     template <class F>
-    static void expectRaiseStarting(uint32_t code, const std::string& start, F&& action)
+    static std::string expectRaiseStarting(uint32_t code, const std::string& start, F&& action)
     {
         try {
             action();
@@ -59,7 +60,9 @@ protected:
         } catch (const orrin::exception& e) {
             EXPECT_EQ(static_cast<int32_t>(code), e.getCode()) << e.what();
             EXPECT_EQ(start, std::string(e.what()).substr(0, start.size())) << e.what();
+            return e.what();
         }
+        return std::string();
     }
 
     orrin::smart_ptr<RecordingWatcher> watcher;
@@ -242,17 +245,27 @@ TEST_F(LocalSessionTest, AWatcherThatThrowsFailsTheWriteAndItsSide)
 
 TEST_F(LocalSessionTest, ServersThatCannotServeFailTheHandshakeWithOpensslsReason)
 {
+    // The reason of the side that failed first, with OpenSSL's function and
+    // source place after it.
+    const std::string start = "Failed at SSL_do_handshake(). ";
+    const std::string place = ", and the error occurred in SSL routines of ";
+
     // No certificate: nothing to sign with.
     orrin::smart_ptr<OpensslLocalSession> bare = orrin::smart_ptr<OpensslLocalSession>::create(
         orrin::smart_ptr<orrin::OpensslServerContext>::create(OpensslDefs::SERVER_TLS));
     bare->setWatcher(watcher);
-    expectRaiseStarting(TLS_PROTOCOL_ERROR, "Failed at SSL_do_handshake(). ", [&] { bare->handshake(); });
+    const std::string noCertificate =
+        expectRaiseStarting(TLS_PROTOCOL_ERROR, start + "no shared cipher" + place, [&] { bare->handshake(); });
+    EXPECT_EQ(std::string::npos, noCertificate.find("unknown")) << noCertificate;
     // The server's alert reached the watcher before the failure.
     EXPECT_EQ(std::vector<bool>({true, false}), turns());
 
-    // A TLS 1.0 server that the client's security level does not accept.
+    // A TLS 1.0 server, which has no signature that OpenSSL's default
+    // security level allows.
     orrin::smart_ptr<OpensslLocalSession> old = makeSession(OpensslDefs::SERVER_TLS1);
-    expectRaiseStarting(TLS_PROTOCOL_ERROR, "Failed at SSL_do_handshake(). ", [&] { old->handshake(); });
+    const std::string oldVersion = expectRaiseStarting(
+        TLS_PROTOCOL_ERROR, start + "no suitable signature algorithm" + place, [&] { old->handshake(); });
+    EXPECT_EQ(std::string::npos, oldVersion.find("unknown")) << oldVersion;
     EXPECT_EQ(0u, ERR_peek_error());
 }
 
