@@ -23,6 +23,11 @@ struct ReadBuffer {
 // SSL_write takes an int count.
 constexpr uint32_t MAX_WRITE = 0x7FFFFFFF;
 
+// Rounds of a write in a row in which the writer wrote nothing and the
+// reader read nothing. A renegotiation that the writer waits for costs one
+// such round; this many mean that neither side will move again.
+constexpr uint32_t MAX_IDLE_ROUNDS = 8;
+
 typedef void (TwoWayIoWatcher::*Notification)(const uint8_t*, uint32_t);
 
 long watchTunnel(BIO* bio, int operation, const char* data, size_t length, int ret, size_t* processed,
@@ -297,20 +302,29 @@ uint32_t OpensslLocalSession::write(Peer& writer, Peer& reader, const uint8_t* d
     readAll(writer);
     uint32_t written = 0;
     uint64_t unread = 0;
+    uint32_t idleRounds = 0;
     while (written < length) {
         ERR_clear_error();
         const int chunk = static_cast<int>(std::min(length - written, MAX_WRITE));
         const int result = SSL_write(writer.ssl, data + written, chunk);
-        if (result > 0) {
-            written += static_cast<uint32_t>(result);
-            unread += static_cast<uint64_t>(result);
-        } else if (result == 0 || SSL_get_error(writer.ssl, result) != SSL_ERROR_WANT_READ) {
+        const bool waiting = result < 0 && SSL_get_error(writer.ssl, result) == SSL_ERROR_WANT_READ;
+        if (result <= 0 && !waiting)
             raisePeerFailure(writer, "SSL_write()");
-        } else if (unread == 0 && BIO_ctrl_pending(SSL_get_rbio(writer.ssl)) == 0) {
-            // The writer waits for bytes that nobody is going to send.
-            raisePeerFailure(writer, "SSL_write()");
+        const uint32_t sent = result > 0 ? static_cast<uint32_t>(result) : 0;
+        written += sent;
+        const uint64_t left = readSent(reader, unread + sent);
+        // The writer waits for an answer (in a renegotiation): the reader
+        // takes in what is pending for it, and so answers.
+        if (waiting)
+            readAll(reader);
+        idleRounds = sent == 0 && left == unread ? idleRounds + 1 : 0;
+        unread = left;
+        if (idleRounds == MAX_IDLE_ROUNDS) {
+            failPeer(writer);
+            ORRIN_RAISEF(ErrorCode::TLS_PROTOCOL_ERROR,
+                         "Failed at SSL_write(). No progress in %u rounds of waiting for the other side.",
+                         MAX_IDLE_ROUNDS);
         }
-        unread = readSent(reader, unread);
     }
     return length;
 }

@@ -288,4 +288,61 @@ TEST_F(LocalSessionTest, TwoSidesWaitingForEachOtherFailInsteadOfWaitingForever)
     EXPECT_EQ(OpensslLocalSession::STATE_NEW, session.getState());
 }
 
+// The server's connection, caught when its first ClientHello arrives, so
+// that a test can act as the server's application would.
+int catchServer(SSL* ssl, int*, void* caught)
+{
+    *static_cast<SSL**>(caught) = ssl;
+    return SSL_CLIENT_HELLO_SUCCESS;
+}
+
+TEST_F(LocalSessionTest, AWriteWaitingForARenegotiationGetsItsAnswerOrFails)
+{
+    const struct {
+        const char* name;
+        bool loseTheClientHello;
+    } cases[] = {
+        {"the server answers", false},
+        // A lossy tunnel: each side then waits for the other.
+        {"nobody answers", true},
+    };
+    const uint8_t data[] = {1, 2, 3, 4, 5};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        orrin::smart_ptr<tlstest::TestServerContext> context = tlstest::makeServerContext(OpensslDefs::SERVER_TLS1_2);
+        SSL* server = nullptr;
+        SSL_CTX_set_client_hello_cb(context->getContext(), &catchServer, &server);
+        OpensslLocalSession session(context);
+        session.setWatcher(watcher);
+        session.handshake();
+        ASSERT_NE(nullptr, server);
+
+        // The server asks for a new handshake along with its next data; the
+        // client reads both and answers with a ClientHello, after which its
+        // writes wait for the server's reply.
+        ASSERT_EQ(1, SSL_renegotiate(server));
+        EXPECT_EQ(5u, session.writeFromServer(data, 5));
+        ASSERT_NE(0u, BIO_ctrl_pending(SSL_get_rbio(server))) << "no ClientHello on its way";
+        if (c.loseTheClientHello)
+            BIO_reset(SSL_get_rbio(server));
+
+        watcher->writes.clear();
+        if (!c.loseTheClientHello) {
+            EXPECT_EQ(5u, session.writeFromClient(data, 5));
+            // The client's part of the new handshake, then its data.
+            EXPECT_EQ((std::vector<bool>{false, true}), turns());
+            EXPECT_EQ(APPLICATION_DATA, recordTypes(watcher->stream(true)).back());
+            EXPECT_EQ(5u, session.writeFromServer(data, 5));
+            continue;
+        }
+        expectRaise(TLS_PROTOCOL_ERROR, "Failed at SSL_write(). No progress in 8 rounds of waiting for the other side.",
+                    [&] { session.writeFromClient(data, 5); });
+        EXPECT_TRUE(watcher->writes.empty());
+        EXPECT_EQ(0u, ERR_peek_error());
+        // The client stays failed.
+        expectRaise(TLS_PROTOCOL_ERROR, "SSL/TLS protocol error.", [&] { session.writeFromClient(data, 5); });
+        expectRaise(ILLEGAL_STATE, nullptr, [&] { session.shutdownFromClient(); });
+    }
+}
+
 } // namespace
