@@ -2,6 +2,7 @@
 #define ORRIN_OPENSSL_LOCAL_SESSION_H
 
 #include "orrin_noncopyable.h"
+#include "orrin_openssl_error.h"
 #include "orrin_openssl_server_context.h"
 #include "orrin_smart_ptr.h"
 #include "orrin_two_way_io_watcher.h"
@@ -43,7 +44,7 @@ public:
         PEER_STATUS status;
         SSL_CTX* context;
         SSL* ssl;
-        unsigned long error;
+        OpensslError error;
     };
 
     // A new session on the server context; an empty pointer raises
@@ -68,12 +69,16 @@ public:
 
     // The client (server) sends the bytes as application data and the other
     // side reads and discards them; whatever was waiting for the writer is
-    // read first. Returns length (0 without any OpenSSL call for an empty
-    // write). Null data with a length raises ErrorCode::ARGUMENT_REQUIRED;
-    // a session that is not established raises ErrorCode::ILLEGAL_STATE
-    // "SSL/TLS handshake incompleted." or "SSL/TLS session already closed.";
-    // a writer that failed before raises ErrorCode::TLS_PROTOCOL_ERROR
-    // "SSL/TLS protocol error.".
+    // read first, and a writer that waits for an answer (a renegotiation)
+    // gets it from the other side. Returns length (0 without any OpenSSL
+    // call for an empty write). Null data with a length raises
+    // ErrorCode::ARGUMENT_REQUIRED; a session that is not established raises
+    // ErrorCode::ILLEGAL_STATE "SSL/TLS handshake incompleted." or "SSL/TLS
+    // session already closed."; a writer that failed before raises
+    // ErrorCode::TLS_PROTOCOL_ERROR "SSL/TLS protocol error.". A writer that
+    // keeps waiting while nothing moves fails, with
+    // ErrorCode::TLS_PROTOCOL_ERROR "Failed at SSL_write(). No progress in
+    // <n> rounds of waiting for the other side.".
     uint32_t writeFromClient(const uint8_t* data, uint32_t length);
     uint32_t writeFromServer(const uint8_t* data, uint32_t length);
 

@@ -3,6 +3,7 @@
 
 #include "orrin_big_int.h"
 #include "orrin_openssl_defs.h"
+#include "orrin_openssl_error.h"
 #include "orrin_x509_cert.h"
 
 #include <openssl/bn.h>
@@ -37,15 +38,13 @@ public:
     // Raises ErrorCode::OUT_OF_MEMORY "Failed at BN_new." or "Failed at BN_bin2bn.".
     static BIGNUM* toOpensslBigNum(const BigInt& value);
 
-    // Raises code with OpenSSL's own description of sslError, the value the
-    // caller took from ERR_get_error() right after the failed call named by
-    // callText ("SSL_read()"): "Failed at <callText>. <reason>, and the error
-    // occurred in <library> of <function>()." or, when sslError is 0,
-    // "Failed at <callText>.". Texts OpenSSL does not know read "unknown".
-    // The file, line and function are the caller's (ORRIN_RAISE_OPENSSL
-    // fills them in). The thread's OpenSSL error queue is emptied, so that
-    // later calls on this thread are not judged by stale errors.
-    [[noreturn]] static void raiseError(uint32_t code, unsigned long sslError, const char* file, int line,
+    // Raises code with OpenSSL's own description of error, which the caller
+    // took (OpensslError::take) right where the call named by callText
+    // ("SSL_read()") failed: "Failed at <callText>. <error.describe()>." or,
+    // for no error, "Failed at <callText>.". The file, line and function are
+    // the raising site's (ORRIN_RAISE_OPENSSL fills them in). The thread's
+    // OpenSSL error queue is not touched: taking the error emptied it.
+    [[noreturn]] static void raiseError(uint32_t code, const OpensslError& error, const char* file, int line,
                                         const char* function, const char* callText);
 
     // Records the exception being handled (call it only inside a catch
@@ -61,8 +60,8 @@ public:
 } // namespace orrin
 
 // raiseError with the raising site's own file, line and function.
-#define ORRIN_RAISE_OPENSSL(code, sslError, callText)                                                                  \
-    ::orrin::OpensslUtil::raiseError((code), (sslError), __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, (callText))
+#define ORRIN_RAISE_OPENSSL(code, error, callText)                                                                     \
+    ::orrin::OpensslUtil::raiseError((code), (error), __FILE_NAME__, __LINE__, __PRETTY_FUNCTION__, (callText))
 
 // recordCallbackFailure with the callback's own file, line and function.
 #define ORRIN_RECORD_OPENSSL_CALLBACK_FAILURE()                                                                        \

@@ -23,6 +23,11 @@ struct ReadBuffer {
 // SSL_write takes an int count.
 constexpr uint32_t MAX_WRITE = 0x7FFFFFFF;
 
+// Rounds of a write in a row in which the writer wrote nothing and the
+// reader read nothing. A renegotiation that the writer waits for costs one
+// such round; this many mean that neither side will move again.
+constexpr uint32_t MAX_IDLE_ROUNDS = 8;
+
 typedef void (TwoWayIoWatcher::*Notification)(const uint8_t*, uint32_t);
 
 long watchTunnel(BIO* bio, int operation, const char* data, size_t length, int ret, size_t* processed,
@@ -52,7 +57,7 @@ long watchTunnel(BIO* bio, int operation, const char* data, size_t length, int r
 
 OpensslLocalSession::Peer startingPeer()
 {
-    return OpensslLocalSession::Peer{OpensslLocalSession::PEER_IN_PROGRESS, nullptr, nullptr, 0};
+    return OpensslLocalSession::Peer{OpensslLocalSession::PEER_IN_PROGRESS, nullptr, nullptr, OpensslError()};
 }
 
 } // namespace
@@ -116,7 +121,7 @@ void OpensslLocalSession::initHandshake()
         SSL_free(peer->ssl);
         peer->ssl = SSL_new(peer->context);
         if (peer->ssl == nullptr)
-            ORRIN_RAISE_OPENSSL(ErrorCode::OUT_OF_MEMORY, ERR_get_error(), "SSL_new()");
+            ORRIN_RAISE_OPENSSL(ErrorCode::OUT_OF_MEMORY, OpensslError::take(), "SSL_new()");
         SSL_set_verify(peer->ssl, SSL_VERIFY_NONE, nullptr);
         if (peer == &server)
             SSL_set_accept_state(peer->ssl);
@@ -146,9 +151,10 @@ void OpensslLocalSession::initHandshake()
 void OpensslLocalSession::failPeer(Peer& peer)
 {
     peer.status = PEER_FAILED;
-    if (peer.error == 0)
-        peer.error = ERR_peek_error();
-    ERR_clear_error();
+    // Taken in any case, so that the queue is empty for the next call.
+    const OpensslError error = OpensslError::take();
+    if (peer.error.isEmpty())
+        peer.error = error;
 }
 
 void OpensslLocalSession::raisePeerFailure(Peer& peer, const char* callText)
@@ -224,7 +230,8 @@ void OpensslLocalSession::handshake()
         }
         std::swap(mover, partner);
     }
-    ORRIN_RAISE_OPENSSL(ErrorCode::TLS_PROTOCOL_ERROR, failed != nullptr ? failed->error : 0, "SSL_do_handshake()");
+    ORRIN_RAISE_OPENSSL(ErrorCode::TLS_PROTOCOL_ERROR, failed != nullptr ? failed->error : OpensslError(),
+                        "SSL_do_handshake()");
 }
 
 void OpensslLocalSession::requireEstablished() const
@@ -295,20 +302,29 @@ uint32_t OpensslLocalSession::write(Peer& writer, Peer& reader, const uint8_t* d
     readAll(writer);
     uint32_t written = 0;
     uint64_t unread = 0;
+    uint32_t idleRounds = 0;
     while (written < length) {
         ERR_clear_error();
         const int chunk = static_cast<int>(std::min(length - written, MAX_WRITE));
         const int result = SSL_write(writer.ssl, data + written, chunk);
-        if (result > 0) {
-            written += static_cast<uint32_t>(result);
-            unread += static_cast<uint64_t>(result);
-        } else if (result == 0 || SSL_get_error(writer.ssl, result) != SSL_ERROR_WANT_READ) {
+        const bool waiting = result < 0 && SSL_get_error(writer.ssl, result) == SSL_ERROR_WANT_READ;
+        if (result <= 0 && !waiting)
             raisePeerFailure(writer, "SSL_write()");
-        } else if (unread == 0 && BIO_ctrl_pending(SSL_get_rbio(writer.ssl)) == 0) {
-            // The writer waits for bytes that nobody is going to send.
-            raisePeerFailure(writer, "SSL_write()");
+        const uint32_t sent = result > 0 ? static_cast<uint32_t>(result) : 0;
+        written += sent;
+        const uint64_t left = readSent(reader, unread + sent);
+        // The writer waits for an answer (in a renegotiation): the reader
+        // takes in what is pending for it, and so answers.
+        if (waiting)
+            readAll(reader);
+        idleRounds = sent == 0 && left == unread ? idleRounds + 1 : 0;
+        unread = left;
+        if (idleRounds == MAX_IDLE_ROUNDS) {
+            failPeer(writer);
+            ORRIN_RAISEF(ErrorCode::TLS_PROTOCOL_ERROR,
+                         "Failed at SSL_write(). No progress in %u rounds of waiting for the other side.",
+                         MAX_IDLE_ROUNDS);
         }
-        unread = readSent(reader, unread);
     }
     return length;
 }

@@ -73,9 +73,9 @@ void OpensslServerContext::installCredential(X509* cert, EVP_PKEY* key)
     if (X509_check_private_key(cert, key) != 1)
         raiseMismatch();
     if (SSL_CTX_use_certificate(context, cert) < 1)
-        ORRIN_RAISE_OPENSSL(ErrorCode::SYSCALL_FAILED, ERR_get_error(), "SSL_CTX_use_certificate()");
+        ORRIN_RAISE_OPENSSL(ErrorCode::SYSCALL_FAILED, OpensslError::take(), "SSL_CTX_use_certificate()");
     if (SSL_CTX_use_PrivateKey(context, key) < 1)
-        ORRIN_RAISE_OPENSSL(ErrorCode::SYSCALL_FAILED, ERR_get_error(), "SSL_CTX_use_PrivateKey()");
+        ORRIN_RAISE_OPENSSL(ErrorCode::SYSCALL_FAILED, OpensslError::take(), "SSL_CTX_use_PrivateKey()");
     if (SSL_CTX_check_private_key(context) <= 0)
         raiseMismatch();
 }

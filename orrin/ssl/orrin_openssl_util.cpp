@@ -51,11 +51,6 @@ SSL_CTX* createContext(const MethodEntry (&methods)[N], uint32_t number)
     ORRIN_RAISEF(ErrorCode::UNSUPPORTED_METHOD, "Unsupported SSL method: %u.", number);
 }
 
-const char* orUnknown(const char* text)
-{
-    return text != nullptr ? text : "unknown";
-}
-
 } // namespace
 
 SSL_CTX* OpensslUtil::createClientContext(OpensslDefs::CLIENT_METHOD method)
@@ -97,17 +92,14 @@ BIGNUM* OpensslUtil::toOpensslBigNum(const BigInt& value)
     return number;
 }
 
-void OpensslUtil::raiseError(uint32_t code, unsigned long sslError, const char* file, int line, const char* function,
+void OpensslUtil::raiseError(uint32_t code, const OpensslError& error, const char* file, int line, const char* function,
                              const char* callText)
 {
-    ERR_clear_error();
-    if (sslError == 0)
+    if (error.isEmpty())
         System::reportf(nullptr, 9, code, ErrorCode::ALT_CODE, file, line, function, "Failed at %s.", callText);
     else
-        System::reportf(nullptr, 9, code, ErrorCode::ALT_CODE, file, line, function,
-                        "Failed at %s. %s, and the error occurred in %s of %s().", callText,
-                        orUnknown(ERR_reason_error_string(sslError)), orUnknown(ERR_lib_error_string(sslError)),
-                        orUnknown(ERR_func_error_string(sslError)));
+        System::reportf(nullptr, 9, code, ErrorCode::ALT_CODE, file, line, function, "Failed at %s. %s.", callText,
+                        error.describe().c_str());
     __builtin_unreachable();
 }
 

@@ -3,8 +3,10 @@
 // conversation, must read as a complete TLS handshake, the application data
 // each side sent, and the client's closing alert. The server logs its
 // secrets for the analyser, so TLS 1.3's encrypted handshake and alert are
-// judged too.
+// judged too. With TLS 1.2 the server's certificate travels in the clear,
+// and must be the credential's, byte for byte.
 
+#include "engine_test_support.h"
 #include "orrin_file_ostream.h"
 #include "orrin_inet_addr_port.h"
 #include "orrin_inet_address.h"
@@ -38,22 +40,70 @@ orrin::InetAddrPort endpoint(const char* address, uint16_t port)
 }
 
 // What the traffic writer does with the session's bytes: TCP payload of
-// the side that wrote them.
+// the side that wrote them. The server's bytes are kept as well.
 class PayloadWatcher : public orrin::TwoWayIoWatcher {
 public:
     explicit PayloadWatcher(IpPacketsRebuilder& builder) : builder(builder) {}
     void onServerWrite(const uint8_t* data, uint32_t length) override
     {
         builder.writeTcpPayload(IpPacketsRebuilder::SERVER, data, length);
+        serverBytes.insert(serverBytes.end(), data, data + length);
     }
     void onClientWrite(const uint8_t* data, uint32_t length) override
     {
         builder.writeTcpPayload(IpPacketsRebuilder::CLIENT, data, length);
     }
 
+    std::vector<uint8_t> serverBytes;
+
 private:
     IpPacketsRebuilder& builder;
 };
+
+size_t uint24At(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return (static_cast<size_t>(bytes[at]) << 16) | (static_cast<size_t>(bytes[at + 1]) << 8) | bytes[at + 2];
+}
+
+// The first certificate of the Certificate message in the byte stream of a
+// TLS 1.2 server, whose handshake messages are in the clear up to its
+// change cipher spec; empty when there is none or the stream is cut short.
+std::vector<uint8_t> firstCertificate(const std::vector<uint8_t>& stream)
+{
+    const uint8_t HANDSHAKE_RECORD = 22;
+    const uint8_t CERTIFICATE_MESSAGE = 11;
+    // A message may span records: the fragments are joined first. Each
+    // record: type, version (2 bytes), length (2 bytes), fragment.
+    std::vector<uint8_t> messages;
+    size_t at = 0;
+    while (stream.size() - at >= 5 && stream[at] == HANDSHAKE_RECORD) {
+        const size_t length = (static_cast<size_t>(stream[at + 3]) << 8) | stream[at + 4];
+        if (stream.size() - at - 5 < length)
+            return {};
+        messages.insert(messages.end(), stream.begin() + at + 5, stream.begin() + at + 5 + length);
+        at += 5 + length;
+    }
+    // Each message: type, length (3 bytes), body. The Certificate body:
+    // the length of the list (3 bytes), then each certificate's length (3
+    // bytes) and DER.
+    for (size_t message = 0; messages.size() - message >= 4;) {
+        const size_t length = uint24At(messages, message + 1);
+        const size_t body = message + 4;
+        if (messages.size() - body < length)
+            return {};
+        if (messages[message] == CERTIFICATE_MESSAGE) {
+            if (length < 6)
+                return {};
+            const size_t listLength = uint24At(messages, body);
+            const size_t certLength = uint24At(messages, body + 3);
+            if (listLength > length - 3 || certLength > listLength - 3)
+                return {};
+            return std::vector<uint8_t>(messages.begin() + body + 6, messages.begin() + body + 6 + certLength);
+        }
+        message = body + length;
+    }
+    return {};
+}
 
 // The secrets of every connection made from a context, in the key log
 // format the analyser reads.
@@ -150,6 +200,7 @@ TEST_P(LocalSessionAnalyserTest, TheAnalyserReadsAWholeConversation)
     ASSERT_FALSE(dir.path.empty());
     const std::string request = "request from the client";
     const std::string response = std::string(2000, 'R') + std::string(1000, 'S');
+    std::vector<uint8_t> serverBytes;
     {
         orrin::OstreamPtr file =
             orrin::smart_ptr<orrin::FileOstream>::create(orrin::String(dir.file("tls.pcap").c_str()), "cw", false);
@@ -161,7 +212,8 @@ TEST_P(LocalSessionAnalyserTest, TheAnalyserReadsAWholeConversation)
         orrin::smart_ptr<tlstest::TestServerContext> context = tlstest::makeServerContext(GetParam());
         SSL_CTX_set_keylog_callback(context->getContext(), &logKey);
         orrin::OpensslLocalSession session(context);
-        session.setWatcher(orrin::smart_ptr<PayloadWatcher>::create(builder));
+        orrin::smart_ptr<PayloadWatcher> watcher = orrin::smart_ptr<PayloadWatcher>::create(builder);
+        session.setWatcher(watcher);
 
         builder.writeTcpHandshake();
         session.handshake();
@@ -172,6 +224,7 @@ TEST_P(LocalSessionAnalyserTest, TheAnalyserReadsAWholeConversation)
         session.shutdownFromClient();
         builder.writeTcpShutdown(IpPacketsRebuilder::CLIENT);
         pcap->close();
+        serverBytes = watcher->serverBytes;
     }
     ASSERT_TRUE(dir.write("keys.log", keyLog()));
 
@@ -203,6 +256,12 @@ TEST_P(LocalSessionAnalyserTest, TheAnalyserReadsAWholeConversation)
     EXPECT_EQ(tls13 ? "0x0304" : "", version);
     EXPECT_EQ(clientExpected, clientMessages);
     EXPECT_EQ(serverExpected, serverMessages);
+    if (!tls13) {
+        const std::vector<uint8_t> certificate = firstCertificate(serverBytes);
+        EXPECT_FALSE(certificate.empty()) << "no Certificate message in the clear";
+        const orrin::Bytes der = tlstest::derOf(tlstest::Credential::shared().cert);
+        EXPECT_EQ(std::vector<uint8_t>(der.data(), der.data() + der.length()), certificate);
+    }
     // The plaintext of each side, once, in order.
     EXPECT_EQ((std::vector<std::string>{"49152:" + toHex(request), "443:" + toHex(response)}), data);
     // One closing alert (warning, close_notify), from the client.

@@ -49,9 +49,10 @@ protected:
         return sides;
     }
 
-    // Expects that the call raises code with a message that starts with start.
+    // Expects that the call raises code with a message that starts with
+    // start; returns the message.
     template <class F>
-    static void expectRaiseStarting(uint32_t code, const std::string& start, F&& action)
+    static std::string expectRaiseStarting(uint32_t code, const std::string& start, F&& action)
     {
         try {
             action();
@@ -59,7 +60,9 @@ protected:
         } catch (const orrin::exception& e) {
             EXPECT_EQ(static_cast<int32_t>(code), e.getCode()) << e.what();
             EXPECT_EQ(start, std::string(e.what()).substr(0, start.size())) << e.what();
+            return e.what();
         }
+        return std::string();
     }
 
     orrin::smart_ptr<RecordingWatcher> watcher;
@@ -242,17 +245,27 @@ TEST_F(LocalSessionTest, AWatcherThatThrowsFailsTheWriteAndItsSide)
 
 TEST_F(LocalSessionTest, ServersThatCannotServeFailTheHandshakeWithOpensslsReason)
 {
+    // The reason of the side that failed first, with OpenSSL's function and
+    // source place after it.
+    const std::string start = "Failed at SSL_do_handshake(). ";
+    const std::string place = ", and the error occurred in SSL routines of ";
+
     // No certificate: nothing to sign with.
     orrin::smart_ptr<OpensslLocalSession> bare = orrin::smart_ptr<OpensslLocalSession>::create(
         orrin::smart_ptr<orrin::OpensslServerContext>::create(OpensslDefs::SERVER_TLS));
     bare->setWatcher(watcher);
-    expectRaiseStarting(TLS_PROTOCOL_ERROR, "Failed at SSL_do_handshake(). ", [&] { bare->handshake(); });
+    const std::string noCertificate =
+        expectRaiseStarting(TLS_PROTOCOL_ERROR, start + "no shared cipher" + place, [&] { bare->handshake(); });
+    EXPECT_EQ(std::string::npos, noCertificate.find("unknown")) << noCertificate;
     // The server's alert reached the watcher before the failure.
     EXPECT_EQ(std::vector<bool>({true, false}), turns());
 
-    // A TLS 1.0 server that the client's security level does not accept.
+    // A TLS 1.0 server, which has no signature that OpenSSL's default
+    // security level allows.
     orrin::smart_ptr<OpensslLocalSession> old = makeSession(OpensslDefs::SERVER_TLS1);
-    expectRaiseStarting(TLS_PROTOCOL_ERROR, "Failed at SSL_do_handshake(). ", [&] { old->handshake(); });
+    const std::string oldVersion = expectRaiseStarting(
+        TLS_PROTOCOL_ERROR, start + "no suitable signature algorithm" + place, [&] { old->handshake(); });
+    EXPECT_EQ(std::string::npos, oldVersion.find("unknown")) << oldVersion;
     EXPECT_EQ(0u, ERR_peek_error());
 }
 
@@ -273,6 +286,63 @@ TEST_F(LocalSessionTest, TwoSidesWaitingForEachOtherFailInsteadOfWaitingForever)
     expectRaise(TLS_PROTOCOL_ERROR, "Failed at SSL_do_handshake().", [&] { session.handshake(); });
     EXPECT_EQ(std::vector<bool>{true}, turns());
     EXPECT_EQ(OpensslLocalSession::STATE_NEW, session.getState());
+}
+
+// The server's connection, caught when its first ClientHello arrives, so
+// that a test can act as the server's application would.
+int catchServer(SSL* ssl, int*, void* caught)
+{
+    *static_cast<SSL**>(caught) = ssl;
+    return SSL_CLIENT_HELLO_SUCCESS;
+}
+
+TEST_F(LocalSessionTest, AWriteWaitingForARenegotiationGetsItsAnswerOrFails)
+{
+    const struct {
+        const char* name;
+        bool loseTheClientHello;
+    } cases[] = {
+        {"the server answers", false},
+        // A lossy tunnel: each side then waits for the other.
+        {"nobody answers", true},
+    };
+    const uint8_t data[] = {1, 2, 3, 4, 5};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        orrin::smart_ptr<tlstest::TestServerContext> context = tlstest::makeServerContext(OpensslDefs::SERVER_TLS1_2);
+        SSL* server = nullptr;
+        SSL_CTX_set_client_hello_cb(context->getContext(), &catchServer, &server);
+        OpensslLocalSession session(context);
+        session.setWatcher(watcher);
+        session.handshake();
+        ASSERT_NE(nullptr, server);
+
+        // The server asks for a new handshake along with its next data; the
+        // client reads both and answers with a ClientHello, after which its
+        // writes wait for the server's reply.
+        ASSERT_EQ(1, SSL_renegotiate(server));
+        EXPECT_EQ(5u, session.writeFromServer(data, 5));
+        ASSERT_NE(0u, BIO_ctrl_pending(SSL_get_rbio(server))) << "no ClientHello on its way";
+        if (c.loseTheClientHello)
+            BIO_reset(SSL_get_rbio(server));
+
+        watcher->writes.clear();
+        if (!c.loseTheClientHello) {
+            EXPECT_EQ(5u, session.writeFromClient(data, 5));
+            // The client's part of the new handshake, then its data.
+            EXPECT_EQ((std::vector<bool>{false, true}), turns());
+            EXPECT_EQ(APPLICATION_DATA, recordTypes(watcher->stream(true)).back());
+            EXPECT_EQ(5u, session.writeFromServer(data, 5));
+            continue;
+        }
+        expectRaise(TLS_PROTOCOL_ERROR, "Failed at SSL_write(). No progress in 8 rounds of waiting for the other side.",
+                    [&] { session.writeFromClient(data, 5); });
+        EXPECT_TRUE(watcher->writes.empty());
+        EXPECT_EQ(0u, ERR_peek_error());
+        // The client stays failed.
+        expectRaise(TLS_PROTOCOL_ERROR, "SSL/TLS protocol error.", [&] { session.writeFromClient(data, 5); });
+        expectRaise(ILLEGAL_STATE, nullptr, [&] { session.shutdownFromClient(); });
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <openssl/engine.h>
 #include <openssl/err.h>
 
+#include <regex>
 #include <set>
 #include <string>
 
@@ -59,9 +60,10 @@ TEST(OpensslServerContext, CredentialsThatDoNotFitAreRefused)
         ADD_FAILURE() << "a 512-bit certificate was installed";
     } catch (const orrin::exception& e) {
         EXPECT_EQ(static_cast<int32_t>(orrin::ErrorCode::SYSCALL_FAILED), e.getCode());
-        EXPECT_EQ(std::string("Failed at SSL_CTX_use_certificate(). ee key too small, and the error occurred in SSL "
-                              "routines of unknown()."),
-                  e.what());
+        // OpenSSL's reason, library, function and source place.
+        const std::regex expected(R"(Failed at SSL_CTX_use_certificate\(\)\. ee key too small, )"
+                                  R"(and the error occurred in SSL routines of \w+\(\) at \S+\.c:[0-9]+\.)");
+        EXPECT_TRUE(std::regex_match(e.what(), expected)) << e.what();
     }
     EXPECT_EQ(0u, ERR_peek_error());
     X509_free(weakCert);

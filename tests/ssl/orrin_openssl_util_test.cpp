@@ -111,25 +111,29 @@ TEST_F(OpensslUtilTest, BigNumbersCarryTheMagnitude)
     }
 }
 
-TEST_F(OpensslUtilTest, RaisedErrorsCarryOpensslsTextAndLeaveTheQueueEmpty)
+TEST_F(OpensslUtilTest, RaisedErrorsCarryTheTakenErrorAndPopNothing)
 {
-    const unsigned long noCiphers = ERR_PACK(ERR_LIB_SSL, 0, SSL_R_NO_CIPHERS_AVAILABLE);
-    const std::string expected = std::string("Failed at SSL_read(). ") + ERR_reason_error_string(noCiphers) +
-        ", and the error occurred in " + ERR_lib_error_string(noCiphers) + " of unknown().";
+    ERR_new();
+    ERR_set_debug("ssl/pick.c", 7, "pick_cipher");
+    ERR_set_error(ERR_LIB_SSL, SSL_R_NO_CIPHERS_AVAILABLE, nullptr);
+    const orrin::OpensslError taken = orrin::OpensslError::take();
+    const orrin::OpensslError none;
     const struct {
         uint32_t code;
-        unsigned long error;
+        const orrin::OpensslError& error;
         const char* message;
     } cases[] = {
-        {orrin::ErrorCode::TLS_PROTOCOL_ERROR, noCiphers, expected.c_str()},
-        {orrin::ErrorCode::SYSCALL_FAILED, 0, "Failed at SSL_read()."},
-        {orrin::ErrorCode::TLS_PROTOCOL_ERROR, ERR_PACK(ERR_LIB_USER, 0, 4095),
-         "Failed at SSL_read(). unknown, and the error occurred in unknown of unknown()."},
+        {orrin::ErrorCode::TLS_PROTOCOL_ERROR, taken,
+         "Failed at SSL_read(). no ciphers available, and the error occurred in SSL routines of pick_cipher() at "
+         "ssl/pick.c:7."},
+        {orrin::ErrorCode::SYSCALL_FAILED, none, "Failed at SSL_read()."},
     };
     for (const auto& c : cases) {
-        ERR_raise(ERR_LIB_SSL, SSL_R_NO_CIPHERS_AVAILABLE);
+        // Whatever is queued now belongs to someone else.
+        ERR_raise(ERR_LIB_X509, X509_R_KEY_VALUES_MISMATCH);
         expectRaise(c.code, c.message, [&] { ORRIN_RAISE_OPENSSL(c.code, c.error, "SSL_read()"); });
-        EXPECT_EQ(0u, ERR_peek_error()) << "a stale error would mislead the next SSL_get_error";
+        EXPECT_EQ(ERR_PACK(ERR_LIB_X509, 0, X509_R_KEY_VALUES_MISMATCH), ERR_peek_error()) << "the raise popped";
+        ERR_clear_error();
     }
 }
 
