@@ -20,9 +20,12 @@ namespace orrin {
 // BIO reaches the watcher at that moment, once, with the side that wrote it
 // (onClientWrite, onServerWrite): a real handshake, real records and a real
 // closing alert, ready to be written out as the payload of a conversation.
-// The server uses the SSL_CTX of the server context; the client has a
-// context of its own that verifies nothing. Neither limits versions or
-// cipher suites. One thread drives a session at a time; it takes no lock.
+// The server uses the SSL_CTX of the server context; the client uses one
+// client context shared by every session of the process, which verifies
+// nothing and keeps no sessions (making an OpenSSL context costs about as
+// much as a whole local conversation, and the client's context never
+// changes). Neither limits versions or cipher suites. One thread drives a
+// session at a time; it takes no lock.
 //
 // Failures of OpenSSL raise ErrorCode::TLS_PROTOCOL_ERROR through
 // OpensslUtil::raiseError, naming the call ("SSL_do_handshake()",
@@ -38,7 +41,7 @@ public:
     enum STATE { STATE_NEW = 0, STATE_ESTABLISHED = 1, STATE_CLOSED = 2 };
 
     // One side: the server's SSL_CTX is borrowed from the server context,
-    // the client's is owned by the session. error keeps the OpenSSL error of
+    // the session holds a reference of its own to the shared client one. error keeps the OpenSSL error of
     // the step that failed the peer, for the message of the failure.
     struct Peer {
         PEER_STATUS status;
@@ -48,8 +51,9 @@ public:
     };
 
     // A new session on the server context; an empty pointer raises
-    // ErrorCode::ARGUMENT_REQUIRED. The client context's failures are
-    // OpensslUtil::createClientContext's.
+    // ErrorCode::ARGUMENT_REQUIRED. The first session of the process makes
+    // the shared client context, with OpensslUtil::createClientContext's
+    // failures (the next session tries again).
     explicit OpensslLocalSession(OpensslServerContextPtr context);
     virtual ~OpensslLocalSession();
 
@@ -120,6 +124,9 @@ private:
     static void failPeer(Peer& peer);
     // Marks the peer failed and raises ErrorCode::TLS_PROTOCOL_ERROR for the call.
     [[noreturn]] static void raisePeerFailure(Peer& peer, const char* callText);
+    // A new reference to the process's client context, made by the first
+    // caller: TLS client method, SSL_OP_ALL, no verification.
+    static SSL_CTX* sharedClientContext();
     // Fresh SSL objects joined by two new BIOs, watched when a watcher is set.
     void initHandshake();
     // Installs the callbacks for the current watcher, or removes them.

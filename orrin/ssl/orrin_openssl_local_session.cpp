@@ -1,12 +1,15 @@
 #include "orrin_openssl_local_session.h"
 
 #include "orrin_openssl_util.h"
+#include "orrin_primitive_mutex.h"
+#include "orrin_scoped_lock.h"
 #include "orrin_system.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace orrin {
@@ -69,14 +72,48 @@ OpensslLocalSession::OpensslLocalSession(OpensslServerContextPtr serverContext)
     if (context.isNull())
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     server.context = context->getContext();
-    client.context = OpensslUtil::createClientContext(OpensslDefs::CLIENT_TLS);
-    SSL_CTX_set_options(client.context, SSL_OP_ALL);
-    SSL_CTX_set_verify(client.context, SSL_VERIFY_NONE, nullptr);
+    client.context = sharedClientContext();
+}
+
+namespace {
+
+// The process's client context and the lock under which the first session
+// makes it. The process's own reference goes at exit, before OpenSSL's own
+// clean-up (registered earlier, so run later); sessions still alive keep
+// theirs.
+SSL_CTX* processClientContext = nullptr;
+PrimitiveMutex clientContextLock;
+
+void releaseClientContext()
+{
+    ScopedLock guard(clientContextLock);
+    SSL_CTX_free(processClientContext);
+    processClientContext = nullptr;
+}
+
+} // namespace
+
+SSL_CTX* OpensslLocalSession::sharedClientContext()
+{
+    ScopedLock guard(clientContextLock);
+    if (processClientContext == nullptr) {
+        SSL_CTX* made = OpensslUtil::createClientContext(OpensslDefs::CLIENT_TLS);
+        SSL_CTX_set_options(made, SSL_OP_ALL);
+        SSL_CTX_set_verify(made, SSL_VERIFY_NONE, nullptr);
+        // A client that never offers a session back has nothing to keep.
+        SSL_CTX_set_session_cache_mode(made, SSL_SESS_CACHE_OFF);
+        static const bool releasedAtExit = std::atexit(releaseClientContext) == 0;
+        (void)releasedAtExit;
+        processClientContext = made;
+    }
+    SSL_CTX_up_ref(processClientContext);
+    return processClientContext;
 }
 
 OpensslLocalSession::~OpensslLocalSession()
 {
-    // The SSL objects own the BIOs; the server context outlives its SSL.
+    // The SSL objects own the BIOs; the server context outlives its SSL,
+    // and the session's reference keeps the client context alive.
     SSL_free(server.ssl);
     SSL_free(client.ssl);
     SSL_CTX_free(client.context);
