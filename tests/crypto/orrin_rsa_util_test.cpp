@@ -369,10 +369,9 @@ TEST(RsaUtil, BuildPrivateKeyFromPrimes)
     EXPECT_TRUE(built.getPrivateExponent().getCore().isSecure());
     EXPECT_TRUE(built.getExponent1().getCore().isSecure());
     EXPECT_TRUE(built.getCoefficient().getCore().isSecure());
-    int status = -1;
-    const std::string report = rsa_key_check::opensslCheck(built, &status);
-    EXPECT_EQ(0, status) << report;
-    EXPECT_NE(std::string::npos, report.find("RSA key ok")) << report;
+    const rsa_key_check::Verdict verdict = rsa_key_check::opensslCheck(built);
+    EXPECT_EQ(0, verdict.status) << verdict.report;
+    EXPECT_NE(std::string::npos, verdict.report.find("Key is valid")) << verdict.report;
 }
 
 // A fault in one half of the CRT gives a value whose difference from the
@@ -413,13 +412,20 @@ TEST(RsaUtil, FaultyPrivateKeyGivesNoResult)
     EXPECT_TRUE(key.verifiesSha256(digest, raw(RsaUtil::sign(info, sound))));
 }
 
+// Many keys, so that a rare unsound one (a composite taken for a prime, a
+// modulus one bit short) shows: 24 sizes from 512 to 1024 bits, odd ones
+// among them (whose primes have (bits - 1) / 2 bits), and two of 2048.
 TEST(RsaUtil, GeneratedKeyPairs)
 {
     REQUIRE_OPENSSL();
-    const orrin::Pkcs8RsaPrivateKey pair = RsaUtil::generateKeyPair(2048);
-    rsa_key_check::expectSound(pair.getPrivateKey(), 2048);
-    // An odd bit count gives primes of (bits - 1) / 2 bits.
-    rsa_key_check::expectSound(RsaUtil::generateKeyPair(1025).getPrivateKey(), 1024);
+    std::vector<uint32_t> sizes;
+    for (uint32_t i = 0; i < 24; ++i)
+        sizes.push_back(512 + i * 512 / 23);
+    sizes.insert(sizes.end(), {2048, 2048});
+    std::vector<orrin::Pkcs1RsaPrivateKey> keys;
+    for (uint32_t bits : sizes)
+        keys.push_back(RsaUtil::generateKeyPair(bits).getPrivateKey());
+    rsa_key_check::expectAllSound(keys, sizes);
 }
 
 // With e = 3 about half the primes have p - 1 divisible by e: none of those
