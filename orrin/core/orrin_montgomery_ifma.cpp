@@ -1,5 +1,9 @@
 #include "orrin_montgomery_ifma.h"
 
+// The instructions exist on x86-64 only; elsewhere every pair takes the
+// general way.
+#if defined(__x86_64__)
+
 #include "orrin_montgomery_words.h"
 
 #include <immintrin.h>
@@ -17,6 +21,7 @@ using u128 = unsigned __int128;
 constexpr u64 MASK = (u64(1) << 52) - 1;
 constexpr uint32_t LANES = 8;
 constexpr uint32_t MAX_VECTORS = 5;
+static_assert(MontgomeryIfma::MAX_BITS == MAX_VECTORS * LANES * 52 - 2, "the largest modulus with 4m < R");
 constexpr uint32_t WINDOW = 5;
 constexpr uint32_t TABLE = 1u << WINDOW;
 
@@ -48,8 +53,9 @@ struct Side {
 // Each step adds b[i] times a, then the multiple y of m that clears the
 // lowest limb, and moves every limb down by one. The low halves of the
 // products land on the limbs of their operands, the high halves one limb up,
-// which after the move is the operands' own limb again. Lanes take up to 2^64
-// between normalisations: n steps add at most 4n values below 2^52 to a lane.
+// which after the move is the operands' own limb again. A lane stays below
+// 2^64 until the normalisation at the end: n steps add at most 4n values
+// below 2^52 to it.
 template <uint32_t V>
 ORRIN_IFMA void multiplyPair(u64* out1, const u64* a1, const u64* b1, const Side& s1, u64* out2, const u64* a2,
                              const u64* b2, const Side& s2, uint32_t n)
@@ -303,25 +309,30 @@ bool MontgomeryIfma::modExpPair(BigIntCore& r1, const BigIntCore& x1, const BigI
         return false;
     const BigIntCore base1 = reducedBase(x1, m1);
     const BigIntCore base2 = reducedBase(x2, m2);
-    switch ((n + LANES - 1) / LANES) {
-    case 1:
-        powerPair<1>(r1, base1, e1, m1, r2, base2, e2, m2, n, secure);
-        break;
-    case 2:
-        powerPair<2>(r1, base1, e1, m1, r2, base2, e2, m2, n, secure);
-        break;
-    case 3:
-        powerPair<3>(r1, base1, e1, m1, r2, base2, e2, m2, n, secure);
-        break;
-    case 4:
-        powerPair<4>(r1, base1, e1, m1, r2, base2, e2, m2, n, secure);
-        break;
-    default:
-        static_assert(MAX_VECTORS == 5, "one case per vector count");
-        powerPair<5>(r1, base1, e1, m1, r2, base2, e2, m2, n, secure);
-        break;
-    }
+    using Power = void (*)(BigIntCore&, const BigIntCore&, const BigIntCore&, const BigIntCore&, BigIntCore&,
+                           const BigIntCore&, const BigIntCore&, const BigIntCore&, uint32_t, bool);
+    static const Power POWERS[MAX_VECTORS] = {powerPair<1>, powerPair<2>, powerPair<3>, powerPair<4>, powerPair<5>};
+    POWERS[(n + LANES - 1) / LANES - 1](r1, base1, e1, m1, r2, base2, e2, m2, n, secure);
     return true;
 }
 
 } // namespace orrin
+
+#else
+
+namespace orrin {
+
+bool MontgomeryIfma::available() noexcept
+{
+    return false;
+}
+
+bool MontgomeryIfma::modExpPair(BigIntCore&, const BigIntCore&, const BigIntCore&, const BigIntCore&, BigIntCore&,
+                                const BigIntCore&, const BigIntCore&, const BigIntCore&, bool)
+{
+    return false;
+}
+
+} // namespace orrin
+
+#endif
