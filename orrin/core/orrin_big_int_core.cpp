@@ -3,6 +3,7 @@
 #include "orrin_big_int_block.h"
 #include "orrin_exception.h"
 #include "orrin_montgomery_context.h"
+#include "orrin_montgomery_ifma.h"
 #include "orrin_system.h"
 
 #include <algorithm>
@@ -1128,6 +1129,20 @@ BigIntCore BigIntCore::modExp(const BigIntCore& e, const BigIntCore& m) const
         result = result.modInverse(m);
     result.setSecure(wipe);
     return result;
+}
+
+void BigIntCore::modExpPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const BigIntCore& m1,
+                            BigIntCore& r2, const BigIntCore& x2, const BigIntCore& e2, const BigIntCore& m2)
+{
+    const bool wipe = x1.secure || e1.secure || m1.secure || x2.secure || e2.secure || m2.secure;
+    if (MontgomeryIfma::modExpPair(r1, x1, e1, m1, r2, x2, e2, m2, wipe))
+        return;
+    BigIntCore first = x1.modExp(e1, m1);
+    BigIntCore second = x2.modExp(e2, m2);
+    first.setSecure(wipe);
+    second.setSecure(wipe);
+    r1.swap(first);
+    r2.swap(second);
 }
 
 BigIntCore BigIntCore::oddModExp(const BigIntCore& e, const BigIntCore& m) const

@@ -12,6 +12,11 @@ namespace {
 constexpr uint32_t HASH_LENGTH = Sha1Hasher::DIGEST_SIZE;
 // 00, the seed, the label hash and the 01 before the data.
 constexpr uint32_t OAEP_OVERHEAD = 2 * HASH_LENGTH + 2;
+// A type-2 run shorter than this would leave too few unknown bytes to
+// hide a short message, and the standard refuses it.
+constexpr uint32_t V15_MIN_PADDING = 8;
+// 00 02, the run and the 00 before the data.
+constexpr uint32_t V15_MIN_LENGTH = V15_MIN_PADDING + 3;
 
 // Branch-free masks: all ones when the condition holds, else zero. The
 // checks decide with these so that no branch depends on a decrypted byte.
@@ -139,26 +144,27 @@ Bytes Pkcs1Util::createPaddingType2(uint32_t k, const cbytes& data)
     return block;
 }
 
-bool Pkcs1Util::checkPaddingType2ExceptLeadingZero(cbytes* out, const cbytes& block)
+bool Pkcs1Util::checkPaddingType2(cbytes* out, const cbytes& block)
 {
     if (out == nullptr) {
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
     }
-    if (block.length < 2) {
+    // The length is the modulus length, known to anyone.
+    if (block.length < V15_MIN_LENGTH) {
         return false;
     }
     const uint8_t* b = block.data;
-    const uint32_t lead = maskIfZero(b[0]);
-    const uint32_t typeAt = lead & 1;
-    const uint32_t good = maskIfEqual(select(lead, b[1], b[0]), 0x02);
+    uint32_t good = maskIfZero(b[0]) & maskIfEqual(b[1], 0x02);
     uint32_t searching = ~uint32_t(0);
     uint32_t separator = 0;
-    for (uint32_t i = 1; i < block.length; ++i) {
-        const uint32_t hit = searching & maskIfLess(typeAt, i) & maskIfZero(b[i]);
+    for (uint32_t i = 2; i < block.length; ++i) {
+        const uint32_t hit = searching & maskIfZero(b[i]);
         separator = select(hit, i, separator);
         searching &= ~hit;
     }
-    if ((good & ~searching) == 0) {
+    good &= ~searching;
+    good &= ~maskIfLess(separator, 2 + V15_MIN_PADDING);
+    if (good == 0) {
         return false;
     }
     *out = cbytes(b + separator + 1, block.length - separator - 1);
@@ -205,7 +211,7 @@ Bytes Pkcs1Util::createPaddingTypeOaep(uint32_t k, const cbytes& data, const cby
     return block;
 }
 
-Bytes Pkcs1Util::checkPaddingTypeOaep(bool* ok, const cbytes& block, const cbytes& label, uint32_t k)
+Bytes Pkcs1Util::checkPaddingTypeOaep(bool* ok, const cbytes& block, const cbytes& label)
 {
     if (ok == nullptr) {
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -213,28 +219,28 @@ Bytes Pkcs1Util::checkPaddingTypeOaep(bool* ok, const cbytes& block, const cbyte
     *ok = false;
     Bytes result;
     result.setSecure(true);
+    // The length is the modulus length, known to anyone.
+    const uint32_t k = block.length;
     if (k < OAEP_OVERHEAD) {
         return result;
     }
-    // The block right-aligned in masked seed and masked DB (k - 1 bytes), the
-    // bytes in front zero; a longer block is unsound but decoded all the same.
-    const uint32_t fits = block.length <= k - 1 ? ~uint32_t(0) : 0;
-    const uint32_t copied = fits != 0 ? block.length : k - 1;
+    // Y, masked seed and masked DB, unmasked in a wiped copy.
     Bytes work;
     work.setSecure(true);
-    uint8_t* seed = work.getWritable(k - 1).data;
-    std::memset(seed, 0, k - 1);
-    if (copied != 0) {
-        std::memcpy(seed + k - 1 - copied, block.data + block.length - copied, copied);
-    }
+    uint8_t* em = work.getWritable(k).data;
+    std::memcpy(em, block.data, k);
+    uint8_t* seed = em + 1;
     uint8_t* db = seed + HASH_LENGTH;
     const uint32_t dbLength = k - 1 - HASH_LENGTH;
     applyMask(seed, HASH_LENGTH, cbytes(db, dbLength));
     applyMask(db, dbLength, cbytes(seed, HASH_LENGTH));
 
+    // Every condition is folded into one mask, each byte read whatever the
+    // earlier ones held, so that the time taken tells nothing of which
+    // condition failed.
     uint8_t labelHash[HASH_LENGTH];
     sha1(label, labelHash);
-    uint32_t good = fits;
+    uint32_t good = maskIfZero(em[0]);
     for (uint32_t i = 0; i < HASH_LENGTH; ++i) {
         good &= maskIfEqual(db[i], labelHash[i]);
     }

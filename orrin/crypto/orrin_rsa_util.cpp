@@ -3,6 +3,7 @@
 #include "orrin_pkcs1_util.h"
 #include "orrin_prime_generator.h"
 #include "orrin_prime_tester.h"
+#include "orrin_rsa_blinding.h"
 #include "orrin_system.h"
 
 #include <openssl/crypto.h>
@@ -27,6 +28,16 @@ class TopBitsTester : public PrimeTester {
 public:
     bool test(const BigIntCore& n, Randomizer&) override { return n.testBit(n.bitLength() - 2); }
 };
+
+// The one failure of a private-key operation and of decryption, whatever
+// went wrong: a caller, who may be an attacker feeding ciphertexts, learns
+// no more than that the operation failed.
+const char* const OPERATION_FAILED = "Decrypt operation failed: invalid PKCS#1 padding.";
+
+[[noreturn]] void raiseFailure()
+{
+    ORRIN_RAISE(ErrorCode::MALFORMED_DATA, OPERATION_FAILED);
+}
 
 uint32_t modulusLength(const BigInt& n)
 {
@@ -67,10 +78,35 @@ BigInt minusOne(const BigInt& value)
     ORRIN_RAISEF(ErrorCode::UNSUPPORTED, "Unsuuported padding method. required = %d.", int32_t(padding));
 }
 
-Bytes applyPrivateKey(const cbytes& in, const Pkcs1RsaPrivateKey& key)
+BigInt secureProduct(const BigInt& a, const BigInt& b, const BigInt& n)
 {
-    return RsaUtil::applyPrivateKeyCrt(in, key.getModulus(), key.getPrime1(), key.getPrime2(), key.getExponent1(),
-                                       key.getExponent2(), key.getCoefficient());
+    BigInt product = a.multiply(b);
+    product.setSecure(true);
+    BigInt reduced = product.mod(n);
+    reduced.setSecure(true);
+    return reduced;
+}
+
+// x^d mod n by the Chinese remainder theorem (Garner's form): x^dP mod p
+// and x^dQ mod q, computed side by side, joined through qInv.
+BigInt crt(const BigInt& x, const Pkcs1RsaPrivateKey& key)
+{
+    const BigInt& p = key.getPrime1();
+    const BigInt& q = key.getPrime2();
+    BigInt m1;
+    m1.setSecure(true);
+    BigInt m2;
+    m2.setSecure(true);
+    BigIntCore::modExpPair(m1.getCore(), x.getCore(), key.getExponent1().getCore(), p.getCore(), m2.getCore(),
+                           x.getCore(), key.getExponent2().getCore(), q.getCore());
+    // h = (m1 - m2) * qInv mod p, taken non-negative by mod.
+    BigInt difference(m1);
+    difference.getCore().subtract(m2.getCore());
+    BigInt h = secureProduct(difference, key.getCoefficient(), p);
+    BigInt m = h.multiply(q);
+    m.setSecure(true);
+    m.getCore().add(m2.getCore());
+    return m;
 }
 
 // A prime of `bits` bits whose p - 1 is prime to e.
@@ -94,28 +130,36 @@ Bytes RsaUtil::applyPublicKey(const cbytes& in, const BigInt& e, const BigInt& n
     return toFixedLength(y, modulusLength(n), false);
 }
 
-Bytes RsaUtil::applyPrivateKeyCrt(const cbytes& in, const BigInt& n, const BigInt& p, const BigInt& q, const BigInt& dP,
-                                  const BigInt& dQ, const BigInt& qInv)
+Bytes RsaUtil::applyPrivateKeyCrt(const cbytes& in, const Pkcs1RsaPrivateKey& key)
 {
-    const BigInt x = secureNumber(in);
-    BigInt m1 = x.modExp(dP, p);
-    m1.setSecure(true);
-    BigInt m2 = x.modExp(dQ, q);
-    m2.setSecure(true);
-    // h = (m1 - m2) * qInv mod p, taken non-negative by mod.
-    BigInt difference(m1);
-    difference.getCore().subtract(m2.getCore());
-    BigInt h = difference.multiply(qInv).mod(p);
-    h.setSecure(true);
-    BigInt m = h.multiply(q);
-    m.setSecure(true);
-    m.getCore().add(m2.getCore());
-    // Only a key whose n is not p * q gets here; its result would not fit
-    // in k bytes.
-    if (m.compare(n) >= 0) {
-        ORRIN_RAISE(ErrorCode::INVALID_ARGUMENT, "Inconsistent RSA private key.");
+    const BigInt& n = key.getModulus();
+    const BigInt& e = key.getPublicExponent();
+    const uint32_t k = modulusLength(n);
+    // Another representative of the same value would give the same result:
+    // only the one below n is taken, in at most k bytes.
+    if (in.length > k) {
+        raiseFailure();
     }
-    return toFixedLength(m, modulusLength(n), true);
+    const BigInt x = secureNumber(in);
+    if (x.compare(n) >= 0) {
+        raiseFailure();
+    }
+    BigInt vi;
+    BigInt vf;
+    if (!RsaBlinding::take(n, e, vi, vf)) {
+        raiseFailure();
+    }
+    // (x * r^e)^d = x^d * r: the exponentiations never see x itself.
+    const BigInt blinded = secureProduct(x, vi, n);
+    const BigInt s = secureProduct(crt(blinded, key), vf, n);
+    // A fault in one half of the CRT (a flipped bit, a wrong dP or dQ) would
+    // give a result whose difference from the true one shares a prime with
+    // n: such a result must never leave. The same check refuses a key whose
+    // parts do not belong together.
+    if (s.modExp(e, n).compare(x) != 0) {
+        raiseFailure();
+    }
+    return toFixedLength(s, k, true);
 }
 
 Bytes RsaUtil::encryptByPublicKey(const cbytes& data, const BigInt& e, const BigInt& n, PADDING padding)
@@ -137,9 +181,9 @@ Bytes RsaUtil::encryptByPrivateKey(const cbytes& data, const Pkcs1RsaPrivateKey&
 {
     switch (padding) {
     case PKCS1_V15:
-        return applyPrivateKey(Pkcs1Util::createPaddingType1(modulusLength(key.getModulus()), data), key);
+        return applyPrivateKeyCrt(Pkcs1Util::createPaddingType1(modulusLength(key.getModulus()), data), key);
     case NONE:
-        return applyPrivateKey(data, key);
+        return applyPrivateKeyCrt(data, key);
     default:
         raiseUnsupported(padding);
     }
@@ -147,35 +191,29 @@ Bytes RsaUtil::encryptByPrivateKey(const cbytes& data, const Pkcs1RsaPrivateKey&
 
 Bytes RsaUtil::decryptByPrivateKey(const cbytes& ciphertext, const Pkcs1RsaPrivateKey& key, PADDING padding)
 {
-    const Bytes block = applyPrivateKey(ciphertext, key);
-    const uint32_t k = block.length();
+    const Bytes block = applyPrivateKeyCrt(ciphertext, key);
     bool sound = false;
     Bytes result;
     switch (padding) {
     case PKCS1_V15: {
         cbytes data;
-        sound = Pkcs1Util::checkPaddingType2ExceptLeadingZero(&data, block);
+        sound = Pkcs1Util::checkPaddingType2(&data, block);
         if (sound) {
             result.setSecure(true);
             result.assign(data.data, data.length);
         }
         break;
     }
-    case OAEP: {
-        // The block without its first byte is the block without all its
-        // leading zeros as the check reads it, once that byte is zero; the
-        // byte is judged with the rest, without a branch of its own.
-        result = Pkcs1Util::checkPaddingTypeOaep(&sound, cbytes(block.data() + 1, k - 1), cbytes(), k);
-        sound = sound & (block.data()[0] == 0);
+    case OAEP:
+        result = Pkcs1Util::checkPaddingTypeOaep(&sound, block, cbytes());
         break;
-    }
     case NONE:
         return block;
     default:
         raiseUnsupported(padding);
     }
     if (!sound) {
-        ORRIN_RAISE(ErrorCode::MALFORMED_DATA, "Decrypt operation failed: invalid PKCS#1 padding.");
+        raiseFailure();
     }
     return result;
 }
@@ -183,16 +221,19 @@ Bytes RsaUtil::decryptByPrivateKey(const cbytes& ciphertext, const Pkcs1RsaPriva
 Bytes RsaUtil::sign(const Asn1Archiver& digestInfo, const Pkcs1RsaPrivateKey& key)
 {
     const Bytes der = digestInfo.toDer();
-    return applyPrivateKey(Pkcs1Util::createPaddingType1(modulusLength(key.getModulus()), der), key);
+    return applyPrivateKeyCrt(Pkcs1Util::createPaddingType1(modulusLength(key.getModulus()), der), key);
 }
 
 bool RsaUtil::verify(const Asn1Archiver& digestInfo, const cbytes& signature, const BigInt& e, const BigInt& n)
 {
     const uint32_t k = modulusLength(n);
     const Bytes expected = Pkcs1Util::createPaddingType1(k, digestInfo.toDer());
-    // A signature of n or more would be another representative of the same
-    // value: refusing it keeps signatures from being altered into new valid
-    // ones.
+    // A signature of n or more, or one with other leading zero bytes, would
+    // be another representative of the same value: refusing them keeps
+    // signatures from being altered into new valid ones.
+    if (signature.length != k) {
+        return false;
+    }
     BigInt s;
     s.setUnsignedBeBytes(signature);
     if (s.compare(n) >= 0) {

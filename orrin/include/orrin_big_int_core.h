@@ -154,6 +154,12 @@ public:
 
     // this^e mod m; a negative e inverts the result.
     BigIntCore modExp(const BigIntCore& e, const BigIntCore& m) const;
+    // r1 = x1^e1 mod m1 and r2 = x2^e2 mod m2, as two modExp calls give
+    // them; on processors that can, both at once (MontgomeryIfma), which is
+    // how the halves of an RSA private-key operation are computed. The
+    // results are secure when any operand is.
+    static void modExpPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const BigIntCore& m1,
+                           BigIntCore& r2, const BigIntCore& x2, const BigIntCore& e2, const BigIntCore& m2);
     BigIntCore modInverse(const BigIntCore& m) const;
     BigIntCore gcd(const BigIntCore& other) const;
     // this mod 2^k and this^e mod 2^k ("P is too large." ErrorCode::TOO_MANY when the

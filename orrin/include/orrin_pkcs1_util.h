@@ -12,9 +12,9 @@ namespace orrin {
 // The encoded blocks of PKCS#1 that RsaUtil exponentiates: block type 1
 // (signatures, private-key encryption), block type 2 (public-key encryption)
 // and EME-OAEP with SHA-1 and MGF1. A block is k bytes long, k being the
-// modulus length. The length checks are more lenient than the standard's:
-// the FF and random runs of types 1 and 2 may be shorter than eight bytes,
-// down to none.
+// modulus length. The builders are more lenient than the standard's: the FF
+// and random runs of types 1 and 2 may be shorter than eight bytes, down to
+// none; the checks of decrypted blocks are as strict as the standard.
 //
 // Random bytes come from the system's cryptographic source
 // (System::getSecureRandomizer), which is stateless, so any number of threads
@@ -23,7 +23,8 @@ namespace orrin {
 //
 // The checks never raise for a bad block: they answer false, the same for
 // every cause, and read the whole block whatever it holds, so that their
-// time does not tell which byte was wrong.
+// time does not tell which byte was wrong. They take the whole block of k
+// bytes, leading zeros included, as the private-key operation gave it.
 class Pkcs1Util {
 public:
     // 00 01, FF bytes, 00, data into the whole span (k = its length). k below
@@ -38,11 +39,11 @@ public:
     static void createPaddingType2(bytes& out, const cbytes& data, Randomizer& random);
     static Bytes createPaddingType2(uint32_t k, const cbytes& data);
 
-    // True when the block is [00] 02, any bytes, 00, data; *out then views
-    // the data inside the block (possibly empty). The leading 00 is optional
-    // and the random run may be empty. A null out raises
+    // True when the block is 00 02, at least eight non-zero bytes, 00, data;
+    // *out then views the data inside the block (possibly empty). A block
+    // shorter than 11 bytes is never sound. A null out raises
     // ErrorCode::ARGUMENT_REQUIRED without a message.
-    static bool checkPaddingType2ExceptLeadingZero(cbytes* out, const cbytes& block);
+    static bool checkPaddingType2(cbytes* out, const cbytes& block);
 
     // EME-OAEP of the data under the label into the whole span (k = its
     // length): 00, masked seed (20 bytes), masked DB. k below 42 raises
@@ -52,12 +53,13 @@ public:
     static void createPaddingTypeOaep(bytes& out, const cbytes& data, const cbytes& label, Randomizer& random);
     static Bytes createPaddingTypeOaep(uint32_t k, const cbytes& data, const cbytes& label);
 
-    // Decodes an OAEP block given without its leading zero bytes (so at most
-    // k - 1 bytes, read as the tail of masked seed and masked DB). *ok tells
-    // whether the block was sound; the result is the data (secure Bytes),
-    // empty when it was not. k below 42 answers false at once. A null ok
-    // raises ErrorCode::ARGUMENT_REQUIRED without a message.
-    static Bytes checkPaddingTypeOaep(bool* ok, const cbytes& block, const cbytes& label, uint32_t k);
+    // Decodes an OAEP block of k = block.length bytes: Y (which must be 00),
+    // masked seed and masked DB, whose label hash must be the label's and
+    // whose zero run must end in 01. *ok tells whether the block was sound;
+    // the result is the data (secure Bytes), empty when it was not. k below
+    // 42 answers false at once. A null ok raises
+    // ErrorCode::ARGUMENT_REQUIRED without a message.
+    static Bytes checkPaddingTypeOaep(bool* ok, const cbytes& block, const cbytes& label);
 
     // Writes MGF1 with SHA-1 of the seed over the whole span (its former
     // content does not matter).

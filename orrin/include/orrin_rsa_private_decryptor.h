@@ -16,10 +16,11 @@ public:
     RsaPrivateDecryptor();
     ~RsaPrivateDecryptor() override;
 
-    // RsaUtil::decryptByPrivateKey of the input. Every padding failure
-    // raises the one ErrorCode::MALFORMED_DATA "Decrypt operation failed:
-    // invalid PKCS#1 padding."; a padding value RsaUtil does not know raises
-    // its ErrorCode::UNSUPPORTED.
+    // RsaUtil::decryptByPrivateKey of the input. Every failure of the block
+    // (a value not below n, a padding that is not sound) raises the one
+    // ErrorCode::MALFORMED_DATA "Decrypt operation failed: invalid PKCS#1
+    // padding."; a padding value RsaUtil does not know raises its
+    // ErrorCode::UNSUPPORTED.
     Bytes process(const cbytes& input) override;
 
     // The padding (RsaUtil::PADDING; PKCS1_V15 until set), stored as it

@@ -18,12 +18,20 @@ namespace orrin {
 // Every RSA computation of the library: the raw public and private
 // exponentiations, encryption, decryption and signatures wrapped in PKCS#1
 // padding (Pkcs1Util), the construction of a private key from its primes
-// and the single-threaded generation of a key pair. Stateless and reentrant.
+// and the single-threaded generation of a key pair. Reentrant: the only
+// shared state is the blinding table of RsaBlinding, under its own lock.
 //
 // Byte strings are read as unsigned big-endian numbers; every exponentiation
 // result is exactly k bytes, k being the byte length of the modulus. The
 // number read from an input, every intermediate of a private-key operation
 // and the primes of a search are secure values, wiped when released.
+//
+// Every private-key operation is blinded (RsaBlinding) and its result is
+// checked against the public key before it is returned. Its one failure,
+// whatever went wrong (an input of more than k bytes or not below n, a
+// padding that is not sound after decryption, a result that does not check
+// out), is ErrorCode::MALFORMED_DATA "Decrypt operation failed: invalid
+// PKCS#1 padding.".
 //
 // An unsupported padding raises ErrorCode::UNSUPPORTED "Unsuuported padding
 // method. required = %d."; a modulus or prime that is not positive raises
@@ -41,23 +49,26 @@ public:
     // in^e mod n as k bytes. The input may have any length; a value of n or
     // more is reduced.
     static Bytes applyPublicKey(const cbytes& in, const BigInt& e, const BigInt& n);
-    // in^d mod n by the Chinese remainder theorem, as k bytes (secure). An
-    // input of n or more gives the result of its remainder. A result of n or
-    // more, which only a key whose n is not p * q gives, raises
-    // ErrorCode::INVALID_ARGUMENT "Inconsistent RSA private key."
-    static Bytes applyPrivateKeyCrt(const cbytes& in, const BigInt& n, const BigInt& p, const BigInt& q,
-                                    const BigInt& dP, const BigInt& dQ, const BigInt& qInv);
+    // in^d mod n by the Chinese remainder theorem (p, q, dP, dQ and qInv of
+    // the key), blinded with a pair of RsaBlinding for (n, e), as k bytes
+    // (secure). The result s is returned only when s^e mod n gives the input
+    // back, so that a fault in the computation or a key whose parts do not
+    // belong together never yields a result. An input longer than k bytes
+    // or not below n, a failed check, or a modulus for which no blinding
+    // exists raise the one failure.
+    static Bytes applyPrivateKeyCrt(const cbytes& in, const Pkcs1RsaPrivateKey& key);
 
     // Pads (PKCS1_V15: type 2, OAEP, NONE: as it is) and applies the public
     // key; any other padding raises before any computation.
     static Bytes encryptByPublicKey(const cbytes& data, const BigInt& e, const BigInt& n, PADDING padding);
     // Pads (PKCS1_V15: type 1, NONE: as it is) and applies the private key;
-    // OAEP and the others raise.
+    // OAEP and the others raise. Failures of the private key are the one
+    // failure.
     static Bytes encryptByPrivateKey(const cbytes& data, const Pkcs1RsaPrivateKey& key, PADDING padding);
-    // Applies the private key and removes the padding (PKCS1_V15: type 2,
-    // OAEP; NONE: the k bytes as they are). The result is secure. A block
-    // that is not sound raises ErrorCode::MALFORMED_DATA "Decrypt operation
-    // failed: invalid PKCS#1 padding.", the same whatever was wrong; an
+    // Applies the private key and removes the padding (PKCS1_V15: type 2
+    // with at least eight bytes of padding, OAEP; NONE: the k bytes as they
+    // are). The result is secure. A ciphertext out of range or a block that
+    // is not sound raise the one failure, the same whatever was wrong; an
     // unsupported padding raises after the exponentiation.
     static Bytes decryptByPrivateKey(const cbytes& ciphertext, const Pkcs1RsaPrivateKey& key, PADDING padding);
 
@@ -66,8 +77,9 @@ public:
     // ErrorCode::ABOVE_LIMIT "No enough buffer.".
     static Bytes sign(const Asn1Archiver& digestInfo, const Pkcs1RsaPrivateKey& key);
     // True when the signature is the type-1 block of the DigestInfo's DER
-    // under (e, n). A wrong, corrupted or out-of-range (n or more) signature
-    // gives false; only a DigestInfo too long for the modulus raises.
+    // under (e, n). A wrong or corrupted signature, or one that is not
+    // exactly k bytes or not below n, gives false; only a DigestInfo too
+    // long for the modulus raises.
     static bool verify(const Asn1Archiver& digestInfo, const cbytes& signature, const BigInt& e, const BigInt& n);
 
     // The complete key of the primes (p > q) and e: n = pq, d = e^-1 mod

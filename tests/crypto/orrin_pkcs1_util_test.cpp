@@ -61,9 +61,9 @@ Data oaep(uint32_t k, const Data& data, const Data& label, const Data& seed)
 }
 
 // Decodes and returns the data; *ok as the check reports it.
-Data checkOaep(const Data& block, const Data& label, uint32_t k, bool* ok)
+Data checkOaep(const Data& block, const Data& label, bool* ok)
 {
-    const orrin::Bytes out = Pkcs1Util::checkPaddingTypeOaep(ok, view(block), view(label), k);
+    const orrin::Bytes out = Pkcs1Util::checkPaddingTypeOaep(ok, view(block), view(label));
     EXPECT_TRUE(out.isSecure());
     return toData(out);
 }
@@ -79,6 +79,12 @@ Data withoutLeadingZeros(const Data& block)
     while (i < block.size() && block[i] == 0)
         ++i;
     return Data(block.begin() + long(i), block.end());
+}
+
+// A type-2 block: 00 02, the run, 00, the data (all as hex).
+Data type2(const std::string& run, const std::string& data)
+{
+    return unhex("0002" + run + "00" + data);
 }
 
 // An OAEP block (k bytes) of a DB chosen by the test, masked with the seed.
@@ -166,41 +172,40 @@ TEST(Pkcs1Util, Type2RunHasNoZeroByte)
 
 TEST(Pkcs1Util, Type2Check)
 {
+    const std::string eight = "1122334455667788";
     const struct {
-        const char* block;
+        const char* what;
+        Data block;
         bool sound;
         const char* data;
     } cases[] = {
-        {"0200", true, ""},
-        {"000200", true, ""},
-        {"000200aabb", true, "aabb"},
-        {"02ff00aabb", true, "aabb"},
-        {"0002ffff00", true, ""},
-        {"0002ff0000", true, "00"},
-        {"020000", true, "00"},
-        {"0002ff00aa00bb", true, "aa00bb"},
-        {"", false, ""},
-        {"00", false, ""},
-        {"02", false, ""},
-        {"0001ff00aa", false, ""},
-        {"0002ffffff", false, ""},
-        {"0002", false, ""},
-        {"00000200aa", false, ""},
-        {"0102ff00aa", false, ""},
-        {"0302ff00aa", false, ""},
+        {"eight bytes of padding, no data", type2(eight, ""), true, ""},
+        {"eight bytes of padding and data", type2(eight, "aabb"), true, "aabb"},
+        {"a longer run", type2(eight + "ffffff", "aabb"), true, "aabb"},
+        {"data that is a zero byte", type2(eight, "00"), true, "00"},
+        {"zeros inside the data", type2(eight, "aa00bb"), true, "aa00bb"},
+        {"seven bytes of padding", type2("11223344556677", "aabbcc"), false, ""},
+        {"an empty run: 00 02 00", type2("", eight + "aa"), false, ""},
+        {"a zero inside the first eight bytes", type2("112233", "4455667788aabb"), false, ""},
+        {"no leading zero", unhex("02" + eight + "00aabb"), false, ""},
+        {"no separator", unhex("0002" + eight + "ffffff"), false, ""},
+        {"type 1", unhex("0001ffffffffffffffff00aa"), false, ""},
+        {"01 in front", unhex("0102" + eight + "00aa"), false, ""},
+        {"two leading zeros", unhex("000002" + eight + "00aa"), false, ""},
+        {"ten bytes", unhex("0002" + eight), false, ""},
+        {"empty", {}, false, ""},
     };
     for (const auto& c : cases) {
-        const Data block = unhex(c.block);
         orrin::cbytes out(nullptr, 0xFFFF);
-        EXPECT_EQ(c.sound, Pkcs1Util::checkPaddingType2ExceptLeadingZero(&out, view(block))) << c.block;
+        EXPECT_EQ(c.sound, Pkcs1Util::checkPaddingType2(&out, view(c.block))) << c.what;
         if (c.sound) {
-            EXPECT_EQ(std::string(c.data), hex(out.data, out.length)) << c.block;
-            EXPECT_EQ(block.data() + block.size(), out.data + out.length) << "a view into the block";
+            EXPECT_EQ(std::string(c.data), hex(out.data, out.length)) << c.what;
+            EXPECT_EQ(c.block.data() + c.block.size(), out.data + out.length) << "a view into the block";
         }
     }
-    const Data block = unhex("000200aa");
+    const Data block = type2(eight, "aa");
     test_support::expectRaise(ErrorCode::ARGUMENT_REQUIRED, nullptr,
-                              [&] { Pkcs1Util::checkPaddingType2ExceptLeadingZero(nullptr, view(block)); });
+                              [&] { Pkcs1Util::checkPaddingType2(nullptr, view(block)); });
 }
 
 TEST(Pkcs1Util, OaepLengthLimits)
@@ -223,14 +228,14 @@ TEST(Pkcs1Util, OaepLengthLimits)
         const Data block = oaep(c.k, data, {}, randomData(20));
         EXPECT_EQ(0x00, block[0]);
         bool ok = false;
-        EXPECT_EQ(hex(data), hex(checkOaep(Data(block.begin() + 1, block.end()), {}, c.k, &ok)));
+        EXPECT_EQ(hex(data), hex(checkOaep(block, {}, &ok)));
         EXPECT_TRUE(ok) << c.k << " " << c.dataLength;
     }
 }
 
 // The masked seed is random, so it begins with a zero byte once in 256
-// blocks: the caller then strips that byte too, and the check must restore
-// it from k.
+// blocks: the block is decoded as the k bytes it is, without first dropping
+// its leading zeros, which would shift every field.
 TEST(Pkcs1Util, OaepDecodesBlocksWhoseMaskedSeedStartsWithZero)
 {
     const uint32_t k = 128;
@@ -243,13 +248,11 @@ TEST(Pkcs1Util, OaepDecodesBlocksWhoseMaskedSeedStartsWithZero)
         std::memcpy(seed.data(), &counter, sizeof counter);
         block = oaep(k, data, label, seed);
     }
-    const Data stripped = withoutLeadingZeros(block);
-    ASSERT_LE(stripped.size(), k - 2);
     bool ok = false;
-    EXPECT_EQ(hex(data), hex(checkOaep(stripped, label, k, &ok)));
+    EXPECT_EQ(hex(data), hex(checkOaep(block, label, &ok)));
     EXPECT_TRUE(ok);
-    EXPECT_EQ(hex(data), hex(checkOaep(Data(block.begin() + 1, block.end()), label, k, &ok)));
-    EXPECT_TRUE(ok);
+    EXPECT_EQ("", hex(checkOaep(withoutLeadingZeros(block), label, &ok)));
+    EXPECT_FALSE(ok);
 }
 
 TEST(Pkcs1Util, OaepCheckRejects)
@@ -269,42 +272,44 @@ TEST(Pkcs1Util, OaepCheckRejects)
     Data oneAtEnd = onlyZeros;
     oneAtEnd.back() = 0x01;
 
+    Data nonZeroY = sound;
+    nonZeroY[0] = 0x01;
+
     const struct {
         const char* what;
         Data block;
         Data label;
-        uint32_t k;
         bool sound;
         Data data;
     } cases[] = {
-        {"sound block", withoutFirstByte(sound), {}, k, true, data},
-        {"another label", withoutFirstByte(sound), unhex("00"), k, false, {}},
-        {"block of k bytes", sound, {}, k, false, {}},
+        {"sound block", sound, {}, true, data},
+        {"another label", sound, unhex("00"), false, {}},
+        {"Y not zero", nonZeroY, {}, false, {}},
+        {"without its leading zero", withoutFirstByte(sound), {}, false, {}},
         {"one byte corrupted",
          [&] {
-             Data b(sound.begin() + 1, sound.end());
-             b[40] ^= 0x80;
+             Data b = sound;
+             b[41] ^= 0x80;
              return b;
          }(),
          {},
-         k,
          false,
          {}},
-        {"only zeros after the label hash", withoutFirstByte(maskOaep(onlyZeros, seed)), {}, k, false, {}},
-        {"02 before the 01", withoutFirstByte(maskOaep(two, seed)), {}, k, false, {}},
-        {"wrong label hash", withoutFirstByte(maskOaep(wrongHash, seed)), {}, k, false, {}},
-        {"01 as last byte: empty data", withoutFirstByte(maskOaep(oneAtEnd, seed)), {}, k, true, {}},
-        {"k below 42", withoutFirstByte(sound), {}, 41, false, {}},
-        {"empty block", {}, {}, k, false, {}},
+        {"only zeros after the label hash", maskOaep(onlyZeros, seed), {}, false, {}},
+        {"02 before the 01", maskOaep(two, seed), {}, false, {}},
+        {"wrong label hash", maskOaep(wrongHash, seed), {}, false, {}},
+        {"01 as last byte: empty data", maskOaep(oneAtEnd, seed), {}, true, {}},
+        {"41 bytes", Data(sound.begin(), sound.begin() + 41), {}, false, {}},
+        {"empty block", {}, {}, false, {}},
     };
     for (const auto& c : cases) {
         bool ok = !c.sound;
-        const Data out = checkOaep(c.block, c.label, c.k, &ok);
+        const Data out = checkOaep(c.block, c.label, &ok);
         EXPECT_EQ(c.sound, ok) << c.what;
         EXPECT_EQ(hex(c.data), hex(out)) << c.what;
     }
     test_support::expectRaise(ErrorCode::ARGUMENT_REQUIRED, nullptr,
-                              [&] { Pkcs1Util::checkPaddingTypeOaep(nullptr, view(sound), orrin::cbytes(), k); });
+                              [&] { Pkcs1Util::checkPaddingTypeOaep(nullptr, view(sound), orrin::cbytes()); });
 }
 
 // openssl applies the raw RSA operation to our blocks and removes the
@@ -359,7 +364,7 @@ TEST(Pkcs1Util, WeReadOpensslBlocks)
         const Data block = key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:none", sealed, &status);
         ASSERT_EQ(0, status);
         bool ok = false;
-        EXPECT_EQ(hex(data), hex(checkOaep(withoutLeadingZeros(block), {}, k, &ok)));
+        EXPECT_EQ(hex(data), hex(checkOaep(block, {}, &ok)));
         EXPECT_TRUE(ok) << "OAEP of " << length << " bytes";
     }
     for (uint32_t length : {0u, 1u, 48u, k - 11}) {
@@ -370,7 +375,7 @@ TEST(Pkcs1Util, WeReadOpensslBlocks)
         const Data block = key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:none", sealed, &status);
         ASSERT_EQ(0, status);
         orrin::cbytes out;
-        EXPECT_TRUE(Pkcs1Util::checkPaddingType2ExceptLeadingZero(&out, view(block)));
+        EXPECT_TRUE(Pkcs1Util::checkPaddingType2(&out, view(block)));
         EXPECT_EQ(hex(data), hex(out.data, out.length)) << "type 2 of " << length << " bytes";
     }
     // Type 1 is deterministic: openssl's block is ours byte for byte (pkeyutl

@@ -1,5 +1,6 @@
 #include "expect_raise.h"
 #include "orrin_error_codes.h"
+#include "orrin_pkcs1_util.h"
 #include "orrin_rsa_util.h"
 #include "orrin_secure_randomizer.h"
 #include "orrin_sha2_hasher.h"
@@ -11,6 +12,9 @@
 #include "rsa_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace crypto_test;
 using orrin::BigInt;
@@ -77,6 +81,14 @@ Data raw(const orrin::Bytes& b)
     return toData(b);
 }
 
+// The same number, one byte longer.
+Data zeroInFront(const Data& value)
+{
+    Data out(value.size() + 1, 0x00);
+    std::copy(value.begin(), value.end(), out.begin() + 1);
+    return out;
+}
+
 #define REQUIRE_OPENSSL_KEY()                                                                                          \
     if (!Openssl::available())                                                                                         \
         MISSING_PREREQUISITE() << "no openssl command";                                                                \
@@ -86,10 +98,13 @@ Data raw(const orrin::Bytes& b)
 } // namespace
 
 // The raw exponentiations against openssl's raw RSA (no padding), for
-// inputs below n, shorter than k and of n or more.
+// inputs below n and shorter than k. The public operation reduces an input
+// of n or more; the private one refuses it, and any input longer than k
+// bytes, with its one failure.
 TEST(RsaUtil, RawOperationsMatchOpenssl)
 {
     REQUIRE_OPENSSL_KEY();
+    const orrin::Pkcs1RsaPrivateKey ours = privateKeyOf(key);
     const Data n = rsa_test::toData(key.n, key.k);
     for (int round = 0; round < 4; ++round) {
         Data x = randomData(key.k);
@@ -105,22 +120,22 @@ TEST(RsaUtil, RawOperationsMatchOpenssl)
         ASSERT_EQ(0, status);
 
         const Data shortX = round == 1 ? Data(x.begin() + 2, x.end()) : x;
-        EXPECT_EQ(hex(byPrivateKey),
-                  hex(raw(RsaUtil::applyPrivateKeyCrt(view(shortX), key.n, key.p, key.q, key.dP, key.dQ, key.qInv))));
+        EXPECT_EQ(hex(byPrivateKey), hex(raw(RsaUtil::applyPrivateKeyCrt(view(shortX), ours))));
         EXPECT_EQ(hex(byPublicKey), hex(raw(RsaUtil::applyPublicKey(view(shortX), key.e, key.n))));
 
-        // x + n, one byte longer than k when it overflows: the result of x.
+        // x + n, one byte longer than k when it overflows.
         orrin::BigIntCore sum = rsa_test::toBigInt(x).getCore();
         sum.add(key.n.getCore());
         const Data xPlusN = rsa_test::toData(BigInt(sum), sum.getByteLength(false));
-        EXPECT_EQ(hex(byPrivateKey),
-                  hex(raw(RsaUtil::applyPrivateKeyCrt(view(xPlusN), key.n, key.p, key.q, key.dP, key.dQ, key.qInv))));
         EXPECT_EQ(hex(byPublicKey), hex(raw(RsaUtil::applyPublicKey(view(xPlusN), key.e, key.n))));
+        for (const Data& refused : {xPlusN, zeroInFront(x), n})
+            test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING,
+                                      [&] { RsaUtil::applyPrivateKeyCrt(view(refused), ours); });
     }
     const orrin::Bytes zero = RsaUtil::applyPublicKey(orrin::cbytes(), key.e, key.n);
     EXPECT_EQ(std::string(2 * key.k, '0'), hex(zero));
-    EXPECT_TRUE(
-        RsaUtil::applyPrivateKeyCrt(view(Data(3, 1)), key.n, key.p, key.q, key.dP, key.dQ, key.qInv).isSecure());
+    EXPECT_EQ(hex(zero), hex(RsaUtil::applyPrivateKeyCrt(orrin::cbytes(), ours)));
+    EXPECT_TRUE(RsaUtil::applyPrivateKeyCrt(view(Data(3, 1)), ours).isSecure());
 }
 
 TEST(RsaUtil, EncryptionAcrossOpenssl)
@@ -171,14 +186,19 @@ TEST(RsaUtil, DecryptionFailsWithOneMessage)
     REQUIRE_OPENSSL_KEY();
     const orrin::Pkcs1RsaPrivateKey ours = privateKeyOf(key);
     const Data data = unhex("0123456789");
-    // Blocks we encrypt raw, so that the private key finds them as they are.
-    Data leadingType2 = {0x00, 0x02, 0x00};
-    leadingType2.insert(leadingType2.end(), data.begin(), data.end());
-    leadingType2.resize(key.k, 0xAB);
-    // The shortest run: 00 02 00 D filling all k bytes.
-    Data shortest = {0x00, 0x02, 0x00};
-    const Data filler = randomData(key.k - 3);
-    shortest.insert(shortest.end(), filler.begin(), filler.end());
+    // A type-2 block of k bytes: 00 02, `run` non-zero bytes, 00, the rest
+    // of the block filled with data.
+    const auto type2 = [&](uint32_t run) {
+        Data b = {0x00, 0x02};
+        b.insert(b.end(), run, 0x5A);
+        b.push_back(0x00);
+        const Data filler = randomData(key.k - uint32_t(b.size()));
+        b.insert(b.end(), filler.begin(), filler.end());
+        return b;
+    };
+    const Data shortest = type2(8);
+    Data withoutLeadingZero(shortest.begin() + 1, shortest.end());
+    withoutLeadingZero.push_back(0x77);
     Data noSeparator(key.k, 0x11);
     noSeparator[0] = 0x00;
     noSeparator[1] = 0x02;
@@ -186,35 +206,57 @@ TEST(RsaUtil, DecryptionFailsWithOneMessage)
     type1[0] = 0x00;
     type1[1] = 0x01;
     type1[40] = 0x00;
+    Data leadingType2 = {0x00, 0x02};
+    leadingType2.insert(leadingType2.end(), 8, 0x33);
+    leadingType2.push_back(0x00);
+    leadingType2.insert(leadingType2.end(), data.begin(), data.end());
+    leadingType2.resize(key.k, 0xAB);
+    // A sound OAEP block but for its first byte, which the RSA value still
+    // fits below n.
+    Data oaepY = toData(orrin::Pkcs1Util::createPaddingTypeOaep(key.k, view(data), orrin::cbytes()));
+    oaepY[0] = 0x01;
+
+    const auto sealed = [&](const Data& block) { return raw(RsaUtil::applyPublicKey(view(block), key.e, key.n)); };
+    const Data soundCiphertext = sealed(shortest);
+    const Data n = rsa_test::toData(key.n, key.k);
 
     const struct {
         const char* what;
-        Data block;
+        Data ciphertext;
         RsaUtil::PADDING padding;
         bool sound;
         Data data;
     } cases[] = {
-        {"00 02 00 then data", shortest, RsaUtil::PKCS1_V15, true, filler},
-        {"00 02 without a zero byte", noSeparator, RsaUtil::PKCS1_V15, false, {}},
-        {"type 1 block", type1, RsaUtil::PKCS1_V15, false, {}},
+        {"00 02, eight bytes of padding, 00, data", soundCiphertext, RsaUtil::PKCS1_V15, true,
+         Data(shortest.begin() + 11, shortest.end())},
+        {"00 02 00 then data", sealed(type2(0)), RsaUtil::PKCS1_V15, false, {}},
+        {"seven bytes of padding", sealed(type2(7)), RsaUtil::PKCS1_V15, false, {}},
+        {"02 without the leading 00", sealed(withoutLeadingZero), RsaUtil::PKCS1_V15, false, {}},
+        {"00 02 without a zero byte", sealed(noSeparator), RsaUtil::PKCS1_V15, false, {}},
+        {"type 1 block", sealed(type1), RsaUtil::PKCS1_V15, false, {}},
         {"random bytes as OAEP",
          [&] {
              Data b = randomData(key.k);
              b[0] = 0;
-             return b;
+             return sealed(b);
          }(),
          RsaUtil::OAEP,
          false,
          {}},
-        {"type 2 block as OAEP", leadingType2, RsaUtil::OAEP, false, {}},
+        {"type 2 block as OAEP", sealed(leadingType2), RsaUtil::OAEP, false, {}},
+        {"OAEP block whose Y is 01", sealed(oaepY), RsaUtil::OAEP, false, {}},
+        {"ciphertext n", n, RsaUtil::PKCS1_V15, false, {}},
+        {"ciphertext n without padding", n, RsaUtil::NONE, false, {}},
+        {"sound ciphertext of k + 1 bytes", zeroInFront(soundCiphertext), RsaUtil::PKCS1_V15, false, {}},
+        {"k + 1 bytes as OAEP", zeroInFront(soundCiphertext), RsaUtil::OAEP, false, {}},
     };
     for (const auto& c : cases) {
-        const Data ciphertext = raw(RsaUtil::applyPublicKey(view(c.block), key.e, key.n));
         if (c.sound) {
-            EXPECT_EQ(hex(c.data), hex(RsaUtil::decryptByPrivateKey(view(ciphertext), ours, c.padding))) << c.what;
+            EXPECT_EQ(hex(c.data), hex(RsaUtil::decryptByPrivateKey(view(c.ciphertext), ours, c.padding))) << c.what;
         } else {
+            SCOPED_TRACE(c.what);
             test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING,
-                                      [&] { RsaUtil::decryptByPrivateKey(view(ciphertext), ours, c.padding); });
+                                      [&] { RsaUtil::decryptByPrivateKey(view(c.ciphertext), ours, c.padding); });
         }
     }
 }
@@ -273,6 +315,16 @@ TEST(RsaUtil, SignaturesAcrossOpenssl)
     ASSERT_TRUE(other.ok());
     const Data otherKeySignature = other.pkeyutl("-sign -pkeyopt digest:sha256", digest, &status);
     ASSERT_EQ(0, status);
+    // One signature in 256 begins with a zero byte: the same value without
+    // it is a signature of k - 1 bytes.
+    Data shortDigest;
+    Data shortSignatureInK;
+    do {
+        shortDigest = sha256(randomData(16));
+        shortSignatureInK = raw(RsaUtil::sign(sha256Info(shortDigest), ours));
+    } while (shortSignatureInK[0] != 0);
+    const DigestInfoDer shortInfo = sha256Info(shortDigest);
+    const Data shortSignature(shortSignatureInK.begin() + 1, shortSignatureInK.end());
 
     const struct {
         const char* what;
@@ -287,6 +339,9 @@ TEST(RsaUtil, SignaturesAcrossOpenssl)
         {"a SHA-1 DigestInfo", DigestInfoDer(sha1Info), theirs, false},
         {"another key's signature", info, otherKeySignature, false},
         {"empty signature", info, {}, false},
+        {"a zero byte in front", info, zeroInFront(theirs), false},
+        {"without its leading zero byte", shortInfo, shortSignature, false},
+        {"the same value in k bytes", shortInfo, shortSignatureInK, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.valid, RsaUtil::verify(c.info, view(c.signature), key.e, key.n)) << c.what;
@@ -314,29 +369,63 @@ TEST(RsaUtil, BuildPrivateKeyFromPrimes)
     EXPECT_TRUE(built.getPrivateExponent().getCore().isSecure());
     EXPECT_TRUE(built.getExponent1().getCore().isSecure());
     EXPECT_TRUE(built.getCoefficient().getCore().isSecure());
-    int status = -1;
-    const std::string report = rsa_key_check::opensslCheck(built, &status);
-    EXPECT_EQ(0, status) << report;
-    EXPECT_NE(std::string::npos, report.find("RSA key ok")) << report;
+    const rsa_key_check::Verdict verdict = rsa_key_check::opensslCheck(built);
+    EXPECT_EQ(0, verdict.status) << verdict.report;
+    EXPECT_NE(std::string::npos, verdict.report.find("Key is valid")) << verdict.report;
 }
 
-TEST(RsaUtil, InconsistentPrivateKeyRaises)
+// A fault in one half of the CRT gives a value whose difference from the
+// right signature shares a prime with n: whatever part of the key is wrong,
+// nothing may come out but the one failure.
+TEST(RsaUtil, FaultyPrivateKeyGivesNoResult)
 {
     REQUIRE_OPENSSL_KEY();
-    Data x(key.k, 0xFF);
-    // n = p: the CRT result of a large x does not fit.
-    test_support::expectRaise(ErrorCode::INVALID_ARGUMENT, "Inconsistent RSA private key.", [&] {
-        RsaUtil::applyPrivateKeyCrt(view(x), key.p, key.p, key.q, key.dP, key.dQ, key.qInv);
-    });
+    const orrin::Pkcs1RsaPrivateKey sound = privateKeyOf(key);
+    const auto plusTwo = [](const BigInt& value) {
+        BigInt changed(value);
+        changed.getCore().add(2u);
+        return changed;
+    };
+    const struct {
+        const char* what;
+        void (orrin::Pkcs1RsaPrivateKey::*set)(const BigInt&);
+        BigInt value;
+    } faults[] = {
+        {"dP", &orrin::Pkcs1RsaPrivateKey::setExponent1, plusTwo(key.dP)},
+        {"dQ", &orrin::Pkcs1RsaPrivateKey::setExponent2, plusTwo(key.dQ)},
+        {"qInv", &orrin::Pkcs1RsaPrivateKey::setCoefficient, plusTwo(key.qInv)},
+        {"p", &orrin::Pkcs1RsaPrivateKey::setPrime1, plusTwo(key.p)},
+        {"e", &orrin::Pkcs1RsaPrivateKey::setPublicExponent, BigInt(3)},
+        {"n", &orrin::Pkcs1RsaPrivateKey::setModulus, plusTwo(key.n)},
+    };
+    const Data digest = sha256(randomData(10));
+    const DigestInfoDer info = sha256Info(digest);
+    const Data x(key.k / 2, 0xC3);
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        orrin::Pkcs1RsaPrivateKey faulty = sound;
+        (faulty.*fault.set)(fault.value);
+        test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING,
+                                  [&] { RsaUtil::applyPrivateKeyCrt(view(x), faulty); });
+        test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING, [&] { RsaUtil::sign(info, faulty); });
+    }
+    EXPECT_TRUE(key.verifiesSha256(digest, raw(RsaUtil::sign(info, sound))));
 }
 
+// Many keys, so that a rare unsound one (a composite taken for a prime, a
+// modulus one bit short) shows: 24 sizes from 512 to 1024 bits, odd ones
+// among them (whose primes have (bits - 1) / 2 bits), and two of 2048.
 TEST(RsaUtil, GeneratedKeyPairs)
 {
     REQUIRE_OPENSSL();
-    const orrin::Pkcs8RsaPrivateKey pair = RsaUtil::generateKeyPair(2048);
-    rsa_key_check::expectSound(pair.getPrivateKey(), 2048);
-    // An odd bit count gives primes of (bits - 1) / 2 bits.
-    rsa_key_check::expectSound(RsaUtil::generateKeyPair(1025).getPrivateKey(), 1024);
+    std::vector<uint32_t> sizes;
+    for (uint32_t i = 0; i < 24; ++i)
+        sizes.push_back(512 + i * 512 / 23);
+    sizes.insert(sizes.end(), {2048, 2048});
+    std::vector<orrin::Pkcs1RsaPrivateKey> keys;
+    for (uint32_t bits : sizes)
+        keys.push_back(RsaUtil::generateKeyPair(bits).getPrivateKey());
+    rsa_key_check::expectAllSound(keys, sizes);
 }
 
 // With e = 3 about half the primes have p - 1 divisible by e: none of those

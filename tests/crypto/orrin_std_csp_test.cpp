@@ -179,16 +179,27 @@ const SignatureService SIGNATURE_SERVICES[] = {
 
 TEST_F(StdCspRsa, SignerSignsAsOpensslVerifies)
 {
+    struct Row {
+        AlgId::ALG alg;
+        const char* digest; // openssl's name of the digest
+    };
+    const Row rows[] = {
+        {AlgId::MD5_WITH_RSA, "md5"},           {AlgId::SHA1_WITH_RSA, "sha1"},
+        {AlgId::SHA2_224_WITH_RSA, "sha224"},   {AlgId::SHA2_256_WITH_RSA, "sha256"},
+        {AlgId::SHA2_384_WITH_RSA, "sha384"},   {AlgId::SHA2_512_WITH_RSA, "sha512"},
+        {AlgId::OIW_SHA1_WITH_RSA, "sha1"},
+    };
     const Bytes message = text("the to-be-signed part of a certificate");
-    for (const Bytes& params : {Bytes(), text(std::string("\x05\x00", 2))}) {
-        SCOPED_TRACE(hex(params));
-        AccumulatorPtr signer = csp.getSigner(privateKey(), AlgId(AlgId::SHA1_WITH_RSA, params));
-        EXPECT_TRUE(opensslVerifies("sha1", message, signer->computeToBytes(message)));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(AlgId::getAlgName(row.alg));
+        AccumulatorPtr signer = csp.getSigner(privateKey(), AlgId(row.alg));
+        EXPECT_TRUE(opensslVerifies(row.digest, message, signer->computeToBytes(message)));
+        // Each request gets its own object.
+        EXPECT_NE(signer.peek(), csp.getSigner(privateKey(), AlgId(row.alg)).peek());
     }
-    AccumulatorPtr signer = csp.getSigner(privateKey(), AlgId(AlgId::SHA2_512_WITH_RSA));
-    EXPECT_TRUE(opensslVerifies("sha512", message, signer->computeToBytes(message)));
-    // Each request gets its own object.
-    EXPECT_NE(signer.peek(), csp.getSigner(privateKey(), AlgId(AlgId::SHA2_512_WITH_RSA)).peek());
+    // Absent and NULL parameters sign alike.
+    AccumulatorPtr signer = csp.getSigner(privateKey(), AlgId(AlgId::SHA1_WITH_RSA, text(std::string("\x05\x00", 2))));
+    EXPECT_TRUE(opensslVerifies("sha1", message, signer->computeToBytes(message)));
 }
 
 TEST_F(StdCspRsa, HashedSignerTakesTheMd5Sha1PairAndDigests)

@@ -1,0 +1,338 @@
+#include "orrin_montgomery_ifma.h"
+
+// The instructions exist on x86-64 only; elsewhere every pair takes the
+// general way.
+#if defined(__x86_64__)
+
+#include "orrin_montgomery_words.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace orrin {
+
+namespace {
+
+using u64 = uint64_t;
+using u128 = unsigned __int128;
+
+constexpr u64 MASK = (u64(1) << 52) - 1;
+constexpr uint32_t LANES = 8;
+constexpr uint32_t MAX_VECTORS = 5;
+static_assert(MontgomeryIfma::MAX_BITS == MAX_VECTORS * LANES * 52 - 2, "the largest modulus with 4m < R");
+constexpr uint32_t WINDOW = 5;
+constexpr uint32_t TABLE = 1u << WINDOW;
+
+#define ORRIN_IFMA __attribute__((target("avx512f,avx512ifma")))
+
+// The zeroing forms of the intrinsics throughout: the plain ones start from
+// an undefined register, which the compiler takes for an uninitialised read.
+ORRIN_IFMA inline u64 lowestLane(__m512i x)
+{
+    return static_cast<u64>(_mm_cvtsi128_si64(_mm512_maskz_extracti32x4_epi32(0xF, x, 0)));
+}
+
+// The lanes of low moved down by one, the lowest lane of high coming in on
+// top.
+ORRIN_IFMA inline __m512i shiftDown(__m512i high, __m512i low)
+{
+    return _mm512_maskz_alignr_epi64(0xFF, high, low, 1);
+}
+
+// One of the two sides: its modulus in limbs and -m^-1 mod 2^52.
+struct Side {
+    const u64* m;
+    u64 k0;
+};
+
+// out = a * b / R mod m, "almost": for a, b < 2m and 4m < R the result is
+// below 2m, in limbs of 52 bits. R = 2^(52 * n). Both sides at once.
+//
+// Each step adds b[i] times a, then the multiple y of m that clears the
+// lowest limb, and moves every limb down by one. The low halves of the
+// products land on the limbs of their operands, the high halves one limb up,
+// which after the move is the operands' own limb again. A lane stays below
+// 2^64 until the normalisation at the end: n steps add at most 4n values
+// below 2^52 to it.
+template <uint32_t V>
+ORRIN_IFMA void multiplyPair(u64* out1, const u64* a1, const u64* b1, const Side& s1, u64* out2, const u64* a2,
+                             const u64* b2, const Side& s2, uint32_t n)
+{
+    __m512i acc1[V], acc2[V], x1[V], x2[V], m1[V], m2[V];
+    for (uint32_t v = 0; v < V; ++v) {
+        acc1[v] = _mm512_setzero_si512();
+        acc2[v] = _mm512_setzero_si512();
+        x1[v] = _mm512_loadu_si512(a1 + LANES * v);
+        x2[v] = _mm512_loadu_si512(a2 + LANES * v);
+        m1[v] = _mm512_loadu_si512(s1.m + LANES * v);
+        m2[v] = _mm512_loadu_si512(s2.m + LANES * v);
+    }
+    const __m512i zero = _mm512_setzero_si512();
+    const u64 low1 = s1.m[0];
+    const u64 low2 = s2.m[0];
+    for (uint32_t i = 0; i < n; ++i) {
+        const __m512i bi1 = _mm512_set1_epi64(static_cast<long long>(b1[i]));
+        const __m512i bi2 = _mm512_set1_epi64(static_cast<long long>(b2[i]));
+        for (uint32_t v = 0; v < V; ++v) {
+            acc1[v] = _mm512_madd52lo_epu64(acc1[v], x1[v], bi1);
+            acc2[v] = _mm512_madd52lo_epu64(acc2[v], x2[v], bi2);
+        }
+        const u64 t1 = lowestLane(acc1[0]);
+        const u64 t2 = lowestLane(acc2[0]);
+        const u64 y1 = (t1 * s1.k0) & MASK;
+        const u64 y2 = (t2 * s2.k0) & MASK;
+        // The lowest limb becomes a multiple of 2^52: what passes on is its
+        // carry, computed here instead of read back from the vector.
+        const u64 carry1 = (t1 + ((low1 * y1) & MASK)) >> 52;
+        const u64 carry2 = (t2 + ((low2 * y2) & MASK)) >> 52;
+        const __m512i yv1 = _mm512_set1_epi64(static_cast<long long>(y1));
+        const __m512i yv2 = _mm512_set1_epi64(static_cast<long long>(y2));
+        for (uint32_t v = 0; v < V; ++v) {
+            acc1[v] = _mm512_madd52lo_epu64(acc1[v], m1[v], yv1);
+            acc2[v] = _mm512_madd52lo_epu64(acc2[v], m2[v], yv2);
+        }
+        for (uint32_t v = 0; v + 1 < V; ++v) {
+            acc1[v] = shiftDown(acc1[v + 1], acc1[v]);
+            acc2[v] = shiftDown(acc2[v + 1], acc2[v]);
+        }
+        acc1[V - 1] = shiftDown(zero, acc1[V - 1]);
+        acc2[V - 1] = shiftDown(zero, acc2[V - 1]);
+        acc1[0] = _mm512_add_epi64(acc1[0], _mm512_maskz_set1_epi64(1, static_cast<long long>(carry1)));
+        acc2[0] = _mm512_add_epi64(acc2[0], _mm512_maskz_set1_epi64(1, static_cast<long long>(carry2)));
+        for (uint32_t v = 0; v < V; ++v) {
+            acc1[v] = _mm512_madd52hi_epu64(acc1[v], x1[v], bi1);
+            acc2[v] = _mm512_madd52hi_epu64(acc2[v], x2[v], bi2);
+            acc1[v] = _mm512_madd52hi_epu64(acc1[v], m1[v], yv1);
+            acc2[v] = _mm512_madd52hi_epu64(acc2[v], m2[v], yv2);
+        }
+    }
+    // Back to limbs of 52 bits; the result is below R, so no carry is left.
+    for (uint32_t v = 0; v < V; ++v) {
+        _mm512_storeu_si512(out1 + LANES * v, acc1[v]);
+        _mm512_storeu_si512(out2 + LANES * v, acc2[v]);
+    }
+    u64 carry1 = 0;
+    u64 carry2 = 0;
+    for (uint32_t j = 0; j < n; ++j) {
+        const u64 sum1 = out1[j] + carry1;
+        const u64 sum2 = out2[j] + carry2;
+        out1[j] = sum1 & MASK;
+        out2[j] = sum2 & MASK;
+        carry1 = sum1 >> 52;
+        carry2 = sum2 >> 52;
+    }
+}
+
+// Copies table entry `index` (of TABLE entries of V vectors) into out,
+// reading every entry: the memory touched is the same for every index.
+template <uint32_t V>
+ORRIN_IFMA void gather(u64* out, const u64* table, uint32_t index)
+{
+    __m512i picked[V];
+    for (uint32_t v = 0; v < V; ++v)
+        picked[v] = _mm512_setzero_si512();
+    const __m512i wanted = _mm512_set1_epi64(index);
+    for (uint32_t k = 0; k < TABLE; ++k) {
+        const __mmask8 hit = _mm512_cmpeq_epi64_mask(_mm512_set1_epi64(k), wanted);
+        for (uint32_t v = 0; v < V; ++v)
+            picked[v] = _mm512_mask_loadu_epi64(picked[v], hit, table + (size_t(k) * V + v) * LANES);
+    }
+    for (uint32_t v = 0; v < V; ++v)
+        _mm512_storeu_si512(out + LANES * v, picked[v]);
+}
+
+// The 52 bits of x from bit `pos` on.
+u64 limbAt(const BigIntCore& x, uint32_t pos)
+{
+    const uint32_t word = pos / 32;
+    const uint32_t shift = pos % 32;
+    u64 value = u64(x.getMagnitudeWord(word)) | u64(x.getMagnitudeWord(word + 1)) << 32;
+    if (shift != 0)
+        value = (value >> shift) | u64(x.getMagnitudeWord(word + 2)) << (64 - shift);
+    return value & MASK;
+}
+
+void toLimbs(u64* out, const BigIntCore& x, uint32_t count)
+{
+    for (uint32_t j = 0; j < count; ++j)
+        out[j] = limbAt(x, 52 * j);
+}
+
+// The value of n limbs, through a wiped byte buffer.
+BigIntCore fromLimbs(const u64* limbs, uint32_t n, bool secure)
+{
+    const uint32_t bytes = (52 * n + 7) / 8;
+    MontgomeryWords buffer((bytes + 7) / 8);
+    uint8_t* be = reinterpret_cast<uint8_t*>(buffer.get());
+    u128 pending = 0;
+    uint32_t bits = 0;
+    uint32_t written = 0;
+    for (uint32_t j = 0; j < n; ++j) {
+        pending |= u128(limbs[j]) << bits;
+        bits += 52;
+        while (bits >= 8) {
+            be[bytes - 1 - written++] = uint8_t(pending);
+            pending >>= 8;
+            bits -= 8;
+        }
+    }
+    if (bits != 0)
+        be[bytes - 1 - written] = uint8_t(pending);
+    BigIntCore value;
+    value.setSecure(secure);
+    value.setUnsignedBeBytes(be, bytes);
+    return value;
+}
+
+// -m^-1 mod 2^52 by Newton iteration on 64 bits.
+u64 negativeInverse(u64 m0)
+{
+    u64 x = (2 - m0 * m0) * m0;
+    for (int i = 0; i < 5; ++i)
+        x *= 2 - m0 * x;
+    return (u64(0) - x) & MASK;
+}
+
+// x * R mod m in limbs, for x already below m.
+void toMontgomery(u64* out, const BigIntCore& x, const BigIntCore& m, uint32_t n)
+{
+    BigIntCore shifted(x);
+    shifted.setSecure(true);
+    shifted.shiftLeft(u64(52) * n);
+    const BigIntCore reduced = shifted.mod(m);
+    toLimbs(out, reduced, n);
+}
+
+// The window of e ending below bit `top` (bits top - width .. top - 1).
+uint32_t windowAt(const BigIntCore& e, uint32_t top, uint32_t width)
+{
+    uint32_t value = 0;
+    for (uint32_t b = top; b-- > top - width;)
+        value = (value << 1) | (e.testBit(b) ? 1u : 0u);
+    return value;
+}
+
+template <uint32_t V>
+void powerPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const BigIntCore& m1, BigIntCore& r2,
+               const BigIntCore& x2, const BigIntCore& e2, const BigIntCore& m2, uint32_t n, bool secure)
+{
+    const size_t size = size_t(V) * LANES;
+    // Per side: modulus, table, accumulator, scratch, the base.
+    MontgomeryWords modulus1(size), modulus2(size);
+    MontgomeryWords table1(size * TABLE), table2(size * TABLE);
+    MontgomeryWords acc1(size), acc2(size), pick1(size), pick2(size);
+    toLimbs(modulus1.get(), m1, n);
+    toLimbs(modulus2.get(), m2, n);
+    const Side s1{modulus1.get(), negativeInverse(modulus1.get()[0])};
+    const Side s2{modulus2.get(), negativeInverse(modulus2.get()[0])};
+
+    // table[k] = x^k in Montgomery form; table[0] = R mod m.
+    toMontgomery(table1.get(), BigIntCore(1), m1, n);
+    toMontgomery(table2.get(), BigIntCore(1), m2, n);
+    toMontgomery(table1 + size, x1, m1, n);
+    toMontgomery(table2 + size, x2, m2, n);
+    for (uint32_t k = 2; k < TABLE; ++k)
+        multiplyPair<V>(table1 + size * k, table1 + size * (k - 1), table1 + size, s1, table2 + size * k,
+                        table2 + size * (k - 1), table2 + size, s2, n);
+
+    const uint32_t bits = uint32_t(std::max(e1.bitLength(), e2.bitLength()));
+    uint32_t top = bits;
+    uint32_t width = bits % WINDOW == 0 ? WINDOW : bits % WINDOW;
+    gather<V>(acc1.get(), table1.get(), windowAt(e1, top, width));
+    gather<V>(acc2.get(), table2.get(), windowAt(e2, top, width));
+    top -= width;
+    while (top > 0) {
+        for (uint32_t s = 0; s < WINDOW; ++s)
+            multiplyPair<V>(acc1.get(), acc1.get(), acc1.get(), s1, acc2.get(), acc2.get(), acc2.get(), s2, n);
+        gather<V>(pick1.get(), table1.get(), windowAt(e1, top, WINDOW));
+        gather<V>(pick2.get(), table2.get(), windowAt(e2, top, WINDOW));
+        multiplyPair<V>(acc1.get(), acc1.get(), pick1.get(), s1, acc2.get(), acc2.get(), pick2.get(), s2, n);
+        top -= WINDOW;
+    }
+    // Out of Montgomery form: a product with 1 gives a value from 0 to m.
+    std::memset(pick1.get(), 0, size * sizeof(u64));
+    std::memset(pick2.get(), 0, size * sizeof(u64));
+    pick1.get()[0] = 1;
+    pick2.get()[0] = 1;
+    multiplyPair<V>(acc1.get(), acc1.get(), pick1.get(), s1, acc2.get(), acc2.get(), pick2.get(), s2, n);
+    BigIntCore out1 = fromLimbs(acc1.get(), n, secure);
+    BigIntCore out2 = fromLimbs(acc2.get(), n, secure);
+    if (out1.compare(m1) >= 0)
+        out1.subtract(m1);
+    if (out2.compare(m2) >= 0)
+        out2.subtract(m2);
+    // Only now, so that a result may be one of the operands.
+    r1.swap(out1);
+    r2.swap(out2);
+    r1.setSecure(secure);
+    r2.setSecure(secure);
+}
+
+// Limbs needed for m with 4m < R.
+uint32_t limbsFor(const BigIntCore& m)
+{
+    return uint32_t((m.bitLength() + 2 + 51) / 52);
+}
+
+bool fits(const BigIntCore& m)
+{
+    return !m.isNegative() && m.isOdd() && m.compare(3) >= 0 && m.bitLength() <= MontgomeryIfma::MAX_BITS;
+}
+
+// The base reduced below m, secure.
+BigIntCore reducedBase(const BigIntCore& x, const BigIntCore& m)
+{
+    BigIntCore base = x.compareMagnitude(m) >= 0 ? x.mod(m) : x;
+    base.setSecure(true);
+    return base;
+}
+
+} // namespace
+
+bool MontgomeryIfma::available() noexcept
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+    return has;
+}
+
+bool MontgomeryIfma::modExpPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const BigIntCore& m1,
+                                BigIntCore& r2, const BigIntCore& x2, const BigIntCore& e2, const BigIntCore& m2,
+                                bool secure)
+{
+    if (!available() || !fits(m1) || !fits(m2) || x1.isNegative() || x2.isNegative() || e1.isNegative() ||
+        e2.isNegative())
+        return false;
+    const uint32_t n = limbsFor(m1);
+    if (limbsFor(m2) != n)
+        return false;
+    const BigIntCore base1 = reducedBase(x1, m1);
+    const BigIntCore base2 = reducedBase(x2, m2);
+    using Power = void (*)(BigIntCore&, const BigIntCore&, const BigIntCore&, const BigIntCore&, BigIntCore&,
+                           const BigIntCore&, const BigIntCore&, const BigIntCore&, uint32_t, bool);
+    static const Power POWERS[MAX_VECTORS] = {powerPair<1>, powerPair<2>, powerPair<3>, powerPair<4>, powerPair<5>};
+    POWERS[(n + LANES - 1) / LANES - 1](r1, base1, e1, m1, r2, base2, e2, m2, n, secure);
+    return true;
+}
+
+} // namespace orrin
+
+#else
+
+namespace orrin {
+
+bool MontgomeryIfma::available() noexcept
+{
+    return false;
+}
+
+bool MontgomeryIfma::modExpPair(BigIntCore&, const BigIntCore&, const BigIntCore&, const BigIntCore&, BigIntCore&,
+                                const BigIntCore&, const BigIntCore&, const BigIntCore&, bool)
+{
+    return false;
+}
+
+} // namespace orrin
+
+#endif

@@ -1,0 +1,41 @@
+#ifndef ORRIN_MONTGOMERY_IFMA_H
+#define ORRIN_MONTGOMERY_IFMA_H
+
+#include "orrin_big_int_core.h"
+
+#include <cstdint>
+
+namespace orrin {
+
+// Two modular powers computed side by side with the AVX-512 IFMA
+// instructions (52-bit multiply-adds on eight lanes at once), as the two
+// halves of an RSA private-key operation need them. Each Montgomery product
+// waits on its own lowest limb once per step; running two independent
+// products in one loop lets each fill the other's waits.
+//
+// The numbers are held in 52-bit limbs, eight to a vector; a modulus of up
+// to MAX_BITS bits fits. The exponents are read in fixed windows and the
+// table entries are picked by masked loads over the whole table, so that
+// neither the order of the products nor the memory touched depends on the
+// exponents' bits. Every work array is wiped before it is freed.
+class MontgomeryIfma {
+public:
+    static constexpr uint32_t MAX_BITS = 5 * 8 * 52 - 2;
+
+    // True when the processor (and the system, which must save the vector
+    // registers) offers AVX-512 IFMA.
+    static bool available() noexcept;
+
+    // r1 = x1^e1 mod m1 and r2 = x2^e2 mod m2 (secure values when
+    // `secure`). False, with nothing computed, when the instructions are
+    // missing, a modulus is even, below 3 or above MAX_BITS bits, the two
+    // moduli need different numbers of limbs, or a base or an exponent is
+    // negative; the caller then takes the general way.
+    static bool modExpPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const BigIntCore& m1,
+                           BigIntCore& r2, const BigIntCore& x2, const BigIntCore& e2, const BigIntCore& m2,
+                           bool secure);
+};
+
+} // namespace orrin
+
+#endif
