@@ -14,7 +14,9 @@ namespace {
 
 struct BlockHeader {
     std::atomic<int32_t> refcount;
-    uint32_t flags;
+    // Holders of a shared block (copies of one number in several threads)
+    // may mark it at the same time.
+    std::atomic<uint32_t> flags;
     uint32_t size;
     uint8_t padding[20];
 };
@@ -52,7 +54,7 @@ uint32_t* BigIntBlock::allocate(uint32_t words, uint32_t& grantedWords, bool wip
         outOfMemory();
     BlockHeader* header = new (memory) BlockHeader;
     header->refcount.store(1, std::memory_order_relaxed);
-    header->flags = wipe ? WIPE : 0;
+    header->flags.store(wipe ? WIPE : 0, std::memory_order_relaxed);
     header->size = static_cast<uint32_t>(bytes);
     grantedWords = static_cast<uint32_t>(bytes / 4);
     return payloadOf(header);
@@ -61,7 +63,7 @@ uint32_t* BigIntBlock::allocate(uint32_t words, uint32_t& grantedWords, bool wip
 uint32_t* BigIntBlock::reallocate(uint32_t* payload, uint32_t words, uint32_t& grantedWords)
 {
     BlockHeader* old = headerOf(payload);
-    bool wipe = (old->flags & WIPE) != 0;
+    bool wipe = (old->flags.load(std::memory_order_relaxed) & WIPE) != 0;
     // realloc could move a secret and leave the old copy behind unwiped, so
     // the payload is always copied into a fresh block and the old one released.
     uint32_t* grown = allocate(words, grantedWords, wipe);
@@ -77,7 +79,7 @@ void BigIntBlock::release(uint32_t* payload) noexcept
     BlockHeader* header = headerOf(payload);
     if (header->refcount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    if (header->flags & WIPE)
+    if (header->flags.load(std::memory_order_relaxed) & WIPE)
         explicit_bzero(payload, header->size);
     header->~BlockHeader();
     std::free(header);
@@ -98,15 +100,17 @@ void BigIntBlock::setSecure(uint32_t* payload, bool secure) noexcept
 {
     if (payload == nullptr)
         return;
+    BlockHeader* header = headerOf(payload);
     if (secure)
-        headerOf(payload)->flags |= WIPE;
-    else
-        headerOf(payload)->flags &= ~WIPE;
+        header->flags.fetch_or(WIPE, std::memory_order_relaxed);
+    else if (header->refcount.load(std::memory_order_acquire) == 1)
+        // A shared block stays wiped: another holder may keep a secret in it.
+        header->flags.fetch_and(~WIPE, std::memory_order_relaxed);
 }
 
 bool BigIntBlock::isSecure(const uint32_t* payload) noexcept
 {
-    return payload != nullptr && (headerOf(payload)->flags & WIPE) != 0;
+    return payload != nullptr && (headerOf(payload)->flags.load(std::memory_order_relaxed) & WIPE) != 0;
 }
 
 } // namespace orrin

@@ -25,6 +25,9 @@ public:
     static void release(uint32_t* payload) noexcept;
     static void addRef(uint32_t* payload) noexcept;
     static int32_t getRefCount(const uint32_t* payload) noexcept;
+    // Marks the block to be wiped when it is freed, or unmarks it; a block
+    // that several holders share is never unmarked, as another holder may
+    // keep a secret in it. Holders in several threads may mark at once.
     static void setSecure(uint32_t* payload, bool secure) noexcept;
     static bool isSecure(const uint32_t* payload) noexcept;
 };

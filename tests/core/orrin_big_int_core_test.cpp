@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -384,6 +385,35 @@ TEST(BigIntCore, SecureValuesWipeTheirWords)
     EXPECT_TRUE(BigIntCore(5).modExp(big, m).isSecure());
     EXPECT_TRUE(big.modInverse(m).isSecure());
     EXPECT_TRUE(BigIntCore(5).modExp(BigIntCore(3), m).isSecure() == false);
+}
+
+// Copies share their block; an operation that marks its working copy must
+// not unmark a secret held by another copy, and copies in several threads
+// mark the one block without a data race (the thread-sanitizer run checks).
+TEST(BigIntCore, SharedBlocksStayWipedAndTakeMarksFromThreads)
+{
+    BigIntCore secret(1);
+    secret.shiftLeft(3000);
+    secret.setSecure(true);
+    BigIntCore copy(secret);
+    ASSERT_EQ(copy.getWords(), secret.getWords());
+    copy.setSecure(false);
+    EXPECT_TRUE(orrin::BigIntBlock::isSecure(secret.getWords()));
+
+    BigIntCore plain(1);
+    plain.shiftLeft(3000);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&plain] {
+            for (int round = 0; round < 200; ++round) {
+                BigIntCore mine(plain);
+                mine.setSecure(true);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(orrin::BigIntBlock::isSecure(plain.getWords()));
+    EXPECT_EQ(orrin::BigIntBlock::getRefCount(plain.getWords()), 1);
 }
 
 } // namespace
