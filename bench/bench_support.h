@@ -32,24 +32,43 @@ void reportRatio(benchmark::State& state, const char* counter, A ours, B referen
     state.counters[counter] = static_cast<double>(oursTime.count()) / static_cast<double>(referenceTime.count());
 }
 
-// Keeps each run's bytes-per-second by name and, at the end, prints ours
-// ("orrin/<name>/<size>", and "orrin-portable/..." when present) over the
-// reference's ("openssl/<name>/<size>") for every name and size.
-class ThroughputRatioReporter : public benchmark::ConsoleReporter {
+// Keeps one counter of every run, by the run's name, for the summary a
+// benchmark prints at its end.
+class CounterReporter : public benchmark::ConsoleReporter {
 public:
-    ThroughputRatioReporter(std::vector<std::string> names, std::vector<size_t> sizes, const char* label, int width)
-        : names(std::move(names)), sizes(std::move(sizes)), label(label), width(width)
-    {
-    }
+    explicit CounterReporter(std::string counter) : counter(std::move(counter)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
+            const auto it = run.counters.find(counter);
             if (!run.error_occurred && it != run.counters.end())
-                throughput[run.benchmark_name()] = it->second.value;
+                values[run.benchmark_name()] = it->second.value;
         }
+    }
+
+    // The counter of the run of that name; 0 when there was none.
+    double value(const std::string& name) const
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? 0 : it->second;
+    }
+
+private:
+    std::string counter;
+    std::map<std::string, double> values;
+};
+
+// Keeps each run's bytes-per-second by name and, at the end, prints ours
+// ("orrin/<name>/<size>", and "orrin-portable/..." when present) over the
+// reference's ("openssl/<name>/<size>") for every name and size.
+class ThroughputRatioReporter : public CounterReporter {
+public:
+    ThroughputRatioReporter(std::vector<std::string> names, std::vector<size_t> sizes, const char* label, int width)
+        : CounterReporter("bytes_per_second"), names(std::move(names)), sizes(std::move(sizes)), label(label),
+          width(width)
+    {
     }
 
     void Finalize() override
@@ -74,17 +93,10 @@ public:
     }
 
 private:
-    double value(const std::string& name) const
-    {
-        const auto it = throughput.find(name);
-        return it == throughput.end() ? 0 : it->second;
-    }
-
     std::vector<std::string> names;
     std::vector<size_t> sizes;
     const char* label;
     int width;
-    std::map<std::string, double> throughput;
 };
 
 } // namespace bench_support

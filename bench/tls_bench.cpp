@@ -16,6 +16,8 @@
 // takes to make (RSA-2048 key generation and the self-signed certificate),
 // which is what a run of a single TLS conversation costs beyond that
 // conversation.
+#include "bench_support.h"
+
 #include "orrin_bytes_ostream.h"
 #include "orrin_inet_addr_port.h"
 #include "orrin_intell_pki_entity.h"
@@ -35,7 +37,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,28 +178,6 @@ void EngineKeyNewContext(benchmark::State& state)
 }
 BENCHMARK(EngineKeyNewContext)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Keeps the conversation rate of every run.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("conversations/s");
-            if (!run.error_occurred && it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-    }
-    double rate(const std::string& name) const
-    {
-        const auto it = rates.find(name);
-        return it == rates.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> rates;
-};
-
 // Writes the credential's certificate and key as PEM files for python (the
 // key file readable by its owner only) and removes them again.
 struct PemFiles {
@@ -333,13 +312,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RateReporter reporter;
+    bench_support::CounterReporter reporter("conversations/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double engine = reporter.rate("EngineKey/min_time:2.000/real_time");
-    const double native = reporter.rate("NativeKey/min_time:2.000/real_time");
-    const double newContext = reporter.rate("EngineKeyNewContext/min_time:2.000/real_time");
+    const double engine = reporter.value("EngineKey/min_time:2.000/real_time");
+    const double native = reporter.value("NativeKey/min_time:2.000/real_time");
+    const double newContext = reporter.value("EngineKeyNewContext/min_time:2.000/real_time");
     std::printf("\ncredential (RSA-2048 key pair and self-signed certificate): %.3f s, once per run\n",
                 Credential::shared().seconds);
     if (engine > 0)
