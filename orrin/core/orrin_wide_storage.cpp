@@ -13,8 +13,10 @@ namespace {
 constexpr uint32_t UNIT = 4;
 // Larger requests could not be described by the 32-bit byte sizes of a block.
 constexpr uint64_t MAX_UNITS = (UINT32_MAX - 2048) / UNIT;
-// Rounded requests up to this many units are allocated as they are.
-constexpr uint64_t SMALL_UNITS = 768;
+// Requests up to this many units (4 KB) are allocated as they are; larger
+// ones are rounded to whole kilobytes, which costs them little and lets the
+// allocator reuse and resize them in place.
+constexpr uint64_t SMALL_UNITS = 1024;
 
 [[noreturn]] void throwNoMemory() { throw noresource_exception("", ErrorCode::OUT_OF_MEMORY); }
 
@@ -23,10 +25,9 @@ Unit* allocUnits(uint64_t units, uint32_t* granted)
 {
     if (units > MAX_UNITS)
         throwNoMemory();
-    uint64_t rounded = (units + 255) & ~uint64_t(255);
-    if (rounded <= SMALL_UNITS) {
-        *granted = static_cast<uint32_t>(rounded);
-        return static_cast<Unit*>(MemoryUtil::xallocBlock(static_cast<uint32_t>(rounded * UNIT)));
+    if (units <= SMALL_UNITS) {
+        *granted = static_cast<uint32_t>(units);
+        return static_cast<Unit*>(MemoryUtil::xallocBlock(static_cast<uint32_t>(units * UNIT)));
     }
     uint32_t bytes;
     void* block = MemoryUtil::xallocBlockAligned(static_cast<uint32_t>(units * UNIT), &bytes, 10);
@@ -35,41 +36,36 @@ Unit* allocUnits(uint64_t units, uint32_t* granted)
 }
 
 template <typename Unit>
-Unit* reallocUnits(Unit* block, uint64_t units, uint32_t* granted)
+Unit* reallocUnits(Unit* block, uint64_t units)
 {
     if (units > MAX_UNITS)
         throwNoMemory();
-    uint64_t rounded = (units + 255) & ~uint64_t(255);
-    if (rounded <= SMALL_UNITS) {
-        *granted = static_cast<uint32_t>(rounded);
-        return static_cast<Unit*>(MemoryUtil::xreallocBlock(block, static_cast<uint32_t>(rounded * UNIT)));
-    }
+    if (units <= SMALL_UNITS)
+        return static_cast<Unit*>(MemoryUtil::xreallocBlock(block, static_cast<uint32_t>(units * UNIT)));
     uint32_t bytes;
-    void* moved = MemoryUtil::xreallocBlockAligned(block, static_cast<uint32_t>(units * UNIT), &bytes, 10);
-    *granted = bytes / UNIT;
-    return static_cast<Unit*>(moved);
+    return static_cast<Unit*>(MemoryUtil::xreallocBlockAligned(block, static_cast<uint32_t>(units * UNIT), &bytes, 10));
 }
 
 } // namespace
 
 template <typename Unit>
-WideStorage<Unit>::WideStorage() noexcept : flags(0)
+WideStorage<Unit>::WideStorage() noexcept : length(0), flags(0)
 {
     static_assert(sizeof(Unit) == UNIT, "wide strings hold 4-byte units");
-    toInline();
+    inlineBuffer[0] = 0;
 }
 
 template <typename Unit>
-WideStorage<Unit>::WideStorage(const WideStorage& o) noexcept : flags(0)
+WideStorage<Unit>::WideStorage(const WideStorage& o) noexcept : length(0), flags(0)
 {
-    toInline();
+    inlineBuffer[0] = 0;
     assignShared(o);
 }
 
 template <typename Unit>
-WideStorage<Unit>::WideStorage(WideStorage&& o) noexcept : flags(0)
+WideStorage<Unit>::WideStorage(WideStorage&& o) noexcept : length(0), flags(0)
 {
-    toInline();
+    inlineBuffer[0] = 0;
     assignMoved(o);
 }
 
@@ -82,10 +78,8 @@ WideStorage<Unit>::~WideStorage()
 template <typename Unit>
 void WideStorage<Unit>::toInline() noexcept
 {
-    block = inlineBuffer;
-    data = inlineBuffer;
+    flags &= ~FLAG_BLOCK;
     length = 0;
-    capacity = INLINE_CAPACITY;
     inlineBuffer[0] = 0;
 }
 
@@ -96,50 +90,49 @@ bool WideStorage<Unit>::isShared() const noexcept
 }
 
 template <typename Unit>
+uint32_t WideStorage<Unit>::capacity() const noexcept
+{
+    // The block's last unit holds the terminating 0.
+    return isInline() ? INLINE_CAPACITY : MemoryUtil::getBlockSize(block) / UNIT - 1;
+}
+
+template <typename Unit>
 void WideStorage<Unit>::prepare(uint32_t required, uint32_t keep)
 {
     bool secure = (flags & FLAG_SECURE) != 0;
     uint32_t granted;
     if (!isShared()) {
-        if (capacity >= required) {
+        if (capacity() >= required) {
             // Enough room already.
         } else if (isInline()) {
-            Unit* fresh = allocUnits<Unit>(uint64_t(required) + HEADROOM + 1, &granted);
+            Unit* fresh = allocUnits<Unit>(uint64_t(required) + 1, &granted);
             if (secure)
                 MemoryUtil::setBlockSecure(fresh);
-            std::memcpy(fresh + HEADROOM, data, size_t(keep) * UNIT);
+            std::memcpy(fresh, inlineBuffer, size_t(keep) * UNIT);
+            // The block pointer takes the place of the inline units.
             if (secure)
                 explicit_bzero(inlineBuffer, sizeof(inlineBuffer));
             block = fresh;
-            data = fresh + HEADROOM;
-            capacity = granted - HEADROOM - 1;
+            flags |= FLAG_BLOCK;
         } else {
-            uint32_t head = headroom();
-            uint32_t room = head > HEADROOM ? head : HEADROOM;
-            Unit* moved = reallocUnits<Unit>(block, uint64_t(required) + room + 1, &granted);
-            block = moved;
-            data = moved + head;
-            capacity = granted - room - 1;
+            block = reallocUnits<Unit>(block, uint64_t(required) + 1);
         }
     } else {
         uint32_t size = required > keep ? required : keep;
         Unit* shared = block;
         if (size <= INLINE_CAPACITY) {
-            std::memcpy(inlineBuffer, data, size_t(keep) * UNIT);
-            block = inlineBuffer;
-            data = inlineBuffer;
-            capacity = INLINE_CAPACITY;
+            // Overwrites the block pointer, kept in `shared`.
+            std::memcpy(inlineBuffer, shared, size_t(keep) * UNIT);
+            flags &= ~FLAG_BLOCK;
         } else {
-            Unit* fresh = allocUnits<Unit>(uint64_t(size) + HEADROOM + 1, &granted);
+            Unit* fresh = allocUnits<Unit>(uint64_t(size) + 1, &granted);
             if (secure)
                 MemoryUtil::setBlockSecure(fresh);
-            std::memcpy(fresh + HEADROOM, data, size_t(keep) * UNIT);
+            std::memcpy(fresh, shared, size_t(keep) * UNIT);
             block = fresh;
-            data = fresh + HEADROOM;
-            capacity = granted - HEADROOM - 1;
         }
         length = keep;
-        data[keep] = 0;
+        data()[keep] = 0;
         MemoryUtil::releaseBlock(shared);
     }
     flags &= ~FLAG_NULL;
@@ -164,7 +157,7 @@ void WideStorage<Unit>::clear() noexcept
         return;
     }
     length = 0;
-    data[0] = 0;
+    data()[0] = 0;
 }
 
 template <typename Unit>
@@ -175,18 +168,19 @@ void WideStorage<Unit>::assignUnits(const Unit* p, uint32_t n)
         flags &= ~FLAG_NULL;
         return;
     }
-    if (p >= data && p <= data + length) {
+    const Unit* own = data();
+    if (p >= own && p <= own + length) {
         // Our own content: it stays where it is unless the block is shared,
         // and then prepare keeps it at the front of the copy.
-        uint32_t offset = static_cast<uint32_t>(p - data);
+        uint32_t offset = static_cast<uint32_t>(p - own);
         prepare(offset + n, length);
-        std::memmove(data, data + offset, size_t(n) * UNIT);
+        std::memmove(data(), data() + offset, size_t(n) * UNIT);
     } else {
         prepare(n, 0);
-        std::memcpy(data, p, size_t(n) * UNIT);
+        std::memcpy(data(), p, size_t(n) * UNIT);
     }
     length = n;
-    data[n] = 0;
+    data()[n] = 0;
 }
 
 template <typename Unit>
@@ -196,15 +190,12 @@ void WideStorage<Unit>::assignShared(const WideStorage& o) noexcept
         return;
     release();
     if (o.isInline()) {
-        std::memcpy(inlineBuffer, o.data, (size_t(o.length) + 1) * UNIT);
-        length = o.length;
+        std::memcpy(inlineBuffer, o.inlineBuffer, (size_t(o.length) + 1) * UNIT);
     } else {
         MemoryUtil::addRefBlock(o.block);
         block = o.block;
-        data = o.data;
-        length = o.length;
-        capacity = o.capacity;
     }
+    length = o.length;
     flags = o.flags;
 }
 
@@ -215,25 +206,25 @@ void WideStorage<Unit>::assignMoved(WideStorage& o) noexcept
         return;
     release();
     if (o.isInline()) {
-        std::memcpy(inlineBuffer, o.data, (size_t(o.length) + 1) * UNIT);
+        std::memcpy(inlineBuffer, o.inlineBuffer, (size_t(o.length) + 1) * UNIT);
         length = o.length;
+        flags = o.flags;
         o.release();
     } else {
         block = o.block;
-        data = o.data;
         length = o.length;
-        capacity = o.capacity;
+        flags = o.flags;
         o.toInline();
     }
-    flags = o.flags;
     o.flags = 0;
 }
 
 template <typename Unit>
 void WideStorage<Unit>::prepareGrowth(uint32_t required, uint32_t keep)
 {
-    if (required > capacity)
-        required = BlockStorage::grownCapacity(capacity, required, MAX_UNITS - HEADROOM - 1);
+    uint32_t room = capacity();
+    if (required > room)
+        required = BlockStorage::grownCapacity(room, required, MAX_UNITS - 1);
     prepare(required, keep);
 }
 
@@ -245,14 +236,16 @@ void WideStorage<Unit>::appendUnits(const Unit* p, uint32_t n)
     uint64_t total = uint64_t(length) + n;
     if (total > MAX_UNITS)
         throwNoMemory();
-    bool own = p >= data && p <= data + length;
-    uint32_t offset = own ? static_cast<uint32_t>(p - data) : 0;
+    const Unit* own = data();
+    bool inside = p >= own && p <= own + length;
+    uint32_t offset = inside ? static_cast<uint32_t>(p - own) : 0;
     prepareGrowth(static_cast<uint32_t>(total), length);
-    // Content units keep their offsets from data through prepare.
-    const Unit* source = own ? data + offset : p;
-    std::memmove(data + length, source, size_t(n) * UNIT);
+    // Content units keep their offsets from the start through prepare.
+    Unit* content = data();
+    const Unit* source = inside ? content + offset : p;
+    std::memmove(content + length, source, size_t(n) * UNIT);
     length = static_cast<uint32_t>(total);
-    data[length] = 0;
+    content[length] = 0;
 }
 
 template <typename Unit>
@@ -262,19 +255,19 @@ Unit* WideStorage<Unit>::prepareAppend(uint32_t n)
     if (total > MAX_UNITS)
         throwNoMemory();
     prepareGrowth(static_cast<uint32_t>(total), length);
-    return data + length;
+    return data() + length;
 }
 
 template <typename Unit>
 bool WideStorage<Unit>::fix(uint32_t n) noexcept
 {
     // Room in a block that others share is not ours to commit.
-    uint32_t room = isShared() ? 0 : capacity - length;
+    uint32_t room = isShared() ? 0 : capacity() - length;
     if (n > room)
         return false;
     flags &= ~FLAG_NULL;
     length += n;
-    data[length] = 0;
+    data()[length] = 0;
     return true;
 }
 

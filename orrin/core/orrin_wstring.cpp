@@ -80,7 +80,7 @@ void Wstring::fromUtf8n(const char* p, uint32_t n)
     // n bytes of UTF-8 never make more than n units: a unit of its own needs
     // at least one byte, a surrogate pair four.
     m.prepare(n, 0);
-    wchar_t* out = m.data;
+    wchar_t* out = m.data();
     const char* end = p + n;
     while (p < end) {
         uint32_t codePoint;
@@ -90,8 +90,8 @@ void Wstring::fromUtf8n(const char* p, uint32_t n)
         if (second != 0)
             *out++ = static_cast<wchar_t>(second);
     }
-    m.length = static_cast<uint32_t>(out - m.data);
-    m.data[m.length] = 0;
+    m.length = static_cast<uint32_t>(out - m.data());
+    m.data()[m.length] = 0;
 }
 
 void Wstring::fromUtf8n(const char* s)
@@ -109,7 +109,7 @@ String Wstring::toUtf8n() const
     // arithmetic on the whole text can overflow.
     uint8_t piece[256];
     uint32_t used = 0;
-    const wchar_t* units = m.data;
+    const wchar_t* units = m.data();
     const wchar_t* end = units + m.length;
     while (units < end) {
         uint32_t codePoint;
@@ -131,9 +131,11 @@ String Wstring::toUtf8n() const
 int Wstring::compare(const Wstring& o) const noexcept
 {
     uint32_t shorter = m.length < o.m.length ? m.length : o.m.length;
+    const wchar_t* mine = m.data();
+    const wchar_t* theirs = o.m.data();
     for (uint32_t i = 0; i < shorter; ++i) {
-        uint32_t a = static_cast<uint32_t>(m.data[i]);
-        uint32_t b = static_cast<uint32_t>(o.m.data[i]);
+        uint32_t a = static_cast<uint32_t>(mine[i]);
+        uint32_t b = static_cast<uint32_t>(theirs[i]);
         if (a != b)
             return a < b ? -1 : 1;
     }

@@ -8,22 +8,31 @@
 namespace orrin {
 
 // The storage of the strings of 4-byte units (Wstring, Xstring): the design
-// of BlockStorage in units instead of bytes. Up to 15 units inline, else a
-// shared memory block (MemoryUtil) that copies share and the first write
-// unshares, with 64 units of headroom in front of the content of a new
-// block. Block requests are rounded up to multiples of 256 units (1 KB)
-// while small, then so that header plus payload is a multiple of 1 KB.
+// of BlockStorage in units instead of bytes, without the headroom (these
+// strings never grow at the front). Up to 15 units inline, else a shared
+// memory block (MemoryUtil) that copies share and the first write unshares;
+// the content starts at the block's first unit and the block's recorded
+// size gives the capacity. The block pointer shares its bytes with the
+// inline units, so a value of many short strings (a parsed JSON document)
+// stays small.
+//
+// A size the caller asks for (prepare) is granted as asked: a short text
+// gets a block of its own length, not a fixed minimum. Appending grows
+// geometrically (prepareGrowth). Blocks beyond 4 KB are rounded so that
+// header plus payload is a multiple of 1 KB.
 //
 // Invariants: the unit after the content is 0; content in a block whose
 // count is above 1 is never written; a secure storage marks every block it
-// allocates for wiping. Instantiated for wchar_t and uint32_t units.
+// allocates for wiping and wipes its inline units when it leaves them.
+// Instantiated for wchar_t and uint32_t units.
 template <typename Unit>
 class WideStorage {
 public:
     static constexpr uint32_t INLINE_CAPACITY = 15;
-    static constexpr uint32_t HEADROOM = 64;
     static constexpr uint32_t FLAG_NULL = 0x1;
     static constexpr uint32_t FLAG_SECURE = 0x2;
+    // The content is in `block`, not in inlineBuffer.
+    static constexpr uint32_t FLAG_BLOCK = 0x4;
 
     WideStorage() noexcept;
     // Shares o's block or copies its inline units; takes its flags.
@@ -33,11 +42,15 @@ public:
     ~WideStorage();
     WideStorage& operator=(const WideStorage&) = delete;
 
-    bool isInline() const noexcept { return block == inlineBuffer; }
+    bool isInline() const noexcept { return (flags & FLAG_BLOCK) == 0; }
     bool isShared() const noexcept;
+    Unit* data() noexcept { return isInline() ? inlineBuffer : block; }
+    const Unit* data() const noexcept { return isInline() ? inlineBuffer : block; }
+    // Units that fit without moving the storage (the terminating 0 aside).
+    uint32_t capacity() const noexcept;
 
-    // Room for `required` units from `data` on, keeping the first `keep`
-    // content units; clears the null flag. Raises ErrorCode::OUT_OF_MEMORY when memory runs
+    // Room for `required` units, keeping the first `keep` content units;
+    // clears the null flag. Raises ErrorCode::OUT_OF_MEMORY when memory runs
     // out (the storage is unchanged then). A size the caller asks for is
     // granted as asked.
     void prepare(uint32_t required, uint32_t keep);
@@ -63,16 +76,15 @@ public:
     bool fix(uint32_t n) noexcept;
     void setSecure(bool secure) noexcept;
 
-    Unit inlineBuffer[INLINE_CAPACITY + 1];
-    Unit* block;
-    Unit* data;
+    union {
+        Unit inlineBuffer[INLINE_CAPACITY + 1];
+        Unit* block;
+    };
     uint32_t length;
-    uint32_t capacity;
     uint32_t flags;
 
 private:
     void toInline() noexcept;
-    uint32_t headroom() const noexcept { return static_cast<uint32_t>(data - block); }
 };
 
 } // namespace orrin

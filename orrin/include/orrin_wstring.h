@@ -11,8 +11,10 @@ namespace orrin {
 
 // Text as UTF-16 code units, one unit per 32-bit wchar_t (JSON object keys,
 // text converted from and to UTF-8). Always terminated by a 0 unit; the
-// storage is that of String in 4-byte units: 15 units inline, else a block
-// that copies share and the first write unshares, 64 units of headroom.
+// storage (WideStorage) is that of String in 4-byte units without headroom:
+// 15 units inline, else a block that copies share and the first write
+// unshares, as large as asked for (assign, reserve) or grown geometrically
+// (append).
 //
 // A Wstring made from a null pointer is null: empty and marked; every
 // operation that prepares storage clears the mark. A secure Wstring wipes
@@ -40,11 +42,11 @@ public:
     // Length 0; a shared block is released, an own block stays.
     void clear() noexcept;
 
-    const wchar_t* c_wstr() const noexcept { return m.data; }
+    const wchar_t* c_wstr() const noexcept { return m.data(); }
     uint32_t length() const noexcept { return m.length; }
     bool isEmpty() const noexcept { return m.length == 0; }
-    uint32_t capacity() const noexcept { return m.capacity; }
-    operator cwstring() const noexcept { return cwstring(m.data, m.length); }
+    uint32_t capacity() const noexcept { return m.capacity(); }
+    operator cwstring() const noexcept { return cwstring(m.data(), m.length); }
 
     bool isNull() const noexcept { return (m.flags & decltype(m)::FLAG_NULL) != 0; }
     bool isSecure() const noexcept { return (m.flags & decltype(m)::FLAG_SECURE) != 0; }

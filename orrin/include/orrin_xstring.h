@@ -30,11 +30,11 @@ public:
     // Length 0; a shared block is released, an own block stays.
     void clear() noexcept;
 
-    const xchar_t* c_xstr() const noexcept { return m.data; }
+    const xchar_t* c_xstr() const noexcept { return m.data(); }
     uint32_t length() const noexcept { return m.length; }
     bool isEmpty() const noexcept { return m.length == 0; }
-    uint32_t capacity() const noexcept { return m.capacity; }
-    operator cxstring() const noexcept { return cxstring(m.data, m.length); }
+    uint32_t capacity() const noexcept { return m.capacity(); }
+    operator cxstring() const noexcept { return cxstring(m.data(), m.length); }
 
     CharCoding::CCS getCcs() const noexcept { return set; }
     void setCcs(CharCoding::CCS ccs) noexcept { set = ccs; }

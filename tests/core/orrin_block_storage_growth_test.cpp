@@ -57,6 +57,11 @@ TEST(BlockStorageGrowth, ReservedSizesStayExact)
         orrin::String text;
         text.reserve(size);
         EXPECT_LT(text.capacity(), size + 1280) << size;
+        orrin::Wstring wide;
+        wide.append(L'w');
+        wide.reserve(size);
+        EXPECT_GE(wide.capacity(), size);
+        EXPECT_LT(wide.capacity(), size + 256) << size;
     }
 }
 

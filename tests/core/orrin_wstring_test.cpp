@@ -8,6 +8,7 @@
 
 #include "../io/char_test_support.h"
 #include "orrin_exception.h"
+#include "orrin_memory_util.h"
 #include "orrin_unicode_util.h"
 #include "prerequisite.h"
 
@@ -100,7 +101,8 @@ TEST(Wstring, StorageSharingAndErrors)
     Wstring w;
     w.append(L"abcdefghijklmnop", 16);
     EXPECT_EQ(w.length(), 16u);
-    EXPECT_EQ(w.capacity(), 191u);
+    // Appending past the 15 inline units takes half as much again.
+    EXPECT_EQ(w.capacity(), 22u);
     Wstring copy(w);
     EXPECT_EQ(copy.c_wstr(), w.c_wstr());
     copy.append(L'q');
@@ -143,6 +145,58 @@ TEST(Wstring, StorageSharingAndErrors)
 
     EXPECT_EQ(Wstring::strlen(L"abc"), 3u);
     EXPECT_EQ(codeOf([] { Wstring::strlen(nullptr); }), static_cast<int32_t>(orrin::ErrorCode::ARGUMENT_REQUIRED));
+}
+
+// The block pointer shares its bytes with the inline units: each move
+// between the two keeps the content, leaves copies alone and keeps the wipe
+// mark on every block of a secure string.
+TEST(Wstring, InlineAndBlockStorageHandOver)
+{
+    const std::vector<uint32_t> sixteen = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                           '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+    Wstring secret;
+    secret.setSecure(true);
+    secret.append(L"0123456789abcde", 15);
+    EXPECT_EQ(secret.capacity(), 15u);
+    secret.append(L'f');
+    EXPECT_EQ(unitsOf(secret), sixteen);
+    EXPECT_TRUE(orrin::MemoryUtil::isBlockSecure(secret.c_wstr()));
+
+    // A short text written into a copy that shares the block goes inline.
+    Wstring copy(secret);
+    EXPECT_EQ(copy.c_wstr(), secret.c_wstr());
+    copy.assign(L"xy", 2);
+    EXPECT_EQ(unitsOf(copy), (std::vector<uint32_t>{'x', 'y'}));
+    EXPECT_EQ(copy.capacity(), 15u);
+    EXPECT_EQ(unitsOf(secret), sixteen);
+
+    // A long one gets a block of its own, marked like the first.
+    Wstring longer(secret);
+    longer.append(L'g');
+    EXPECT_NE(longer.c_wstr(), secret.c_wstr());
+    EXPECT_TRUE(orrin::MemoryUtil::isBlockSecure(longer.c_wstr()));
+    EXPECT_EQ(longer.length(), 17u);
+    EXPECT_EQ(unitsOf(secret), sixteen);
+
+    // Moving hands the block over and leaves the source empty and inline.
+    const wchar_t* block = longer.c_wstr();
+    Wstring moved(std::move(longer));
+    EXPECT_EQ(moved.c_wstr(), block);
+    EXPECT_EQ(moved.length(), 17u);
+    EXPECT_TRUE(moved.isSecure());
+    EXPECT_EQ(longer.length(), 0u);
+    EXPECT_EQ(longer.c_wstr()[0], 0);
+    EXPECT_EQ(longer.capacity(), 15u);
+    moved = copy;
+    EXPECT_EQ(unitsOf(moved), (std::vector<uint32_t>{'x', 'y'}));
+
+    // A text assigned whole gets a block of its own length, not a fixed
+    // minimum: a parsed document holds many such strings.
+    std::vector<wchar_t> forty(40, L'z');
+    Wstring exact;
+    exact.assign(forty.data(), 40);
+    EXPECT_EQ(exact.capacity(), 40u);
+    EXPECT_EQ(exact.c_wstr()[40], 0);
 }
 
 TEST(Wstring, CompareUnitByUnit)
