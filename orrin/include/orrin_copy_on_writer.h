@@ -44,7 +44,7 @@ public:
     }
 
     // Read access: the shared payload, never copied.
-    const T& read() const noexcept { return record == nullptr ? emptyPayload() : *record->object; }
+    const T& read() const noexcept { return record == nullptr ? emptyPayload() : record->object; }
 
     // Write access: a private payload, copied element by element first when
     // another holder shares it (exhausted memory raises ErrorCode::OUT_OF_MEMORY).
@@ -53,11 +53,11 @@ public:
         if (record == nullptr) {
             record = makeRecord(nullptr);
         } else if (Platform::atomicLoad(&record->refcount) > 1) {
-            Record* copy = makeRecord(record->object);
+            Record* copy = makeRecord(&record->object);
             drop();
             record = copy;
         }
-        return *record->object;
+        return record->object;
     }
 
     // Number of holders sharing the record (0 for a holder without one).
@@ -67,9 +67,13 @@ public:
     void reset() noexcept { drop(); }
 
 private:
+    // The count and the payload in one allocation: a value model of many
+    // small containers (a parsed JSON document) pays one allocation each.
     struct Record {
+        Record() : refcount(1), object() {}
+        explicit Record(const T& source) : refcount(1), object(source) {}
         int32_t refcount;
-        T* object;
+        T object;
     };
 
     static const T& emptyPayload() noexcept
@@ -85,18 +89,11 @@ private:
     // memory raises ErrorCode::OUT_OF_MEMORY like every other allocation of the library.
     static Record* makeRecord(const T* source)
     {
-        T* object;
         try {
-            object = source == nullptr ? new T() : new T(*source);
+            return source == nullptr ? new Record() : new Record(*source);
         } catch (const std::bad_alloc&) {
             ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
         }
-        Record* made = new (std::nothrow) Record{1, object};
-        if (made == nullptr) {
-            delete object;
-            ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
-        }
-        return made;
     }
 
     void acquire() noexcept
@@ -109,10 +106,8 @@ private:
     {
         Record* held = record;
         record = nullptr;
-        if (held != nullptr && Platform::atomicDecrement(&held->refcount) == 0) {
-            delete held->object;
+        if (held != nullptr && Platform::atomicDecrement(&held->refcount) == 0)
             delete held;
-        }
     }
 
     Record* record;
