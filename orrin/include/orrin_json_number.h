@@ -2,6 +2,7 @@
 #define ORRIN_JSON_NUMBER_H
 
 #include <cstdint>
+#include <memory>
 
 #include "orrin_big_int.h"
 #include "orrin_char_reader.h"
@@ -34,8 +35,8 @@ public:
     bool isBig() const noexcept { return big; }
     // The integer digits while they fit in 64 bits (a real's integer part).
     uint64_t getMagnitude() const noexcept { return magnitude; }
-    // The signed integer value when isBig.
-    const BigInt& getBig() const noexcept { return bigValue; }
+    // The signed integer value when isBig (zero otherwise).
+    const BigInt& getBig() const noexcept;
     // The signed value when isReal.
     double getReal() const noexcept { return realValue; }
 
@@ -74,11 +75,16 @@ public:
 private:
     friend class JsonReader;
 
+    // A big integer held apart from the number, so that a number (and
+    // with it every JSON value) stays small; copies share it, and it is
+    // never changed in place, only replaced.
+    static std::shared_ptr<const BigInt> holdBig(const BigInt& value);
+
     bool real;
     bool negative;
     bool big;
     uint64_t magnitude;
-    BigInt bigValue;
+    std::shared_ptr<const BigInt> bigValue;
     double realValue;
 };
 

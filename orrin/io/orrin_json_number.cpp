@@ -1,6 +1,7 @@
 #include "orrin_json_number.h"
 
 #include <cmath>
+#include <new>
 
 #include "orrin_json_reader.h"
 #include "orrin_json_writer.h"
@@ -35,13 +36,28 @@ void raiseIfNaN(double value)
 
 JsonNumber::JsonNumber() noexcept : real(false), negative(false), big(false), magnitude(0), realValue(0.0) {}
 
+const BigInt& JsonNumber::getBig() const noexcept
+{
+    static const BigInt ZERO;
+    return bigValue != nullptr ? *bigValue : ZERO;
+}
+
+std::shared_ptr<const BigInt> JsonNumber::holdBig(const BigInt& value)
+{
+    try {
+        return std::make_shared<const BigInt>(value);
+    } catch (const std::bad_alloc&) {
+        ORRIN_RAISE(ErrorCode::OUT_OF_MEMORY, NO_MESSAGE);
+    }
+}
+
 void JsonNumber::setInteger(uint64_t value, bool isNegative)
 {
     real = false;
     negative = isNegative;
     big = false;
     magnitude = value;
-    bigValue.getCore().clear();
+    bigValue.reset();
     realValue = 0.0;
 }
 
@@ -64,9 +80,10 @@ void JsonNumber::setBig(const BigInt& value)
         setInteger(fit, core.isNegative());
         return;
     }
+    std::shared_ptr<const BigInt> held = holdBig(value);
     setInteger(0, core.isNegative());
     big = true;
-    bigValue = value;
+    bigValue = std::move(held);
 }
 
 void JsonNumber::setReal(double value)

@@ -370,7 +370,7 @@ bool JsonReader::readNumber(JsonNumber& target)
     }
     number.magnitude = magnitude;
     if (number.big)
-        number.bigValue = digitsToBig(text.data() + intStart, text.data() + intEnd, negative);
+        number.bigValue = JsonNumber::holdBig(digitsToBig(text.data() + intStart, text.data() + intEnd, negative));
 
     if (in.peek(static_cast<uint32_t*>(nullptr)) != '.') {
         target = number;
