@@ -71,7 +71,7 @@ private:
     void consume(uint32_t count);
     uint32_t unit16(const uint8_t* p) const;
     // With the current character taken (n counts it), decodes the next
-    // ones from the stream's buffered bytes, storing those of the run,
+    // ones from the window of buffered bytes, storing those of the run,
     // until the run ends (true: lookAhead holds the character that ended
     // it) or the buffered bytes do not hold a whole next character (false:
     // advance must decode it).
@@ -91,9 +91,9 @@ private:
     // bytes after a malformed piece. At most one UTF-8 sequence of six.
     uint8_t carry[8];
     uint32_t carryCount;
-    // The stream's buffered bytes that single ASCII characters are decoded
-    // from without a call each, and how many of them were decoded (the
-    // stream passes over them at the next settle).
+    // The stream's buffered bytes that single ASCII characters and runs
+    // are decoded from without a call to the stream each, and how many of
+    // them were decoded (the stream passes over them at the next settle).
     const uint8_t* windowPos;
     const uint8_t* windowEnd;
     uint32_t windowTaken;

@@ -302,10 +302,17 @@ uint32_t UnicodeTranscodeReader::readRun(uint32_t* codes, uint32_t max, const Ch
 bool UnicodeTranscodeReader::decodeBufferedRun(uint32_t* codes, uint32_t max, const CharBmp& set, bool member,
                                                uint32_t& n)
 {
-    settle();
-    const cbytes view = buffered->peek(1);
-    const uint8_t* p = view.data;
-    const uint8_t* const end = view.data + view.length;
+    // The run goes on in the window of buffered bytes; the stream passes
+    // over them only when the window is used up (settle), not per run.
+    if (windowPos == windowEnd) {
+        settle();
+        const cbytes view = buffered->peek(1);
+        windowPos = view.data;
+        windowEnd = view.data + view.length;
+    }
+    const uint8_t* const start = windowPos;
+    const uint8_t* p = start;
+    const uint8_t* const end = windowEnd;
     bool ended = false;
     while (p < end) {
         uint32_t value = p[0];
@@ -331,7 +338,8 @@ bool UnicodeTranscodeReader::decodeBufferedRun(uint32_t* codes, uint32_t max, co
             codes[n] = value;
         ++n;
     }
-    buffered->skip(static_cast<uint32_t>(p - view.data));
+    windowTaken += static_cast<uint32_t>(p - start);
+    windowPos = p;
     return ended;
 }
 
