@@ -49,9 +49,12 @@ private:
     bool readArrayAt(JsonArray& target);
     bool readObjectAt(JsonObject& target);
     bool readStringUnits(Wstring& target);
-    // Appends code points to `units`, those above U+FFFF as surrogate
-    // pairs; false for a value beyond U+10FFFF.
-    bool appendUnits(const uint32_t* codes, uint32_t n);
+    // Checks the code points units[from, to): false for a value beyond
+    // U+10FFFF; counts those above U+FFFF, which take two units, in astral.
+    bool checkCodes(uint32_t from, uint32_t to);
+    // Stores the first `count` entries of `units` into target as UTF-16
+    // units, in a block of exactly the string's length.
+    void storeUnits(Wstring& target, uint32_t count);
     // The unit named by the escape after a backslash.
     bool readEscape(uint32_t* unit);
     bool readLiteral(const char* rest);
@@ -64,8 +67,10 @@ private:
     CharReader& in;
     uint32_t depth;
     bool tooDeep;
-    // Scratch reused across strings and numbers.
-    std::vector<wchar_t> units;
+    // Scratch reused across strings and numbers. `units` holds a string's
+    // code points and escaped units (its size is its capacity).
+    std::vector<uint32_t> units;
+    uint32_t astral;
     std::vector<char> text;
 };
 

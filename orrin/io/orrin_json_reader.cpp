@@ -62,7 +62,7 @@ BigInt digitsToBig(const char* p, const char* end, bool negative)
 
 } // namespace
 
-JsonReader::JsonReader(CharReader& reader) : in(reader), depth(0), tooDeep(false) {}
+JsonReader::JsonReader(CharReader& reader) : in(reader), depth(0), tooDeep(false), astral(0) {}
 
 bool JsonReader::readValue(JsonValue& target)
 {
@@ -203,11 +203,9 @@ bool JsonReader::readObjectAt(JsonObject& target)
         if (in.read(static_cast<uint32_t*>(nullptr)) != ':')
             return false;
         skipSpace();
-        JsonValue value;
-        if (!readValueAt(value))
+        // Read in place; a repeated key keeps the value that comes last.
+        if (!readValueAt(members[std::move(key)]))
             return false;
-        // A repeated key keeps the value that comes last.
-        members[std::move(key)] = std::move(value);
         skipSpace();
         uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
         if (c == '}')
@@ -224,13 +222,18 @@ bool JsonReader::readStringUnits(Wstring& target)
 {
     if (in.read(static_cast<uint32_t*>(nullptr)) != '"')
         return false;
-    units.clear();
-    uint32_t run[RUN_SIZE];
+    astral = 0;
+    uint32_t used = 0;
     for (;;) {
-        uint32_t n = in.readRun(run, RUN_SIZE, STRING_STOPS, false);
-        if (!appendUnits(run, n))
+        // Room for a run and the escape that may follow it.
+        if (units.size() - used <= RUN_SIZE)
+            units.resize(units.size() < RUN_SIZE ? 2 * RUN_SIZE : 2 * units.size());
+        uint32_t room = static_cast<uint32_t>(units.size()) - used - 1;
+        uint32_t n = in.readRun(units.data() + used, room, STRING_STOPS, false);
+        if (!checkCodes(used, used + n))
             return false;
-        if (n == RUN_SIZE)
+        used += n;
+        if (n == room)
             continue;
         uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
         if (c == '"')
@@ -241,27 +244,55 @@ bool JsonReader::readStringUnits(Wstring& target)
         uint32_t unit;
         if (!readEscape(&unit))
             return false;
-        units.push_back(static_cast<wchar_t>(unit));
+        units[used++] = unit;
     }
-    target.assign(units.data(), static_cast<uint32_t>(units.size()));
+    storeUnits(target, used);
     return true;
 }
 
-bool JsonReader::appendUnits(const uint32_t* codes, uint32_t n)
+bool JsonReader::checkCodes(uint32_t from, uint32_t to)
 {
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t c = codes[i];
-        if (c <= 0xFFFF) {
-            units.push_back(static_cast<wchar_t>(c));
-        } else if (c <= 0x10FFFF) {
-            c -= 0x10000;
-            units.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
-            units.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
-        } else {
+    // One pass that the compiler vectorizes tells whether any code point
+    // needs a second look.
+    uint32_t any = 0;
+    for (uint32_t i = from; i < to; ++i)
+        any |= units[i];
+    if (any <= 0xFFFF)
+        return true;
+    for (uint32_t i = from; i < to; ++i) {
+        if (units[i] > 0x10FFFF)
             return false;
-        }
+        if (units[i] > 0xFFFF)
+            ++astral;
     }
     return true;
+}
+
+void JsonReader::storeUnits(Wstring& target, uint32_t count)
+{
+    target.clear();
+    if (count == 0)
+        return;
+    uint32_t total = count + astral;
+    target.reserve(total);
+    wchar_t* out = target.prepareAppend(total).data;
+    const uint32_t* codes = units.data();
+    if (astral == 0) {
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = static_cast<wchar_t>(codes[i]);
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t c = codes[i];
+            if (c <= 0xFFFF) {
+                *out++ = static_cast<wchar_t>(c);
+            } else {
+                c -= 0x10000;
+                *out++ = static_cast<wchar_t>(0xD800 + (c >> 10));
+                *out++ = static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+            }
+        }
+    }
+    target.fix(total);
 }
 
 bool JsonReader::readEscape(uint32_t* unit)
@@ -322,7 +353,9 @@ bool JsonReader::readLiteral(const char* rest)
 
 void JsonReader::skipSpace()
 {
-    in.readRun(nullptr, UINT32_MAX, CharBmp::FWSP, true);
+    // Most tokens follow each other without white space: one look first.
+    if (CharBmp::FWSP.check(in.peek(static_cast<uint32_t*>(nullptr))))
+        in.readRun(nullptr, UINT32_MAX, CharBmp::FWSP, true);
 }
 
 bool JsonReader::takeDigits()
