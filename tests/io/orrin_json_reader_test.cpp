@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json_test_support.h"
+#include "orrin_buffered_istream.h"
 #include "orrin_char_bmp.h"
 #include "orrin_exception.h"
 #include "orrin_json_reader.h"
@@ -265,6 +266,62 @@ TEST(JsonReaderTest, StringsKeepUnitsAsEscaped)
     CodeReader reader(std::u32string(U"\"a") + char32_t(0) + U"b\"");
     JsonValue v;
     EXPECT_FALSE(v.parseCalmly(reader));
+}
+
+// Strings from inline ones to ones that outgrow the reader's scratch
+// several times, with escapes and characters beyond U+FFFF anywhere, read
+// through a plain character reader and through the buffered UTF-8 chain
+// with a small block: the units are those of the text, the reader stops
+// after the closing quote, and each string is stored at its length rather
+// than in a block of a fixed minimum.
+TEST(JsonReaderTest, StringsOfAnyLengthAreStoredAtTheirLength)
+{
+    struct Piece {
+        const char* json;
+        std::u32string units;
+    };
+    const Piece pieces[] = {{"a", U"a"},
+                            {"\\n", U"\n"},
+                            {"\\u00e9", {0xE9}},
+                            {"\xC3\xA9", {0xE9}},
+                            {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+                            {"\\ud83d", {0xD83D}}};
+    std::mt19937 rng(515);
+    for (uint32_t length : {0u, 15u, 16u, 40u, 255u, 256u, 510u, 511u, 512u, 1023u, 1024u, 1025u, 4000u}) {
+        SCOPED_TRACE(length);
+        std::string json = "\"";
+        std::u32string expected;
+        while (expected.size() < length) {
+            const Piece* piece = &pieces[rng() % 3 == 0 ? rng() % 6 : 0];
+            if (expected.size() + piece->units.size() > length)
+                piece = &pieces[0];
+            json += piece->json;
+            expected += piece->units;
+        }
+        json += "\"";
+
+        CodeReader plain(json + "]");
+        JsonValue fromCodes;
+        ASSERT_TRUE(fromCodes.parseCalmly(plain));
+        EXPECT_EQ(U"]", plain.rest());
+        orrin::IstreamPtr buffered = orrin::smart_ptr<orrin::BufferedIstream>::create(
+            orrin::smart_ptr<orrin::StringIstream>::create(orrin::String(json.c_str())), 7, 7);
+        orrin::TranscodeReaderPtr chain = orrin::TranscodeUtil::createReader(buffered, orrin::CharCoding::CES::UTF_8);
+        JsonValue fromChain;
+        ASSERT_TRUE(fromChain.parseCalmly(*chain));
+
+        for (const JsonValue* v : {&fromCodes, &fromChain}) {
+            EXPECT_EQ(expected, units(*v));
+            const Wstring& w = v->refString().refWstring();
+            if (length <= Wstring().capacity()) {
+                EXPECT_EQ(Wstring().capacity(), w.capacity());
+            } else if (length < 1024) {
+                EXPECT_EQ(length, w.capacity());
+            } else {
+                EXPECT_LT(w.capacity(), length + 256);
+            }
+        }
+    }
 }
 
 TEST(JsonReaderTest, RepeatedKeysKeepTheLastValueAndKeysAreOrdered)
