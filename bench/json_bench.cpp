@@ -12,9 +12,10 @@
 // best of three runs of the file chain too: the first of them grows the
 // heap, and the first touch of each page of the value model costs more than
 // the reading itself on this kind of virtual machine. That first run is
-// printed as well.
+// printed as well, and the heap the value model of the file takes.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -271,6 +272,19 @@ PythonTimes pythonSeconds(const std::string& path)
     return times;
 }
 
+// The heap bytes that the value model of the scenario holds, from glibc's
+// count of allocated bytes around one more read (outside every timed run).
+double valueModelMegabytes(const Scenario& s)
+{
+    const struct mallinfo2 before = mallinfo2();
+    orrin::IstreamPtr memory = orrin::smart_ptr<orrin::PointerIstream>::create(
+        orrin::cbytes(reinterpret_cast<const uint8_t*>(s.text.data()), uint32_t(s.text.size())));
+    orrin::JsonValue value;
+    value.parse(*orrin::TranscodeUtil::createReader(memory, orrin::CharCoding::CES::UTF_8));
+    const struct mallinfo2 after = mallinfo2();
+    return double((after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd)) / (1 << 20);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -283,6 +297,9 @@ int main(int argc, char** argv)
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double model = valueModelMegabytes(s);
+    std::printf("\nvalue model of the file: %.1f MB of heap, %.1f times the text\n", model,
+                model * (1 << 20) / double(s.text.size()));
 
     PythonTimes python = pythonSeconds(s.path);
     unlink(s.path.c_str());
