@@ -45,7 +45,8 @@ public:
     bool isTooDeep() const noexcept { return tooDeep; }
 
 private:
-    bool readValueAt(JsonValue& target);
+    // next: the character the value starts with, looked at but not read.
+    bool readValueAt(JsonValue& target, uint32_t next);
     bool readArrayAt(JsonArray& target);
     bool readObjectAt(JsonObject& target);
     bool readStringUnits(Wstring& target);
@@ -59,7 +60,10 @@ private:
     bool readEscape(uint32_t* unit);
     bool readLiteral(const char* rest);
     bool readHexUnit(uint32_t* unit);
-    void skipSpace();
+    // Passes over white space; returns the character after it, unread.
+    uint32_t skipSpace();
+    // Passes over white space and reads the character after it.
+    uint32_t readAfterSpace();
     // Digits while the next character is one; false beyond the length bound.
     bool takeDigits();
     bool enter();

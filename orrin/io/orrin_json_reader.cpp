@@ -69,7 +69,7 @@ bool JsonReader::readValue(JsonValue& target)
     depth = 0;
     tooDeep = false;
     JsonValue value;
-    if (!readValueAt(value))
+    if (!readValueAt(value, in.peek(static_cast<uint32_t*>(nullptr))))
         return false;
     target = std::move(value);
     return true;
@@ -107,9 +107,9 @@ bool JsonReader::readObject(JsonObject& target)
 }
 
 // target is scratch of the caller's: on failure it may hold a part.
-bool JsonReader::readValueAt(JsonValue& target)
+bool JsonReader::readValueAt(JsonValue& target, uint32_t next)
 {
-    switch (in.peek(static_cast<uint32_t*>(nullptr))) {
+    switch (next) {
     case '"':
         target = JsonValue(JsonString());
         return readStringUnits(target.refString().refWstring());
@@ -162,22 +162,21 @@ bool JsonReader::readArrayAt(JsonArray& target)
         return false;
     JsonValueL::payload_type& elements = target.refValues().getMutablePayload();
     elements.clear();
-    skipSpace();
-    if (in.peek(static_cast<uint32_t*>(nullptr)) == ']') {
+    uint32_t next = skipSpace();
+    if (next == ']') {
         in.read(static_cast<uint32_t*>(nullptr));
         --depth;
         return true;
     }
     for (;;) {
-        if (!readValueAt(elements.emplace_back()))
+        if (!readValueAt(elements.emplace_back(), next))
             return false;
-        skipSpace();
-        uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
+        uint32_t c = readAfterSpace();
         if (c == ']')
             break;
         if (c != ',')
             return false;
-        skipSpace();
+        next = skipSpace();
     }
     --depth;
     return true;
@@ -189,30 +188,28 @@ bool JsonReader::readObjectAt(JsonObject& target)
         return false;
     JsonObject::ValueMap::payload_type& members = target.refMap().getMutablePayload();
     members.clear();
-    skipSpace();
-    if (in.peek(static_cast<uint32_t*>(nullptr)) == '}') {
+    uint32_t next = skipSpace();
+    if (next == '}') {
         in.read(static_cast<uint32_t*>(nullptr));
         --depth;
         return true;
     }
     for (;;) {
         Wstring key;
-        if (in.peek(static_cast<uint32_t*>(nullptr)) != '"' || !readStringUnits(key))
+        if (next != '"' || !readStringUnits(key))
             return false;
-        skipSpace();
-        if (in.read(static_cast<uint32_t*>(nullptr)) != ':')
+        if (readAfterSpace() != ':')
             return false;
-        skipSpace();
         // Read in place; a repeated key keeps the value that comes last.
-        if (!readValueAt(members[std::move(key)]))
+        next = skipSpace();
+        if (!readValueAt(members[std::move(key)], next))
             return false;
-        skipSpace();
-        uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
+        uint32_t c = readAfterSpace();
         if (c == '}')
             break;
         if (c != ',')
             return false;
-        skipSpace();
+        next = skipSpace();
     }
     --depth;
     return true;
@@ -351,11 +348,24 @@ bool JsonReader::readLiteral(const char* rest)
     return true;
 }
 
-void JsonReader::skipSpace()
+uint32_t JsonReader::skipSpace()
 {
     // Most tokens follow each other without white space: one look first.
-    if (CharBmp::FWSP.check(in.peek(static_cast<uint32_t*>(nullptr))))
-        in.readRun(nullptr, UINT32_MAX, CharBmp::FWSP, true);
+    uint32_t c = in.peek(static_cast<uint32_t*>(nullptr));
+    if (!CharBmp::FWSP.check(c))
+        return c;
+    in.readRun(nullptr, UINT32_MAX, CharBmp::FWSP, true);
+    return in.peek(static_cast<uint32_t*>(nullptr));
+}
+
+uint32_t JsonReader::readAfterSpace()
+{
+    uint32_t c = in.read(static_cast<uint32_t*>(nullptr));
+    if (!CharBmp::FWSP.check(c))
+        return c;
+    // White space came first: the rest of it, then the character after it.
+    skipSpace();
+    return in.read(static_cast<uint32_t*>(nullptr));
 }
 
 bool JsonReader::takeDigits()
