@@ -20,8 +20,9 @@ using u128 = unsigned __int128;
 
 constexpr u64 MASK = (u64(1) << 52) - 1;
 constexpr uint32_t LANES = 8;
-constexpr uint32_t MAX_VECTORS = 5;
-static_assert(MontgomeryIfma::MAX_BITS == MAX_VECTORS * LANES * 52 - 2, "the largest modulus with 4m < R");
+constexpr uint32_t MAX_VECTORS = 6;
+// The high halves of a product reach one lane above the top limb.
+static_assert(MontgomeryIfma::MAX_BITS == (MAX_VECTORS * LANES - 1) * 52 - 2, "the largest modulus with 4m < R");
 constexpr uint32_t WINDOW = 5;
 constexpr uint32_t TABLE = 1u << WINDOW;
 
@@ -29,9 +30,9 @@ constexpr uint32_t TABLE = 1u << WINDOW;
 
 // The zeroing forms of the intrinsics throughout: the plain ones start from
 // an undefined register, which the compiler takes for an uninitialised read.
-ORRIN_IFMA inline u64 lowestLane(__m512i x)
+ORRIN_IFMA inline u64 laneOne(__m512i x)
 {
-    return static_cast<u64>(_mm_cvtsi128_si64(_mm512_maskz_extracti32x4_epi32(0xF, x, 0)));
+    return static_cast<u64>(_mm_extract_epi64(_mm512_maskz_extracti32x4_epi32(0xF, x, 0), 1));
 }
 
 // The lanes of low moved down by one, the lowest lane of high coming in on
@@ -47,72 +48,129 @@ struct Side {
     u64 k0;
 };
 
+// The lane layouts of x for the vector part of a product: `low` where the
+// low halves of products land (limb j in lane j), `high` where the high
+// halves land (limb j in lane j + 1). Lane 1 of `high` is zero: the high
+// half of limb 0's product belongs to the scalar part. With `scalarLane1`
+// (for the modulus), lane 1 of `low` is zero too: the scalar part takes the
+// low half of m1 * y, so that the next lowest limb does not wait on y's
+// products in the vector unit.
+template <uint32_t V>
+ORRIN_IFMA inline void layouts(__m512i* low, __m512i* high, const u64* x, bool scalarLane1)
+{
+    __m512i previous = _mm512_setzero_si512();
+    for (uint32_t v = 0; v < V; ++v) {
+        const __m512i current = _mm512_loadu_si512(x + LANES * v);
+        low[v] = current;
+        // Lane k takes lane k - 1 of x.
+        high[v] = _mm512_maskz_alignr_epi64(0xFF, current, previous, LANES - 1);
+        previous = current;
+    }
+    high[0] = _mm512_maskz_mov_epi64(0xFD, high[0]);
+    if (scalarLane1)
+        low[0] = _mm512_maskz_mov_epi64(0xFD, low[0]);
+}
+
 // out = a * b / R mod m, "almost": for a, b < 2m and 4m < R the result is
 // below 2m, in limbs of 52 bits. R = 2^(52 * n). Both sides at once.
 //
 // Each step adds b[i] times a, then the multiple y of m that clears the
-// lowest limb, and moves every limb down by one. The low halves of the
-// products land on the limbs of their operands, the high halves one limb up,
-// which after the move is the operands' own limb again. A lane stays below
-// 2^64 until the normalisation at the end: n steps add at most 4n values
-// below 2^52 to it.
+// lowest limb, and moves every limb down by one. The lowest limb is a 64-bit
+// scalar: it takes the whole products a0 * b[i] and m0 * y and the low half
+// of m1 * y, so that y follows from it without a round trip through the
+// vector unit. The vectors take the rest (low halves of products on the
+// lanes of their limbs, high halves one lane up) in two accumulators: the
+// products of a, which do not wait on y, and those of y, started from zero
+// and joined to the first at the next step's move. The next lowest limb is
+// read from the first accumulator as soon as b[i]'s low halves are in: no
+// other product of the step lands there. So a step waits on the previous
+// one through a few scalar operations, not through a chain of vector
+// multiply-adds. A lane stays below 2^64 until the normalisation at the
+// end: it takes at most four values below 2^52 per step.
 template <uint32_t V>
 ORRIN_IFMA void multiplyPair(u64* out1, const u64* a1, const u64* b1, const Side& s1, u64* out2, const u64* a2,
                              const u64* b2, const Side& s2, uint32_t n)
 {
-    __m512i acc1[V], acc2[V], x1[V], x2[V], m1[V], m2[V];
-    for (uint32_t v = 0; v < V; ++v) {
-        acc1[v] = _mm512_setzero_si512();
-        acc2[v] = _mm512_setzero_si512();
-        x1[v] = _mm512_loadu_si512(a1 + LANES * v);
-        x2[v] = _mm512_loadu_si512(a2 + LANES * v);
-        m1[v] = _mm512_loadu_si512(s1.m + LANES * v);
-        m2[v] = _mm512_loadu_si512(s2.m + LANES * v);
-    }
+    __m512i accA1[V], accA2[V], accM1[V], accM2[V];
+    __m512i aLow1[V], aLow2[V], aHigh1[V], aHigh2[V], mLow1[V], mLow2[V], mHigh1[V], mHigh2[V];
+    layouts<V>(aLow1, aHigh1, a1, false);
+    layouts<V>(aLow2, aHigh2, a2, false);
+    layouts<V>(mLow1, mHigh1, s1.m, true);
+    layouts<V>(mLow2, mHigh2, s2.m, true);
+    for (uint32_t v = 0; v < V; ++v)
+        accA1[v] = accA2[v] = accM1[v] = accM2[v] = _mm512_setzero_si512();
     const __m512i zero = _mm512_setzero_si512();
-    const u64 low1 = s1.m[0];
-    const u64 low2 = s2.m[0];
+    const u64 a01 = a1[0], a02 = a2[0];
+    const u64 m01 = s1.m[0], m02 = s2.m[0];
+    const u64 m11 = s1.m[1], m12 = s2.m[1];
+    u64 low1 = 0, low2 = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        const __m512i bi1 = _mm512_set1_epi64(static_cast<long long>(b1[i]));
-        const __m512i bi2 = _mm512_set1_epi64(static_cast<long long>(b2[i]));
+        const u64 bi1 = b1[i];
+        const u64 bi2 = b2[i];
+        const __m512i bv1 = _mm512_set1_epi64(static_cast<long long>(bi1));
+        const __m512i bv2 = _mm512_set1_epi64(static_cast<long long>(bi2));
+        // The previous step's products of m join and everything moves down
+        // one limb: the accumulator's lane 0 went into the scalar already.
         for (uint32_t v = 0; v < V; ++v) {
-            acc1[v] = _mm512_madd52lo_epu64(acc1[v], x1[v], bi1);
-            acc2[v] = _mm512_madd52lo_epu64(acc2[v], x2[v], bi2);
+            accA1[v] = _mm512_add_epi64(accA1[v], accM1[v]);
+            accA2[v] = _mm512_add_epi64(accA2[v], accM2[v]);
         }
-        const u64 t1 = lowestLane(acc1[0]);
-        const u64 t2 = lowestLane(acc2[0]);
-        const u64 y1 = (t1 * s1.k0) & MASK;
-        const u64 y2 = (t2 * s2.k0) & MASK;
-        // The lowest limb becomes a multiple of 2^52: what passes on is its
-        // carry, computed here instead of read back from the vector.
-        const u64 carry1 = (t1 + ((low1 * y1) & MASK)) >> 52;
-        const u64 carry2 = (t2 + ((low2 * y2) & MASK)) >> 52;
+        for (uint32_t v = 0; v + 1 < V; ++v) {
+            accA1[v] = shiftDown(accA1[v + 1], accA1[v]);
+            accA2[v] = shiftDown(accA2[v + 1], accA2[v]);
+        }
+        accA1[V - 1] = shiftDown(zero, accA1[V - 1]);
+        accA2[V - 1] = shiftDown(zero, accA2[V - 1]);
+        for (uint32_t v = 0; v < V; ++v) {
+            accA1[v] = _mm512_madd52lo_epu64(accA1[v], aLow1[v], bv1);
+            accA2[v] = _mm512_madd52lo_epu64(accA2[v], aLow2[v], bv2);
+        }
+        // Lane 1 is complete now: no high half and no product of this
+        // step's y lands on it. It is the next step's lowest limb.
+        const u64 next1 = laneOne(accA1[0]);
+        const u64 next2 = laneOne(accA2[0]);
+        for (uint32_t v = 0; v < V; ++v) {
+            accA1[v] = _mm512_madd52hi_epu64(accA1[v], aHigh1[v], bv1);
+            accA2[v] = _mm512_madd52hi_epu64(accA2[v], aHigh2[v], bv2);
+        }
+        u128 t1 = u128(low1) + u128(a01) * bi1;
+        u128 t2 = u128(low2) + u128(a02) * bi2;
+        const u64 y1 = (u64(t1) * s1.k0) & MASK;
+        const u64 y2 = (u64(t2) * s2.k0) & MASK;
+        t1 += u128(m01) * y1;
+        t2 += u128(m02) * y2;
+        low1 = u64(t1 >> 52) + ((m11 * y1) & MASK) + next1;
+        low2 = u64(t2 >> 52) + ((m12 * y2) & MASK) + next2;
         const __m512i yv1 = _mm512_set1_epi64(static_cast<long long>(y1));
         const __m512i yv2 = _mm512_set1_epi64(static_cast<long long>(y2));
         for (uint32_t v = 0; v < V; ++v) {
-            acc1[v] = _mm512_madd52lo_epu64(acc1[v], m1[v], yv1);
-            acc2[v] = _mm512_madd52lo_epu64(acc2[v], m2[v], yv2);
+            accM1[v] = _mm512_madd52lo_epu64(zero, mLow1[v], yv1);
+            accM2[v] = _mm512_madd52lo_epu64(zero, mLow2[v], yv2);
         }
-        for (uint32_t v = 0; v + 1 < V; ++v) {
-            acc1[v] = shiftDown(acc1[v + 1], acc1[v]);
-            acc2[v] = shiftDown(acc2[v + 1], acc2[v]);
-        }
-        acc1[V - 1] = shiftDown(zero, acc1[V - 1]);
-        acc2[V - 1] = shiftDown(zero, acc2[V - 1]);
-        acc1[0] = _mm512_add_epi64(acc1[0], _mm512_maskz_set1_epi64(1, static_cast<long long>(carry1)));
-        acc2[0] = _mm512_add_epi64(acc2[0], _mm512_maskz_set1_epi64(1, static_cast<long long>(carry2)));
         for (uint32_t v = 0; v < V; ++v) {
-            acc1[v] = _mm512_madd52hi_epu64(acc1[v], x1[v], bi1);
-            acc2[v] = _mm512_madd52hi_epu64(acc2[v], x2[v], bi2);
-            acc1[v] = _mm512_madd52hi_epu64(acc1[v], m1[v], yv1);
-            acc2[v] = _mm512_madd52hi_epu64(acc2[v], m2[v], yv2);
+            accM1[v] = _mm512_madd52hi_epu64(accM1[v], mHigh1[v], yv1);
+            accM2[v] = _mm512_madd52hi_epu64(accM2[v], mHigh2[v], yv2);
         }
     }
-    // Back to limbs of 52 bits; the result is below R, so no carry is left.
+    // The last step's products of m join, and the last move down; then back
+    // to limbs of 52 bits. The result is below R, so no carry is left. Lane
+    // 0 went into the scalar.
     for (uint32_t v = 0; v < V; ++v) {
-        _mm512_storeu_si512(out1 + LANES * v, acc1[v]);
-        _mm512_storeu_si512(out2 + LANES * v, acc2[v]);
+        accA1[v] = _mm512_add_epi64(accA1[v], accM1[v]);
+        accA2[v] = _mm512_add_epi64(accA2[v], accM2[v]);
     }
+    for (uint32_t v = 0; v + 1 < V; ++v) {
+        accA1[v] = shiftDown(accA1[v + 1], accA1[v]);
+        accA2[v] = shiftDown(accA2[v + 1], accA2[v]);
+    }
+    accA1[V - 1] = shiftDown(zero, accA1[V - 1]);
+    accA2[V - 1] = shiftDown(zero, accA2[V - 1]);
+    for (uint32_t v = 0; v < V; ++v) {
+        _mm512_storeu_si512(out1 + LANES * v, accA1[v]);
+        _mm512_storeu_si512(out2 + LANES * v, accA2[v]);
+    }
+    out1[0] = low1;
+    out2[0] = low2;
     u64 carry1 = 0;
     u64 carry2 = 0;
     for (uint32_t j = 0; j < n; ++j) {
@@ -311,8 +369,9 @@ bool MontgomeryIfma::modExpPair(BigIntCore& r1, const BigIntCore& x1, const BigI
     const BigIntCore base2 = reducedBase(x2, m2);
     using Power = void (*)(BigIntCore&, const BigIntCore&, const BigIntCore&, const BigIntCore&, BigIntCore&,
                            const BigIntCore&, const BigIntCore&, const BigIntCore&, uint32_t, bool);
-    static const Power POWERS[MAX_VECTORS] = {powerPair<1>, powerPair<2>, powerPair<3>, powerPair<4>, powerPair<5>};
-    POWERS[(n + LANES - 1) / LANES - 1](r1, base1, e1, m1, r2, base2, e2, m2, n, secure);
+    static const Power POWERS[MAX_VECTORS] = {powerPair<1>, powerPair<2>, powerPair<3>,
+                                              powerPair<4>, powerPair<5>, powerPair<6>};
+    POWERS[(n + LANES) / LANES - 1](r1, base1, e1, m1, r2, base2, e2, m2, n, secure);
     return true;
 }
 
