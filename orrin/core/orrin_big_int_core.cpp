@@ -20,32 +20,36 @@ using u64 = uint64_t;
 
 // Zero-filled word array for intermediate results; wiped before it is freed
 // because the words may be key material.
-class Scratch {
+// A zero-filled work array of words, wiped before it is freed.
+template <typename W>
+class ScratchOf {
 public:
-    explicit Scratch(size_t count) : size(count), data(nullptr)
+    explicit ScratchOf(size_t count) : size(count), data(nullptr)
     {
         if (count > 0) {
-            data = static_cast<u32*>(std::calloc(count, sizeof(u32)));
+            data = static_cast<W*>(std::calloc(count, sizeof(W)));
             if (data == nullptr)
                 throw noresource_exception("", ErrorCode::OUT_OF_MEMORY);
         }
     }
-    ~Scratch()
+    ~ScratchOf()
     {
         if (data != nullptr) {
-            explicit_bzero(data, size * sizeof(u32));
+            explicit_bzero(data, size * sizeof(W));
             std::free(data);
         }
     }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    u32* get() { return data; }
-    u32& operator[](size_t i) { return data[i]; }
+    ScratchOf(const ScratchOf&) = delete;
+    ScratchOf& operator=(const ScratchOf&) = delete;
+    W* get() { return data; }
+    W& operator[](size_t i) { return data[i]; }
 
 private:
     size_t size;
-    u32* data;
+    W* data;
 };
+
+using Scratch = ScratchOf<u32>;
 
 u32 bitsOfWord(u32 w) { return w == 0 ? 0 : 32 - __builtin_clz(w); }
 
@@ -135,64 +139,77 @@ void squareArray(u32* r, const u32* a, u32 n)
 
 // Knuth's Algorithm D on little-endian copies: u (m words) by v (n >= 2
 // words, top word non-zero), m >= n. q gets m - n + 1 words, r n words.
-void knuthDivide(u32* q, u32* r, const u32* u, u32 m, const u32* v, u32 n)
+// Knuth's long division (algorithm D) on 64-bit digits, least significant
+// first: q (m - n + 1 digits) and r (n digits) from u (m digits) and v (n
+// digits, n >= 2, top digit non-zero, m >= n).
+void knuthDivide(u64* q, u64* r, const u64* u, u32 m, const u64* v, u32 n)
 {
-    const u64 b = u64(1) << 32;
-    u32 s = __builtin_clz(v[n - 1]);
-    Scratch vnBuffer(n);
-    Scratch unBuffer(size_t(m) + 1);
-    u32* vn = vnBuffer.get();
-    u32* un = unBuffer.get();
-    for (u32 i = n - 1; i > 0; --i)
-        vn[i] = u32(((u64(v[i]) << 32) | v[i - 1]) >> (32 - s));
-    vn[0] = v[0] << s;
-    un[m] = u32(u64(u[m - 1]) >> (32 - s));
-    for (u32 i = m - 1; i > 0; --i)
-        un[i] = u32(((u64(u[i]) << 32) | u[i - 1]) >> (32 - s));
-    un[0] = u[0] << s;
-
+    using u128 = unsigned __int128;
+    const u32 s = u32(__builtin_clzll(v[n - 1]));
+    ScratchOf<u64> vnBuffer(n);
+    ScratchOf<u64> unBuffer(size_t(m) + 1);
+    u64* vn = vnBuffer.get();
+    u64* un = unBuffer.get();
+    // Normalise so that the divisor's top bit is set; a shift by 64 would be
+    // undefined, so the shift-by-zero case copies.
+    if (s == 0) {
+        for (u32 i = 0; i < n; ++i)
+            vn[i] = v[i];
+        for (u32 i = 0; i < m; ++i)
+            un[i] = u[i];
+        un[m] = 0;
+    } else {
+        for (u32 i = n - 1; i > 0; --i)
+            vn[i] = (v[i] << s) | (v[i - 1] >> (64 - s));
+        vn[0] = v[0] << s;
+        un[m] = u[m - 1] >> (64 - s);
+        for (u32 i = m - 1; i > 0; --i)
+            un[i] = (u[i] << s) | (u[i - 1] >> (64 - s));
+        un[0] = u[0] << s;
+    }
+    const u64 top = vn[n - 1];
+    const u64 second = vn[n - 2];
     for (u32 j = m - n + 1; j-- > 0;) {
-        u64 qhat;
-        u64 rhat;
-        if (un[j + n] == vn[n - 1]) {
-            qhat = b - 1;
-            rhat = u64(un[j + n - 1]) + vn[n - 1];
-        } else {
-            u64 num = (u64(un[j + n]) << 32) | un[j + n - 1];
-            qhat = num / vn[n - 1];
-            rhat = num % vn[n - 1];
-        }
-        for (int corrections = 0; corrections < 2 && rhat < b; ++corrections) {
-            if (qhat * vn[n - 2] <= ((rhat << 32) | un[j + n - 2]))
+        // The estimate from the top two digits is at most two too big (and
+        // at most 2^64 + 1, as un[j + n] <= top); the test on the next digit
+        // takes it down to at most one too big.
+        const u128 num = (u128(un[j + n]) << 64) | un[j + n - 1];
+        u128 qhat = num / top;
+        u128 rhat = num % top;
+        while (qhat >> 64 != 0 || qhat * second > ((rhat << 64) | un[j + n - 2])) {
+            --qhat;
+            rhat += top;
+            if (rhat >> 64 != 0)
                 break;
-            --qhat;
-            rhat += vn[n - 1];
         }
-        int64_t borrow = 0;
-        int64_t t;
+        const u64 digit = u64(qhat);
+        u64 carry = 0;
+        u64 borrow = 0;
         for (u32 i = 0; i < n; ++i) {
-            u64 p = qhat * vn[i];
-            t = int64_t(un[i + j]) - borrow - int64_t(p & 0xFFFFFFFFu);
-            un[i + j] = u32(t);
-            borrow = int64_t(p >> 32) - (t >> 32);
+            const u128 p = u128(digit) * vn[i] + carry;
+            carry = u64(p >> 64);
+            const u128 d = u128(un[i + j]) - u64(p) - borrow;
+            un[i + j] = u64(d);
+            borrow = u64(d >> 64) & 1;
         }
-        t = int64_t(un[j + n]) - borrow;
-        un[j + n] = u32(t);
-        if (t < 0) {
+        const u128 d = u128(un[j + n]) - carry - borrow;
+        un[j + n] = u64(d);
+        u64 qj = digit;
+        if ((d >> 64) != 0) {
             // The estimate was one too big: add the divisor back once.
-            --qhat;
-            u64 carry = 0;
+            --qj;
+            u64 c = 0;
             for (u32 i = 0; i < n; ++i) {
-                u64 sum = u64(un[i + j]) + vn[i] + carry;
-                un[i + j] = u32(sum);
-                carry = sum >> 32;
+                const u128 sum = u128(un[i + j]) + vn[i] + c;
+                un[i + j] = u64(sum);
+                c = u64(sum >> 64);
             }
-            un[j + n] = u32(un[j + n] + carry);
+            un[j + n] += c;
         }
-        q[j] = u32(qhat);
+        q[j] = qj;
     }
     for (u32 i = 0; i < n; ++i)
-        r[i] = u32(((u64(un[i + 1]) << 32) | un[i]) >> s);
+        r[i] = s == 0 ? un[i] : (un[i] >> s) | (un[i + 1] << (64 - s));
 }
 
 // Digits per 32-bit chunk for every base and the chunk divisor base^digits.
@@ -824,26 +841,40 @@ void BigIntCore::divArrayTo(const BigIntCore& divisor, BigIntCore& quotient, Big
         q.secure = wipe;
         r.setUint32(q.divideByWord(divisor.words[divisor.offset]));
     } else {
-        u32 m = length;
-        u32 n = divisor.length;
-        Scratch u(m);
-        Scratch v(n);
-        Scratch qw(size_t(m) - n + 1);
-        Scratch rw(n);
+        // On 64-bit digits: a quarter of the inner steps of 32-bit ones.
+        const u32 m = (length + 1) / 2;
+        const u32 n = (divisor.length + 1) / 2;
+        ScratchOf<u64> u(m);
+        ScratchOf<u64> v(n);
+        ScratchOf<u64> qd(size_t(m) - n + 1);
+        ScratchOf<u64> rd(n);
         for (u32 i = 0; i < m; ++i)
-            u[i] = getMagnitudeWord(i);
+            u[i] = u64(getMagnitudeWord(2 * i)) | u64(getMagnitudeWord(2 * i + 1)) << 32;
         for (u32 i = 0; i < n; ++i)
-            v[i] = divisor.getMagnitudeWord(i);
-        knuthDivide(qw.get(), rw.get(), u.get(), m, v.get(), n);
-        q.ensureCapacity(m - n + 1, 0);
-        for (u32 i = 0; i <= m - n; ++i)
-            q.words[m - n - i] = qw[i];
-        q.length = m - n + 1;
+            v[i] = u64(divisor.getMagnitudeWord(2 * i)) | u64(divisor.getMagnitudeWord(2 * i + 1)) << 32;
+        if (n == 1) {
+            // A divisor of two words: one digit, divided into each in turn.
+            unsigned __int128 rest = 0;
+            for (u32 i = m; i-- > 0;) {
+                rest = (rest << 64) | u[i];
+                qd[i] = u64(rest / v[0]);
+                rest %= v[0];
+            }
+            rd[0] = u64(rest);
+        } else {
+            knuthDivide(qd.get(), rd.get(), u.get(), m, v.get(), n);
+        }
+        const u32 qWords = 2 * (m - n + 1);
+        q.ensureCapacity(qWords, 0);
+        for (u32 i = 0; i < qWords; ++i)
+            q.words[qWords - 1 - i] = u32(qd[i / 2] >> (32 * (i % 2)));
+        q.length = qWords;
         q.normalize();
-        r.ensureCapacity(n, 0);
-        for (u32 i = 0; i < n; ++i)
-            r.words[n - 1 - i] = rw[i];
-        r.length = n;
+        const u32 rWords = 2 * n;
+        r.ensureCapacity(rWords, 0);
+        for (u32 i = 0; i < rWords; ++i)
+            r.words[rWords - 1 - i] = u32(rd[i / 2] >> (32 * (i % 2)));
+        r.length = rWords;
         r.normalize();
     }
     quotient.swap(q);
