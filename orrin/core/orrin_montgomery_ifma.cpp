@@ -266,11 +266,15 @@ void toMontgomery(u64* out, const BigIntCore& x, const BigIntCore& m, uint32_t n
 // The window of e ending below bit `top` (bits top - width .. top - 1).
 uint32_t windowAt(const BigIntCore& e, uint32_t top, uint32_t width)
 {
-    uint32_t value = 0;
-    for (uint32_t b = top; b-- > top - width;)
-        value = (value << 1) | (e.testBit(b) ? 1u : 0u);
-    return value;
+    const uint32_t low = top - width;
+    const u64 words = u64(e.getMagnitudeWord(low / 32)) | u64(e.getMagnitudeWord(low / 32 + 1)) << 32;
+    return uint32_t(words >> (low % 32)) & ((1u << width) - 1);
 }
+
+// Public exponents up to this length are taken a bit at a time, without the
+// table: checking a result with a public exponent costs a few dozen
+// products instead of the table's thirty and the windows.
+constexpr uint32_t SHORT_PUBLIC_BITS = 64;
 
 template <uint32_t V>
 void powerPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const BigIntCore& m1, BigIntCore& r2,
@@ -291,23 +295,41 @@ void powerPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const
     toMontgomery(table2.get(), BigIntCore(1), m2, n);
     toMontgomery(table1 + size, x1, m1, n);
     toMontgomery(table2 + size, x2, m2, n);
-    for (uint32_t k = 2; k < TABLE; ++k)
-        multiplyPair<V>(table1 + size * k, table1 + size * (k - 1), table1 + size, s1, table2 + size * k,
-                        table2 + size * (k - 1), table2 + size, s2, n);
-
     const uint32_t bits = uint32_t(std::max(e1.bitLength(), e2.bitLength()));
-    uint32_t top = bits;
-    uint32_t width = bits % WINDOW == 0 ? WINDOW : bits % WINDOW;
-    gather<V>(acc1.get(), table1.get(), windowAt(e1, top, width));
-    gather<V>(acc2.get(), table2.get(), windowAt(e2, top, width));
-    top -= width;
-    while (top > 0) {
-        for (uint32_t s = 0; s < WINDOW; ++s)
+    if (!e1.isSecure() && !e2.isSecure() && bits <= SHORT_PUBLIC_BITS) {
+        // Left to right, a bit at a time: the order of the products follows
+        // the exponents' bits, which are public. Where only one side's bit
+        // is set, the other multiplies by one (R mod m), so that both stay
+        // in step.
+        std::memcpy(acc1.get(), table1.get(), size * sizeof(u64));
+        std::memcpy(acc2.get(), table2.get(), size * sizeof(u64));
+        for (uint32_t b = bits; b-- > 0;) {
             multiplyPair<V>(acc1.get(), acc1.get(), acc1.get(), s1, acc2.get(), acc2.get(), acc2.get(), s2, n);
-        gather<V>(pick1.get(), table1.get(), windowAt(e1, top, WINDOW));
-        gather<V>(pick2.get(), table2.get(), windowAt(e2, top, WINDOW));
-        multiplyPair<V>(acc1.get(), acc1.get(), pick1.get(), s1, acc2.get(), acc2.get(), pick2.get(), s2, n);
-        top -= WINDOW;
+            const bool set1 = e1.testBit(b);
+            const bool set2 = e2.testBit(b);
+            if (set1 || set2)
+                multiplyPair<V>(acc1.get(), acc1.get(), table1 + (set1 ? size : 0), s1, acc2.get(), acc2.get(),
+                                table2 + (set2 ? size : 0), s2, n);
+        }
+    } else {
+        for (uint32_t k = 2; k < TABLE; ++k)
+            multiplyPair<V>(table1 + size * k, table1 + size * (k - 1), table1 + size, s1, table2 + size * k,
+                            table2 + size * (k - 1), table2 + size, s2, n);
+        // Fixed windows, each entry picked by gather: the products and the
+        // memory touched do not depend on the exponents' bits.
+        uint32_t top = bits;
+        uint32_t width = bits % WINDOW == 0 ? WINDOW : bits % WINDOW;
+        gather<V>(acc1.get(), table1.get(), windowAt(e1, top, width));
+        gather<V>(acc2.get(), table2.get(), windowAt(e2, top, width));
+        top -= width;
+        while (top > 0) {
+            for (uint32_t s = 0; s < WINDOW; ++s)
+                multiplyPair<V>(acc1.get(), acc1.get(), acc1.get(), s1, acc2.get(), acc2.get(), acc2.get(), s2, n);
+            gather<V>(pick1.get(), table1.get(), windowAt(e1, top, WINDOW));
+            gather<V>(pick2.get(), table2.get(), windowAt(e2, top, WINDOW));
+            multiplyPair<V>(acc1.get(), acc1.get(), pick1.get(), s1, acc2.get(), acc2.get(), pick2.get(), s2, n);
+            top -= WINDOW;
+        }
     }
     // Out of Montgomery form: a product with 1 gives a value from 0 to m.
     std::memset(pick1.get(), 0, size * sizeof(u64));
