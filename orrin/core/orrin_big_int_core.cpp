@@ -105,6 +105,42 @@ void multiplyArrays(u32* r, const u32* a, u32 la, const u32* b, u32 lb)
     }
 }
 
+// Operands from this many words are multiplied on 64-bit digits (a quarter
+// of the products of 32-bit ones); below, packing them costs more than it
+// saves.
+constexpr u32 WIDE_MULTIPLY_WORDS = 8;
+
+// The same as multiplyArrays through little-endian 64-bit copies.
+void multiplyWide(u32* r, const u32* a, u32 la, const u32* b, u32 lb)
+{
+    using u128 = unsigned __int128;
+    const u32 na = (la + 1) / 2;
+    const u32 nb = (lb + 1) / 2;
+    ScratchOf<u64> x(na);
+    ScratchOf<u64> y(nb);
+    ScratchOf<u64> z(size_t(na) + nb);
+    // Word k from the low end of a big-endian array of n words.
+    const auto word = [](const u32* v, u32 n, u32 k) { return k < n ? u64(v[n - 1 - k]) : 0; };
+    for (u32 i = 0; i < na; ++i)
+        x[i] = word(a, la, 2 * i) | word(a, la, 2 * i + 1) << 32;
+    for (u32 i = 0; i < nb; ++i)
+        y[i] = word(b, lb, 2 * i) | word(b, lb, 2 * i + 1) << 32;
+    u64* out = z.get();
+    for (u32 i = 0; i < na; ++i) {
+        const u64 xi = x[i];
+        u64 carry = 0;
+        for (u32 j = 0; j < nb; ++j) {
+            const u128 t = u128(xi) * y[j] + out[i + j] + carry;
+            out[i + j] = u64(t);
+            carry = u64(t >> 64);
+        }
+        out[i + nb] = carry;
+    }
+    // The product fits la + lb words: the digits' extra top half is zero.
+    for (u32 k = 0; k < la + lb; ++k)
+        r[la + lb - 1 - k] = u32(out[k / 2] >> (32 * (k % 2)));
+}
+
 // r (2n words) = a^2: every cross product once, doubled, plus the squares.
 void squareArray(u32* r, const u32* a, u32 n)
 {
@@ -137,8 +173,6 @@ void squareArray(u32* r, const u32* a, u32 n)
     }
 }
 
-// Knuth's Algorithm D on little-endian copies: u (m words) by v (n >= 2
-// words, top word non-zero), m >= n. q gets m - n + 1 words, r n words.
 // Knuth's long division (algorithm D) on 64-bit digits, least significant
 // first: q (m - n + 1 digits) and r (n digits) from u (m digits) and v (n
 // digits, n >= 2, top digit non-zero, m >= n).
@@ -770,7 +804,9 @@ void BigIntCore::multiply(const BigIntCore& other, BigIntCore& result) const
     if (length != 0 && other.length != 0) {
         u32 n = length + other.length;
         product.ensureCapacity(n, 0);
-        if (this == &other)
+        if (length >= WIDE_MULTIPLY_WORDS && other.length >= WIDE_MULTIPLY_WORDS)
+            multiplyWide(product.words, magnitude(), length, other.magnitude(), other.length);
+        else if (this == &other)
             squareArray(product.words, magnitude(), length);
         else
             multiplyArrays(product.words, magnitude(), length, other.magnitude(), other.length);
