@@ -173,6 +173,19 @@ void squareArray(u32* r, const u32* a, u32 n)
     }
 }
 
+// (high:low) / d for high < d, so that the quotient fits 64 bits: one
+// instruction on x86-64 instead of the general 128-bit division's call.
+inline void divide128(u64 high, u64 low, u64 d, u64& quotient, u64& remainder)
+{
+#if defined(__x86_64__)
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(d) : "cc");
+#else
+    const unsigned __int128 num = (static_cast<unsigned __int128>(high) << 64) | low;
+    quotient = u64(num / d);
+    remainder = u64(num % d);
+#endif
+}
+
 // Knuth's long division (algorithm D) on 64-bit digits, least significant
 // first: q (m - n + 1 digits) and r (n digits) from u (m digits) and v (n
 // digits, n >= 2, top digit non-zero, m >= n).
@@ -204,17 +217,25 @@ void knuthDivide(u64* q, u64* r, const u64* u, u32 m, const u64* v, u32 n)
     const u64 top = vn[n - 1];
     const u64 second = vn[n - 2];
     for (u32 j = m - n + 1; j-- > 0;) {
-        // The estimate from the top two digits is at most two too big (and
-        // at most 2^64 + 1, as un[j + n] <= top); the test on the next digit
-        // takes it down to at most one too big.
-        const u128 num = (u128(un[j + n]) << 64) | un[j + n - 1];
-        u128 qhat = num / top;
-        u128 rhat = num % top;
-        while (qhat >> 64 != 0 || qhat * second > ((rhat << 64) | un[j + n - 2])) {
+        // The estimate from the top two digits is at most two too big; the
+        // test on the next digit takes it down to at most one too big.
+        u128 qhat;
+        u128 rhat;
+        if (un[j + n] >= top) {
+            // un[j + n] == top: the estimate would not fit a digit.
+            qhat = ~u64(0);
+            rhat = u128(un[j + n - 1]) + top;
+        } else {
+            u64 quotient;
+            u64 remainder;
+            divide128(un[j + n], un[j + n - 1], top, quotient, remainder);
+            qhat = quotient;
+            rhat = remainder;
+        }
+        // Once rhat no longer fits a digit, the test cannot hold any more.
+        while (rhat >> 64 == 0 && qhat * second > ((rhat << 64) | un[j + n - 2])) {
             --qhat;
             rhat += top;
-            if (rhat >> 64 != 0)
-                break;
         }
         const u64 digit = u64(qhat);
         u64 carry = 0;

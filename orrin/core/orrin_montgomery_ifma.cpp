@@ -253,14 +253,13 @@ u64 negativeInverse(u64 m0)
     return (u64(0) - x) & MASK;
 }
 
-// x * R mod m in limbs, for x already below m.
-void toMontgomery(u64* out, const BigIntCore& x, const BigIntCore& m, uint32_t n)
+// R^2 mod m in limbs: through it a product takes a value into Montgomery
+// form, one division for every value of the side.
+void squaredRadix(u64* out, const BigIntCore& m, uint32_t n)
 {
-    BigIntCore shifted(x);
-    shifted.setSecure(true);
-    shifted.shiftLeft(u64(52) * n);
-    const BigIntCore reduced = shifted.mod(m);
-    toLimbs(out, reduced, n);
+    BigIntCore power(1);
+    power.shiftLeft(u64(104) * n);
+    toLimbs(out, power.mod(m), n);
 }
 
 // The window of e ending below bit `top` (bits top - width .. top - 1).
@@ -290,11 +289,16 @@ void powerPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const
     const Side s1{modulus1.get(), negativeInverse(modulus1.get()[0])};
     const Side s2{modulus2.get(), negativeInverse(modulus2.get()[0])};
 
-    // table[k] = x^k in Montgomery form; table[0] = R mod m.
-    toMontgomery(table1.get(), BigIntCore(1), m1, n);
-    toMontgomery(table2.get(), BigIntCore(1), m2, n);
-    toMontgomery(table1 + size, x1, m1, n);
-    toMontgomery(table2 + size, x2, m2, n);
+    // table[k] = x^k in Montgomery form: table[0] = R^2 * 1 / R = R mod m,
+    // table[1] = R^2 * x / R (acc and pick serve as scratch here).
+    squaredRadix(acc1.get(), m1, n);
+    squaredRadix(acc2.get(), m2, n);
+    pick1.get()[0] = 1;
+    pick2.get()[0] = 1;
+    multiplyPair<V>(table1.get(), acc1.get(), pick1.get(), s1, table2.get(), acc2.get(), pick2.get(), s2, n);
+    toLimbs(pick1.get(), x1, n);
+    toLimbs(pick2.get(), x2, n);
+    multiplyPair<V>(table1 + size, acc1.get(), pick1.get(), s1, table2 + size, acc2.get(), pick2.get(), s2, n);
     const uint32_t bits = uint32_t(std::max(e1.bitLength(), e2.bitLength()));
     if (!e1.isSecure() && !e2.isSecure() && bits <= SHORT_PUBLIC_BITS) {
         // Left to right, a bit at a time: the order of the products follows
