@@ -71,6 +71,37 @@ ORRIN_IFMA inline void layouts(__m512i* low, __m512i* high, const u64* x, bool s
         low[0] = _mm512_maskz_mov_epi64(0xFD, low[0]);
 }
 
+// Back to limbs of 52 bits, for a value below R. One round moves every
+// lane's carry to the next lane; what is left to carry is at most one per
+// lane, and it ripples only through lanes of all ones. Those carries are
+// found on the lane masks at once, as the carries of one integer addition
+// (generating lanes shifted up, plus propagating ones), instead of lane by
+// lane.
+template <uint32_t V>
+ORRIN_IFMA inline void normalise(__m512i* acc)
+{
+    static_assert(V * LANES < 64, "the lane masks of all vectors fit one word");
+    const __m512i mask = _mm512_set1_epi64(static_cast<long long>(MASK));
+    __m512i previous = _mm512_setzero_si512();
+    for (uint32_t v = 0; v < V; ++v) {
+        const __m512i carry = _mm512_srli_epi64(acc[v], 52);
+        acc[v] = _mm512_add_epi64(_mm512_and_si512(acc[v], mask),
+                                  _mm512_maskz_alignr_epi64(0xFF, carry, previous, LANES - 1));
+        previous = carry;
+    }
+    u64 generate = 0;
+    u64 propagate = 0;
+    for (uint32_t v = 0; v < V; ++v) {
+        generate |= u64(_mm512_cmpgt_epu64_mask(acc[v], mask)) << (LANES * v);
+        propagate |= u64(_mm512_cmpeq_epu64_mask(acc[v], mask)) << (LANES * v);
+    }
+    const u64 carried = ((generate << 1) + propagate) ^ propagate;
+    // x + 1 mod 2^52 is x - MASK masked.
+    for (uint32_t v = 0; v < V; ++v)
+        acc[v] = _mm512_and_si512(
+            _mm512_mask_sub_epi64(acc[v], static_cast<__mmask8>(carried >> (LANES * v)), acc[v], mask), mask);
+}
+
 // out = a * b / R mod m, "almost": for a, b < 2m and 4m < R the result is
 // below 2m, in limbs of 52 bits. R = 2^(52 * n). Both sides at once.
 //
@@ -165,21 +196,13 @@ ORRIN_IFMA void multiplyPair(u64* out1, const u64* a1, const u64* b1, const Side
     }
     accA1[V - 1] = shiftDown(zero, accA1[V - 1]);
     accA2[V - 1] = shiftDown(zero, accA2[V - 1]);
+    accA1[0] = _mm512_mask_set1_epi64(accA1[0], 1, static_cast<long long>(low1));
+    accA2[0] = _mm512_mask_set1_epi64(accA2[0], 1, static_cast<long long>(low2));
+    normalise<V>(accA1);
+    normalise<V>(accA2);
     for (uint32_t v = 0; v < V; ++v) {
         _mm512_storeu_si512(out1 + LANES * v, accA1[v]);
         _mm512_storeu_si512(out2 + LANES * v, accA2[v]);
-    }
-    out1[0] = low1;
-    out2[0] = low2;
-    u64 carry1 = 0;
-    u64 carry2 = 0;
-    for (uint32_t j = 0; j < n; ++j) {
-        const u64 sum1 = out1[j] + carry1;
-        const u64 sum2 = out2[j] + carry2;
-        out1[j] = sum1 & MASK;
-        out2[j] = sum2 & MASK;
-        carry1 = sum1 >> 52;
-        carry2 = sum2 >> 52;
     }
 }
 
