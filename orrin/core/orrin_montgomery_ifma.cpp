@@ -71,6 +71,24 @@ ORRIN_IFMA inline void layouts(__m512i* low, __m512i* high, const u64* x, bool s
         low[0] = _mm512_maskz_mov_epi64(0xFD, low[0]);
 }
 
+// acc + products, every lane moved down by one (lane 0 out, zero in on top),
+// on both sides.
+template <uint32_t V>
+ORRIN_IFMA inline void joinAndMoveDown(__m512i* acc1, const __m512i* products1, __m512i* acc2,
+                                       const __m512i* products2)
+{
+    for (uint32_t v = 0; v < V; ++v) {
+        acc1[v] = _mm512_add_epi64(acc1[v], products1[v]);
+        acc2[v] = _mm512_add_epi64(acc2[v], products2[v]);
+    }
+    for (uint32_t v = 0; v + 1 < V; ++v) {
+        acc1[v] = shiftDown(acc1[v + 1], acc1[v]);
+        acc2[v] = shiftDown(acc2[v + 1], acc2[v]);
+    }
+    acc1[V - 1] = shiftDown(_mm512_setzero_si512(), acc1[V - 1]);
+    acc2[V - 1] = shiftDown(_mm512_setzero_si512(), acc2[V - 1]);
+}
+
 // Back to limbs of 52 bits, for a value below R. One round moves every
 // lane's carry to the next lane; what is left to carry is at most one per
 // lane, and it ripples only through lanes of all ones. Those carries are
@@ -84,7 +102,7 @@ ORRIN_IFMA inline void normalise(__m512i* acc)
     const __m512i mask = _mm512_set1_epi64(static_cast<long long>(MASK));
     __m512i previous = _mm512_setzero_si512();
     for (uint32_t v = 0; v < V; ++v) {
-        const __m512i carry = _mm512_srli_epi64(acc[v], 52);
+        const __m512i carry = _mm512_maskz_srli_epi64(0xFF, acc[v], 52);
         acc[v] = _mm512_add_epi64(_mm512_and_si512(acc[v], mask),
                                   _mm512_maskz_alignr_epi64(0xFF, carry, previous, LANES - 1));
         previous = carry;
@@ -140,18 +158,9 @@ ORRIN_IFMA void multiplyPair(u64* out1, const u64* a1, const u64* b1, const Side
         const u64 bi2 = b2[i];
         const __m512i bv1 = _mm512_set1_epi64(static_cast<long long>(bi1));
         const __m512i bv2 = _mm512_set1_epi64(static_cast<long long>(bi2));
-        // The previous step's products of m join and everything moves down
+        // The previous step's products of y join and everything moves down
         // one limb: the accumulator's lane 0 went into the scalar already.
-        for (uint32_t v = 0; v < V; ++v) {
-            accA1[v] = _mm512_add_epi64(accA1[v], accM1[v]);
-            accA2[v] = _mm512_add_epi64(accA2[v], accM2[v]);
-        }
-        for (uint32_t v = 0; v + 1 < V; ++v) {
-            accA1[v] = shiftDown(accA1[v + 1], accA1[v]);
-            accA2[v] = shiftDown(accA2[v + 1], accA2[v]);
-        }
-        accA1[V - 1] = shiftDown(zero, accA1[V - 1]);
-        accA2[V - 1] = shiftDown(zero, accA2[V - 1]);
+        joinAndMoveDown<V>(accA1, accM1, accA2, accM2);
         for (uint32_t v = 0; v < V; ++v) {
             accA1[v] = _mm512_madd52lo_epu64(accA1[v], aLow1[v], bv1);
             accA2[v] = _mm512_madd52lo_epu64(accA2[v], aLow2[v], bv2);
@@ -183,19 +192,9 @@ ORRIN_IFMA void multiplyPair(u64* out1, const u64* a1, const u64* b1, const Side
             accM2[v] = _mm512_madd52hi_epu64(accM2[v], mHigh2[v], yv2);
         }
     }
-    // The last step's products of m join, and the last move down; then back
-    // to limbs of 52 bits. The result is below R, so no carry is left. Lane
-    // 0 went into the scalar.
-    for (uint32_t v = 0; v < V; ++v) {
-        accA1[v] = _mm512_add_epi64(accA1[v], accM1[v]);
-        accA2[v] = _mm512_add_epi64(accA2[v], accM2[v]);
-    }
-    for (uint32_t v = 0; v + 1 < V; ++v) {
-        accA1[v] = shiftDown(accA1[v + 1], accA1[v]);
-        accA2[v] = shiftDown(accA2[v + 1], accA2[v]);
-    }
-    accA1[V - 1] = shiftDown(zero, accA1[V - 1]);
-    accA2[V - 1] = shiftDown(zero, accA2[V - 1]);
+    // The last step's products of y join, and the last move down; lane 0
+    // takes the scalar; then back to limbs of 52 bits.
+    joinAndMoveDown<V>(accA1, accM1, accA2, accM2);
     accA1[0] = _mm512_mask_set1_epi64(accA1[0], 1, static_cast<long long>(low1));
     accA2[0] = _mm512_mask_set1_epi64(accA2[0], 1, static_cast<long long>(low2));
     normalise<V>(accA1);
