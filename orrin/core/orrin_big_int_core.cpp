@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 
 namespace orrin {
@@ -1380,9 +1381,135 @@ BigIntCore& BigIntCore::mutableModInverse(const BigIntCore& m)
     return setSecure(wipe);
 }
 
+namespace {
+
+// Limb arrays of the binary inverse below, least significant first.
+bool limbsZero(const u64* a, u32 n)
+{
+    u64 any = 0;
+    for (u32 i = 0; i < n; ++i)
+        any |= a[i];
+    return any == 0;
+}
+
+bool limbsAtLeast(const u64* a, const u64* b, u32 n)
+{
+    for (u32 i = n; i-- > 0;)
+        if (a[i] != b[i])
+            return a[i] > b[i];
+    return true;
+}
+
+// a -= b; the borrow out.
+u64 limbsSubtract(u64* a, const u64* b, u32 n)
+{
+    u64 borrow = 0;
+    for (u32 i = 0; i < n; ++i) {
+        const unsigned __int128 d = static_cast<unsigned __int128>(a[i]) - b[i] - borrow;
+        a[i] = u64(d);
+        borrow = u64(d >> 64) & 1;
+    }
+    return borrow;
+}
+
+// a += b; the carry out.
+u64 limbsAdd(u64* a, const u64* b, u32 n)
+{
+    u64 carry = 0;
+    for (u32 i = 0; i < n; ++i) {
+        const unsigned __int128 t = static_cast<unsigned __int128>(a[i]) + b[i] + carry;
+        a[i] = u64(t);
+        carry = u64(t >> 64);
+    }
+    return carry;
+}
+
+// a = (top:a) / 2.
+void limbsHalve(u64* a, u32 n, u64 top)
+{
+    for (u32 i = 0; i + 1 < n; ++i)
+        a[i] = (a[i] >> 1) | (a[i + 1] << 63);
+    a[n - 1] = (a[n - 1] >> 1) | (top << 63);
+}
+
+// x / 2 mod p for x in [0, p), p odd.
+void halveModulo(u64* x, const u64* p, u32 n)
+{
+    const u64 top = (x[0] & 1) != 0 ? limbsAdd(x, p, n) : 0;
+    limbsHalve(x, n, top);
+}
+
+// x = x - y mod p for x, y in [0, p).
+void subtractModulo(u64* x, const u64* y, const u64* p, u32 n)
+{
+    if (limbsSubtract(x, y, n) != 0)
+        limbsAdd(x, p, n);
+}
+
+// a^-1 mod p for p odd and 0 < a < p, on 64-bit limbs: the binary extended
+// Euclidean algorithm, with A * a = u and C * a = v mod p throughout. False
+// when a and p have a common factor.
+bool binaryInverse(BigIntCore& out, const BigIntCore& a, const BigIntCore& p)
+{
+    const u32 n = u32((p.bitLength() + 63) / 64);
+    ScratchOf<u64> buffer(size_t(4) * n);
+    u64* u = buffer.get();
+    u64* v = u + n;
+    u64* A = v + n;
+    u64* C = A + n;
+    for (u32 i = 0; i < n; ++i) {
+        u[i] = u64(a.getMagnitudeWord(2 * i)) | u64(a.getMagnitudeWord(2 * i + 1)) << 32;
+        v[i] = u64(p.getMagnitudeWord(2 * i)) | u64(p.getMagnitudeWord(2 * i + 1)) << 32;
+    }
+    ScratchOf<u64> modulus(n);
+    std::memcpy(modulus.get(), v, n * sizeof(u64));
+    const u64* m = modulus.get();
+    A[0] = 1;
+    while (!limbsZero(u, n)) {
+        while ((u[0] & 1) == 0) {
+            limbsHalve(u, n, 0);
+            halveModulo(A, m, n);
+        }
+        while ((v[0] & 1) == 0) {
+            limbsHalve(v, n, 0);
+            halveModulo(C, m, n);
+        }
+        if (limbsAtLeast(u, v, n)) {
+            limbsSubtract(u, v, n);
+            subtractModulo(A, C, m, n);
+        } else {
+            limbsSubtract(v, u, n);
+            subtractModulo(C, A, m, n);
+        }
+    }
+    // v is the greatest common divisor now.
+    if (v[0] != 1)
+        return false;
+    for (u32 i = 1; i < n; ++i)
+        if (v[i] != 0)
+            return false;
+    std::vector<uint8_t> bytes(size_t(n) * 8);
+    for (u32 i = 0; i < n; ++i)
+        for (u32 k = 0; k < 8; ++k)
+            bytes[bytes.size() - 1 - (size_t(i) * 8 + k)] = uint8_t(C[i] >> (8 * k));
+    out.setSecure(true);
+    out.setUnsignedBeBytes(bytes.data(), uint32_t(bytes.size()));
+    explicit_bzero(bytes.data(), bytes.size());
+    return true;
+}
+
+} // namespace
+
 BigIntCore BigIntCore::modInverse2(const BigIntCore& p) const
 {
     bool wipe = secure || p.secure;
+    if (!negative && !p.negative && length != 0 && p.isOdd() && compareMagnitude(p) < 0) {
+        BigIntCore inverse;
+        if (!binaryInverse(inverse, *this, p))
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger is not invertible.");
+        inverse.setSecure(wipe);
+        return inverse;
+    }
     BigIntCore f(*this);
     BigIntCore g(p);
     BigIntCore x(1);
