@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -43,12 +44,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find(counter);
-            if (!run.error_occurred && it != run.counters.end())
-                values[run.benchmark_name()] = it->second.value;
+            if (!run.error_occurred && it != run.counters.end()) {
+                double& kept = values[run.benchmark_name()];
+                kept = std::max(kept, it->second.value);
+            }
         }
     }
 
-    // The counter of the run of that name; 0 when there was none.
+    // The counter of the run of that name, the largest of its repetitions
+    // (rates and throughputs: the best run); 0 when there was none.
     double value(const std::string& name) const
     {
         const auto it = values.find(name);

@@ -7,8 +7,9 @@
 // EngineKey is the conversation as vexal has it, the server's private-key
 // operations running in our own RSA code through the OpenSSL engine;
 // NativeKey is the same local session with the same RSA-2048 key as
-// OpenSSL's own key object. EngineKeyNewContext makes a server context per
-// conversation, to show what a context costs. The end prints the rates,
+// OpenSSL's own key object, each the best of three runs of two seconds.
+// EngineKeyNewContext makes a server context per conversation, to show what
+// a context costs. The end prints the rates,
 // the engine's over the native key's (target: at least 0.6), and the rate
 // of python3's ssl module running the same conversations over memory BIOs
 // on one core with the same certificate and key, writing no frames (target:
@@ -164,13 +165,13 @@ void EngineKey(benchmark::State& state)
 {
     runOnOneContext(state, engineContext);
 }
-BENCHMARK(EngineKey)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(EngineKey)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
 
 void NativeKey(benchmark::State& state)
 {
     runOnOneContext(state, nativeContext);
 }
-BENCHMARK(NativeKey)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(NativeKey)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
 
 void EngineKeyNewContext(benchmark::State& state)
 {
@@ -316,8 +317,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double engine = reporter.value("EngineKey/min_time:2.000/real_time");
-    const double native = reporter.value("NativeKey/min_time:2.000/real_time");
+    // The best of three runs each, as python's figure below is.
+    const double engine = reporter.value("EngineKey/min_time:2.000/repeats:3/real_time");
+    const double native = reporter.value("NativeKey/min_time:2.000/repeats:3/real_time");
     const double newContext = reporter.value("EngineKeyNewContext/min_time:2.000/real_time");
     std::printf("\ncredential (RSA-2048 key pair and self-signed certificate): %.3f s, once per run\n",
                 Credential::shared().seconds);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 
 namespace orrin {
@@ -20,32 +21,36 @@ using u64 = uint64_t;
 
 // Zero-filled word array for intermediate results; wiped before it is freed
 // because the words may be key material.
-class Scratch {
+// A zero-filled work array of words, wiped before it is freed.
+template <typename W>
+class ScratchOf {
 public:
-    explicit Scratch(size_t count) : size(count), data(nullptr)
+    explicit ScratchOf(size_t count) : size(count), data(nullptr)
     {
         if (count > 0) {
-            data = static_cast<u32*>(std::calloc(count, sizeof(u32)));
+            data = static_cast<W*>(std::calloc(count, sizeof(W)));
             if (data == nullptr)
                 throw noresource_exception("", ErrorCode::OUT_OF_MEMORY);
         }
     }
-    ~Scratch()
+    ~ScratchOf()
     {
         if (data != nullptr) {
-            explicit_bzero(data, size * sizeof(u32));
+            explicit_bzero(data, size * sizeof(W));
             std::free(data);
         }
     }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    u32* get() { return data; }
-    u32& operator[](size_t i) { return data[i]; }
+    ScratchOf(const ScratchOf&) = delete;
+    ScratchOf& operator=(const ScratchOf&) = delete;
+    W* get() { return data; }
+    W& operator[](size_t i) { return data[i]; }
 
 private:
     size_t size;
-    u32* data;
+    W* data;
 };
+
+using Scratch = ScratchOf<u32>;
 
 u32 bitsOfWord(u32 w) { return w == 0 ? 0 : 32 - __builtin_clz(w); }
 
@@ -101,6 +106,42 @@ void multiplyArrays(u32* r, const u32* a, u32 la, const u32* b, u32 lb)
     }
 }
 
+// Operands from this many words are multiplied on 64-bit digits (a quarter
+// of the products of 32-bit ones); below, packing them costs more than it
+// saves.
+constexpr u32 WIDE_MULTIPLY_WORDS = 8;
+
+// The same as multiplyArrays through little-endian 64-bit copies.
+void multiplyWide(u32* r, const u32* a, u32 la, const u32* b, u32 lb)
+{
+    using u128 = unsigned __int128;
+    const u32 na = (la + 1) / 2;
+    const u32 nb = (lb + 1) / 2;
+    ScratchOf<u64> x(na);
+    ScratchOf<u64> y(nb);
+    ScratchOf<u64> z(size_t(na) + nb);
+    // Word k from the low end of a big-endian array of n words.
+    const auto word = [](const u32* v, u32 n, u32 k) { return k < n ? u64(v[n - 1 - k]) : 0; };
+    for (u32 i = 0; i < na; ++i)
+        x[i] = word(a, la, 2 * i) | word(a, la, 2 * i + 1) << 32;
+    for (u32 i = 0; i < nb; ++i)
+        y[i] = word(b, lb, 2 * i) | word(b, lb, 2 * i + 1) << 32;
+    u64* out = z.get();
+    for (u32 i = 0; i < na; ++i) {
+        const u64 xi = x[i];
+        u64 carry = 0;
+        for (u32 j = 0; j < nb; ++j) {
+            const u128 t = u128(xi) * y[j] + out[i + j] + carry;
+            out[i + j] = u64(t);
+            carry = u64(t >> 64);
+        }
+        out[i + nb] = carry;
+    }
+    // The product fits la + lb words: the digits' extra top half is zero.
+    for (u32 k = 0; k < la + lb; ++k)
+        r[la + lb - 1 - k] = u32(out[k / 2] >> (32 * (k % 2)));
+}
+
 // r (2n words) = a^2: every cross product once, doubled, plus the squares.
 void squareArray(u32* r, const u32* a, u32 n)
 {
@@ -133,66 +174,98 @@ void squareArray(u32* r, const u32* a, u32 n)
     }
 }
 
-// Knuth's Algorithm D on little-endian copies: u (m words) by v (n >= 2
-// words, top word non-zero), m >= n. q gets m - n + 1 words, r n words.
-void knuthDivide(u32* q, u32* r, const u32* u, u32 m, const u32* v, u32 n)
+// (high:low) / d for high < d, so that the quotient fits 64 bits: one
+// instruction on x86-64 instead of the general 128-bit division's call.
+inline void divide128(u64 high, u64 low, u64 d, u64& quotient, u64& remainder)
 {
-    const u64 b = u64(1) << 32;
-    u32 s = __builtin_clz(v[n - 1]);
-    Scratch vnBuffer(n);
-    Scratch unBuffer(size_t(m) + 1);
-    u32* vn = vnBuffer.get();
-    u32* un = unBuffer.get();
-    for (u32 i = n - 1; i > 0; --i)
-        vn[i] = u32(((u64(v[i]) << 32) | v[i - 1]) >> (32 - s));
-    vn[0] = v[0] << s;
-    un[m] = u32(u64(u[m - 1]) >> (32 - s));
-    for (u32 i = m - 1; i > 0; --i)
-        un[i] = u32(((u64(u[i]) << 32) | u[i - 1]) >> (32 - s));
-    un[0] = u[0] << s;
+#if defined(__x86_64__)
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(d) : "cc");
+#else
+    const unsigned __int128 num = (static_cast<unsigned __int128>(high) << 64) | low;
+    quotient = u64(num / d);
+    remainder = u64(num % d);
+#endif
+}
 
+// Knuth's long division (algorithm D) on 64-bit digits, least significant
+// first: q (m - n + 1 digits) and r (n digits) from u (m digits) and v (n
+// digits, n >= 2, top digit non-zero, m >= n).
+void knuthDivide(u64* q, u64* r, const u64* u, u32 m, const u64* v, u32 n)
+{
+    using u128 = unsigned __int128;
+    const u32 s = u32(__builtin_clzll(v[n - 1]));
+    ScratchOf<u64> vnBuffer(n);
+    ScratchOf<u64> unBuffer(size_t(m) + 1);
+    u64* vn = vnBuffer.get();
+    u64* un = unBuffer.get();
+    // Normalise so that the divisor's top bit is set; a shift by 64 would be
+    // undefined, so the shift-by-zero case copies.
+    if (s == 0) {
+        for (u32 i = 0; i < n; ++i)
+            vn[i] = v[i];
+        for (u32 i = 0; i < m; ++i)
+            un[i] = u[i];
+        un[m] = 0;
+    } else {
+        for (u32 i = n - 1; i > 0; --i)
+            vn[i] = (v[i] << s) | (v[i - 1] >> (64 - s));
+        vn[0] = v[0] << s;
+        un[m] = u[m - 1] >> (64 - s);
+        for (u32 i = m - 1; i > 0; --i)
+            un[i] = (u[i] << s) | (u[i - 1] >> (64 - s));
+        un[0] = u[0] << s;
+    }
+    const u64 top = vn[n - 1];
+    const u64 second = vn[n - 2];
     for (u32 j = m - n + 1; j-- > 0;) {
-        u64 qhat;
-        u64 rhat;
-        if (un[j + n] == vn[n - 1]) {
-            qhat = b - 1;
-            rhat = u64(un[j + n - 1]) + vn[n - 1];
+        // The estimate from the top two digits is at most two too big; the
+        // test on the next digit takes it down to at most one too big.
+        u128 qhat;
+        u128 rhat;
+        if (un[j + n] >= top) {
+            // un[j + n] == top: the estimate would not fit a digit.
+            qhat = ~u64(0);
+            rhat = u128(un[j + n - 1]) + top;
         } else {
-            u64 num = (u64(un[j + n]) << 32) | un[j + n - 1];
-            qhat = num / vn[n - 1];
-            rhat = num % vn[n - 1];
+            u64 quotient;
+            u64 remainder;
+            divide128(un[j + n], un[j + n - 1], top, quotient, remainder);
+            qhat = quotient;
+            rhat = remainder;
         }
-        for (int corrections = 0; corrections < 2 && rhat < b; ++corrections) {
-            if (qhat * vn[n - 2] <= ((rhat << 32) | un[j + n - 2]))
-                break;
+        // Once rhat no longer fits a digit, the test cannot hold any more.
+        while (rhat >> 64 == 0 && qhat * second > ((rhat << 64) | un[j + n - 2])) {
             --qhat;
-            rhat += vn[n - 1];
+            rhat += top;
         }
-        int64_t borrow = 0;
-        int64_t t;
+        const u64 digit = u64(qhat);
+        u64 carry = 0;
+        u64 borrow = 0;
         for (u32 i = 0; i < n; ++i) {
-            u64 p = qhat * vn[i];
-            t = int64_t(un[i + j]) - borrow - int64_t(p & 0xFFFFFFFFu);
-            un[i + j] = u32(t);
-            borrow = int64_t(p >> 32) - (t >> 32);
+            const u128 p = u128(digit) * vn[i] + carry;
+            carry = u64(p >> 64);
+            const u128 d = u128(un[i + j]) - u64(p) - borrow;
+            un[i + j] = u64(d);
+            borrow = u64(d >> 64) & 1;
         }
-        t = int64_t(un[j + n]) - borrow;
-        un[j + n] = u32(t);
-        if (t < 0) {
+        const u128 d = u128(un[j + n]) - carry - borrow;
+        un[j + n] = u64(d);
+        u64 qj = digit;
+        if ((d >> 64) != 0) {
             // The estimate was one too big: add the divisor back once.
-            --qhat;
-            u64 carry = 0;
+            --qj;
+            u64 c = 0;
             for (u32 i = 0; i < n; ++i) {
-                u64 sum = u64(un[i + j]) + vn[i] + carry;
-                un[i + j] = u32(sum);
-                carry = sum >> 32;
+                const u128 sum = u128(un[i + j]) + vn[i] + c;
+                un[i + j] = u64(sum);
+                c = u64(sum >> 64);
             }
-            un[j + n] = u32(un[j + n] + carry);
+            un[j + n] += c;
         }
-        q[j] = u32(qhat);
+        q[j] = qj;
     }
     for (u32 i = 0; i < n; ++i)
-        r[i] = u32(((u64(un[i + 1]) << 32) | un[i]) >> s);
+        r[i] = s == 0 ? un[i] : (un[i] >> s) | (un[i + 1] << (64 - s));
 }
 
 // Digits per 32-bit chunk for every base and the chunk divisor base^digits.
@@ -753,7 +826,9 @@ void BigIntCore::multiply(const BigIntCore& other, BigIntCore& result) const
     if (length != 0 && other.length != 0) {
         u32 n = length + other.length;
         product.ensureCapacity(n, 0);
-        if (this == &other)
+        if (length >= WIDE_MULTIPLY_WORDS && other.length >= WIDE_MULTIPLY_WORDS)
+            multiplyWide(product.words, magnitude(), length, other.magnitude(), other.length);
+        else if (this == &other)
             squareArray(product.words, magnitude(), length);
         else
             multiplyArrays(product.words, magnitude(), length, other.magnitude(), other.length);
@@ -824,26 +899,40 @@ void BigIntCore::divArrayTo(const BigIntCore& divisor, BigIntCore& quotient, Big
         q.secure = wipe;
         r.setUint32(q.divideByWord(divisor.words[divisor.offset]));
     } else {
-        u32 m = length;
-        u32 n = divisor.length;
-        Scratch u(m);
-        Scratch v(n);
-        Scratch qw(size_t(m) - n + 1);
-        Scratch rw(n);
+        // On 64-bit digits: a quarter of the inner steps of 32-bit ones.
+        const u32 m = (length + 1) / 2;
+        const u32 n = (divisor.length + 1) / 2;
+        ScratchOf<u64> u(m);
+        ScratchOf<u64> v(n);
+        ScratchOf<u64> qd(size_t(m) - n + 1);
+        ScratchOf<u64> rd(n);
         for (u32 i = 0; i < m; ++i)
-            u[i] = getMagnitudeWord(i);
+            u[i] = u64(getMagnitudeWord(2 * i)) | u64(getMagnitudeWord(2 * i + 1)) << 32;
         for (u32 i = 0; i < n; ++i)
-            v[i] = divisor.getMagnitudeWord(i);
-        knuthDivide(qw.get(), rw.get(), u.get(), m, v.get(), n);
-        q.ensureCapacity(m - n + 1, 0);
-        for (u32 i = 0; i <= m - n; ++i)
-            q.words[m - n - i] = qw[i];
-        q.length = m - n + 1;
+            v[i] = u64(divisor.getMagnitudeWord(2 * i)) | u64(divisor.getMagnitudeWord(2 * i + 1)) << 32;
+        if (n == 1) {
+            // A divisor of two words: one digit, divided into each in turn.
+            unsigned __int128 rest = 0;
+            for (u32 i = m; i-- > 0;) {
+                rest = (rest << 64) | u[i];
+                qd[i] = u64(rest / v[0]);
+                rest %= v[0];
+            }
+            rd[0] = u64(rest);
+        } else {
+            knuthDivide(qd.get(), rd.get(), u.get(), m, v.get(), n);
+        }
+        const u32 qWords = 2 * (m - n + 1);
+        q.ensureCapacity(qWords, 0);
+        for (u32 i = 0; i < qWords; ++i)
+            q.words[qWords - 1 - i] = u32(qd[i / 2] >> (32 * (i % 2)));
+        q.length = qWords;
         q.normalize();
-        r.ensureCapacity(n, 0);
-        for (u32 i = 0; i < n; ++i)
-            r.words[n - 1 - i] = rw[i];
-        r.length = n;
+        const u32 rWords = 2 * n;
+        r.ensureCapacity(rWords, 0);
+        for (u32 i = 0; i < rWords; ++i)
+            r.words[rWords - 1 - i] = u32(rd[i / 2] >> (32 * (i % 2)));
+        r.length = rWords;
         r.normalize();
     }
     quotient.swap(q);
@@ -1292,9 +1381,135 @@ BigIntCore& BigIntCore::mutableModInverse(const BigIntCore& m)
     return setSecure(wipe);
 }
 
+namespace {
+
+// Limb arrays of the binary inverse below, least significant first.
+bool limbsZero(const u64* a, u32 n)
+{
+    u64 any = 0;
+    for (u32 i = 0; i < n; ++i)
+        any |= a[i];
+    return any == 0;
+}
+
+bool limbsAtLeast(const u64* a, const u64* b, u32 n)
+{
+    for (u32 i = n; i-- > 0;)
+        if (a[i] != b[i])
+            return a[i] > b[i];
+    return true;
+}
+
+// a -= b; the borrow out.
+u64 limbsSubtract(u64* a, const u64* b, u32 n)
+{
+    u64 borrow = 0;
+    for (u32 i = 0; i < n; ++i) {
+        const unsigned __int128 d = static_cast<unsigned __int128>(a[i]) - b[i] - borrow;
+        a[i] = u64(d);
+        borrow = u64(d >> 64) & 1;
+    }
+    return borrow;
+}
+
+// a += b; the carry out.
+u64 limbsAdd(u64* a, const u64* b, u32 n)
+{
+    u64 carry = 0;
+    for (u32 i = 0; i < n; ++i) {
+        const unsigned __int128 t = static_cast<unsigned __int128>(a[i]) + b[i] + carry;
+        a[i] = u64(t);
+        carry = u64(t >> 64);
+    }
+    return carry;
+}
+
+// a = (top:a) / 2.
+void limbsHalve(u64* a, u32 n, u64 top)
+{
+    for (u32 i = 0; i + 1 < n; ++i)
+        a[i] = (a[i] >> 1) | (a[i + 1] << 63);
+    a[n - 1] = (a[n - 1] >> 1) | (top << 63);
+}
+
+// x / 2 mod p for x in [0, p), p odd.
+void halveModulo(u64* x, const u64* p, u32 n)
+{
+    const u64 top = (x[0] & 1) != 0 ? limbsAdd(x, p, n) : 0;
+    limbsHalve(x, n, top);
+}
+
+// x = x - y mod p for x, y in [0, p).
+void subtractModulo(u64* x, const u64* y, const u64* p, u32 n)
+{
+    if (limbsSubtract(x, y, n) != 0)
+        limbsAdd(x, p, n);
+}
+
+// a^-1 mod p for p odd and 0 < a < p, on 64-bit limbs: the binary extended
+// Euclidean algorithm, with A * a = u and C * a = v mod p throughout. False
+// when a and p have a common factor.
+bool binaryInverse(BigIntCore& out, const BigIntCore& a, const BigIntCore& p)
+{
+    const u32 n = u32((p.bitLength() + 63) / 64);
+    ScratchOf<u64> buffer(size_t(4) * n);
+    u64* u = buffer.get();
+    u64* v = u + n;
+    u64* A = v + n;
+    u64* C = A + n;
+    for (u32 i = 0; i < n; ++i) {
+        u[i] = u64(a.getMagnitudeWord(2 * i)) | u64(a.getMagnitudeWord(2 * i + 1)) << 32;
+        v[i] = u64(p.getMagnitudeWord(2 * i)) | u64(p.getMagnitudeWord(2 * i + 1)) << 32;
+    }
+    ScratchOf<u64> modulus(n);
+    std::memcpy(modulus.get(), v, n * sizeof(u64));
+    const u64* m = modulus.get();
+    A[0] = 1;
+    while (!limbsZero(u, n)) {
+        while ((u[0] & 1) == 0) {
+            limbsHalve(u, n, 0);
+            halveModulo(A, m, n);
+        }
+        while ((v[0] & 1) == 0) {
+            limbsHalve(v, n, 0);
+            halveModulo(C, m, n);
+        }
+        if (limbsAtLeast(u, v, n)) {
+            limbsSubtract(u, v, n);
+            subtractModulo(A, C, m, n);
+        } else {
+            limbsSubtract(v, u, n);
+            subtractModulo(C, A, m, n);
+        }
+    }
+    // v is the greatest common divisor now.
+    if (v[0] != 1)
+        return false;
+    for (u32 i = 1; i < n; ++i)
+        if (v[i] != 0)
+            return false;
+    std::vector<uint8_t> bytes(size_t(n) * 8);
+    for (u32 i = 0; i < n; ++i)
+        for (u32 k = 0; k < 8; ++k)
+            bytes[bytes.size() - 1 - (size_t(i) * 8 + k)] = uint8_t(C[i] >> (8 * k));
+    out.setSecure(true);
+    out.setUnsignedBeBytes(bytes.data(), uint32_t(bytes.size()));
+    explicit_bzero(bytes.data(), bytes.size());
+    return true;
+}
+
+} // namespace
+
 BigIntCore BigIntCore::modInverse2(const BigIntCore& p) const
 {
     bool wipe = secure || p.secure;
+    if (!negative && !p.negative && length != 0 && p.isOdd() && compareMagnitude(p) < 0) {
+        BigIntCore inverse;
+        if (!binaryInverse(inverse, *this, p))
+            ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger is not invertible.");
+        inverse.setSecure(wipe);
+        return inverse;
+    }
     BigIntCore f(*this);
     BigIntCore g(p);
     BigIntCore x(1);

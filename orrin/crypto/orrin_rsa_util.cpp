@@ -109,6 +109,27 @@ BigInt crt(const BigInt& x, const Pkcs1RsaPrivateKey& key)
     return m;
 }
 
+// Whether s^e = x mod n. Checked modulo p and modulo q, both at once (a
+// short public exponent takes a few products of half the size), which is
+// the same once n = p * q with p and q coprime; q * qInv = 1 mod p shows
+// the latter.
+bool raisesBack(const BigInt& s, const BigInt& x, const Pkcs1RsaPrivateKey& key)
+{
+    const BigInt& p = key.getPrime1();
+    const BigInt& q = key.getPrime2();
+    const BigInt& e = key.getPublicExponent();
+    if (p.multiply(q).compare(key.getModulus()) != 0 || secureProduct(q, key.getCoefficient(), p).compare(1) != 0) {
+        return false;
+    }
+    BigInt modP;
+    modP.setSecure(true);
+    BigInt modQ;
+    modQ.setSecure(true);
+    BigIntCore::modExpPair(modP.getCore(), s.getCore(), e.getCore(), p.getCore(), modQ.getCore(), s.getCore(),
+                           e.getCore(), q.getCore());
+    return modP.compare(x.mod(p)) == 0 && modQ.compare(x.mod(q)) == 0;
+}
+
 // A prime of `bits` bits whose p - 1 is prime to e.
 void drawPrimeFor(BigIntCore& out, uint32_t bits, const BigIntCore& e, Randomizer& random)
 {
@@ -156,7 +177,7 @@ Bytes RsaUtil::applyPrivateKeyCrt(const cbytes& in, const Pkcs1RsaPrivateKey& ke
     // give a result whose difference from the true one shares a prime with
     // n: such a result must never leave. The same check refuses a key whose
     // parts do not belong together.
-    if (s.modExp(e, n).compare(x) != 0) {
+    if (!raisesBack(s, x, key)) {
         raiseFailure();
     }
     return toFixedLength(s, k, true);

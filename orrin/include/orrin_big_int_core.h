@@ -173,7 +173,9 @@ public:
     BigIntCore oddModExp(const BigIntCore& e, const BigIntCore& m) const;
     // Replaces this value (from 0 to m - 1) by its inverse modulo m.
     BigIntCore& mutableModInverse(const BigIntCore& m);
-    // Inverse modulo an odd p by the almost-inverse method.
+    // Inverse modulo an odd p: of a value from 1 to p - 1 by the binary
+    // extended Euclidean algorithm on 64-bit limbs, of others by the
+    // almost-inverse method.
     BigIntCore modInverse2(const BigIntCore& p) const;
     // Inverse of an odd value modulo 2^k.
     BigIntCore modInverseMP2(uint64_t k) const;

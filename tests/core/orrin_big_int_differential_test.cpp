@@ -209,6 +209,27 @@ BigIntCore fromHex(const char* hex)
     return v;
 }
 
+// The hex of a number whose 32-bit words (from the right) are each widened
+// to 64 bits: the top bit stays on top, a word of ones below it (with or
+// without its lowest bit) stays one, small values stay as they are
+// ("80000001" gives "8000000000000001", "fffffffe" "fffffffffffffffe").
+std::string widened(const std::string& hex)
+{
+    const std::string padded = std::string((8 - hex.size() % 8) % 8, '0') + hex;
+    std::string out;
+    for (size_t i = 0; i < padded.size(); i += 8) {
+        const uint32_t w = uint32_t(std::stoul(padded.substr(i, 8), nullptr, 16));
+        const uint64_t rest = w & 0x7FFFFFFFu;
+        const uint64_t ones = ~uint64_t(0) >> 1;
+        const uint64_t low = rest == 0x7FFFFFFFu ? ones : rest == 0x7FFFFFFEu ? ones - 1 : rest;
+        char text[17];
+        std::snprintf(text, sizeof(text), "%016llx",
+                      static_cast<unsigned long long>((uint64_t(w >> 31) << 63) | low));
+        out += text;
+    }
+    return out;
+}
+
 std::vector<Case> makeCases()
 {
     std::vector<Case> cases;
@@ -245,17 +266,21 @@ std::vector<Case> makeCases()
         {"80000000ffffffff80000000800000018000000080000001800000007fffffff", "100000001ffffffff8000000000000001"},
         {"8000000000000000000000000000000000000000", "80000000000000000000000000000001"},
     };
+    // Divisions run on 64-bit digits: the same patterns with every 32-bit
+    // word widened to 64 bits make the same corner cases there.
     for (const auto& pair : ADD_BACK) {
+        for (bool wide : {false, true}) {
         for (int shift = 0; shift < 64; shift += 13) {
             Case c;
-            c.a = fromHex(pair[0]);
-            c.b = fromHex(pair[1]);
+            c.a = fromHex(wide ? widened(pair[0]).c_str() : pair[0]);
+            c.b = fromHex(wide ? widened(pair[1]).c_str() : pair[1]);
             c.a.shiftLeft(uint64_t(shift));
             c.b.shiftLeft(uint64_t(shift));
             c.m = fromHex("fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffeff");
             c.e = fromHex("10001");
             c.s = uint32_t(shift);
             cases.push_back(c);
+        }
         }
     }
     return cases;

@@ -1,7 +1,7 @@
 // BigIntCore::modExpPair against python3's pow: pairs of moduli of every
 // limb count the vector form handles (and of sizes it leaves to the general
 // way), made here with a fixed seed, with bases and exponents at their
-// edges. On a processor with AVX-512 IFMA the pairs that fit go the vector
+// edges, short public and secret exponents included. On a processor with AVX-512 IFMA the pairs that fit go the vector
 // way, elsewhere through modExp: both must give python's results.
 #include "orrin_big_int_core.h"
 #include "orrin_montgomery_ifma.h"
@@ -105,6 +105,19 @@ TEST(BigIntModExpPair, MatchesPythonForEveryLimbCount)
             c.x2 = round == 2 ? BigIntCore() : make.exactly(make.below(bits) + 1);
             c.e1 = round == 2 ? BigIntCore() : make.exactly(bits);
             c.e2 = round == 2 ? BigIntCore(1) : make.exactly(make.below(bits) + 1);
+            cases.push_back(c);
+        }
+        // Short public exponents take the bit-by-bit way (a check with a
+        // public key's e); a short secret one keeps the pair on the table.
+        for (bool secret : {false, true}) {
+            Case c;
+            c.m1 = make.oddModulus(bits);
+            c.m2 = make.oddModulus(bits);
+            c.x1 = make.exactly(bits - 1);
+            c.x2 = make.exactly(make.below(bits) + 1);
+            c.e1 = BigIntCore(65537);
+            c.e2 = secret ? make.exactly(64) : BigIntCore(3);
+            c.e2.setSecure(secret);
             cases.push_back(c);
         }
     }

@@ -395,6 +395,7 @@ TEST(RsaUtil, FaultyPrivateKeyGivesNoResult)
         {"dQ", &orrin::Pkcs1RsaPrivateKey::setExponent2, plusTwo(key.dQ)},
         {"qInv", &orrin::Pkcs1RsaPrivateKey::setCoefficient, plusTwo(key.qInv)},
         {"p", &orrin::Pkcs1RsaPrivateKey::setPrime1, plusTwo(key.p)},
+        {"q", &orrin::Pkcs1RsaPrivateKey::setPrime2, plusTwo(key.q)},
         {"e", &orrin::Pkcs1RsaPrivateKey::setPublicExponent, BigInt(3)},
         {"n", &orrin::Pkcs1RsaPrivateKey::setModulus, plusTwo(key.n)},
     };
