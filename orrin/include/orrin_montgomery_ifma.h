@@ -15,10 +15,12 @@ namespace orrin {
 //
 // The numbers are held in 52-bit limbs, eight to a vector, in up to six
 // vectors with a lane to spare above the top limb; a modulus of up to
-// MAX_BITS bits fits (the halves of RSA keys of up to 4,884 bits). The exponents are read in fixed windows and the
-// table entries are picked by masked loads over the whole table, so that
-// neither the order of the products nor the memory touched depends on the
-// exponents' bits. Every work array is wiped before it is freed.
+// MAX_BITS bits fits (the halves of RSA keys of up to 4,884 bits). Secret
+// exponents are read in fixed windows and the table entries are picked by
+// masked loads over the whole table, so that neither the order of the
+// products nor the memory touched depends on their bits; short public
+// exponents (a result's check) are taken a bit at a time. Every work array
+// is wiped before it is freed.
 class MontgomeryIfma {
 public:
     static constexpr uint32_t MAX_BITS = (6 * 8 - 1) * 52 - 2;

@@ -270,17 +270,17 @@ std::vector<Case> makeCases()
     // word widened to 64 bits make the same corner cases there.
     for (const auto& pair : ADD_BACK) {
         for (bool wide : {false, true}) {
-        for (int shift = 0; shift < 64; shift += 13) {
-            Case c;
-            c.a = fromHex(wide ? widened(pair[0]).c_str() : pair[0]);
-            c.b = fromHex(wide ? widened(pair[1]).c_str() : pair[1]);
-            c.a.shiftLeft(uint64_t(shift));
-            c.b.shiftLeft(uint64_t(shift));
-            c.m = fromHex("fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffeff");
-            c.e = fromHex("10001");
-            c.s = uint32_t(shift);
-            cases.push_back(c);
-        }
+            for (int shift = 0; shift < 64; shift += 13) {
+                Case c;
+                c.a = fromHex(wide ? widened(pair[0]).c_str() : pair[0]);
+                c.b = fromHex(wide ? widened(pair[1]).c_str() : pair[1]);
+                c.a.shiftLeft(uint64_t(shift));
+                c.b.shiftLeft(uint64_t(shift));
+                c.m = fromHex("fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffeff");
+                c.e = fromHex("10001");
+                c.s = uint32_t(shift);
+                cases.push_back(c);
+            }
         }
     }
     return cases;
