@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "orrin_char_bmp.h"
+#include "orrin_unicode_util.h"
 
 namespace orrin {
 
@@ -278,15 +279,12 @@ void JsonReader::storeUnits(Wstring& target, uint32_t count)
         for (uint32_t i = 0; i < count; ++i)
             out[i] = static_cast<wchar_t>(codes[i]);
     } else {
+        // Code points were checked to be at most U+10FFFF.
         for (uint32_t i = 0; i < count; ++i) {
-            uint32_t c = codes[i];
-            if (c <= 0xFFFF) {
-                *out++ = static_cast<wchar_t>(c);
-            } else {
-                c -= 0x10000;
-                *out++ = static_cast<wchar_t>(0xD800 + (c >> 10));
-                *out++ = static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-            }
+            uint32_t second;
+            *out++ = static_cast<wchar_t>(UnicodeUtil::encodeUtf16(&second, codes[i]));
+            if (second != 0)
+                *out++ = static_cast<wchar_t>(second);
         }
     }
     target.fix(total);
