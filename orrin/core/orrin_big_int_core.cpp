@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <strings.h>
 
 namespace orrin {
@@ -21,7 +20,6 @@ using u64 = uint64_t;
 
 // Zero-filled word array for intermediate results; wiped before it is freed
 // because the words may be key material.
-// A zero-filled work array of words, wiped before it is freed.
 template <typename W>
 class ScratchOf {
 public:
@@ -174,6 +172,76 @@ void squareArray(u32* r, const u32* a, u32 n)
     }
 }
 
+// Arrays of 64-bit digits, least significant first.
+bool limbsZero(const u64* a, u32 n)
+{
+    u64 any = 0;
+    for (u32 i = 0; i < n; ++i)
+        any |= a[i];
+    return any == 0;
+}
+
+bool limbsAtLeast(const u64* a, const u64* b, u32 n)
+{
+    for (u32 i = n; i-- > 0;)
+        if (a[i] != b[i])
+            return a[i] > b[i];
+    return true;
+}
+
+// a -= b; the borrow out.
+u64 limbsSubtract(u64* a, const u64* b, u32 n)
+{
+    u64 borrow = 0;
+    for (u32 i = 0; i < n; ++i) {
+        const unsigned __int128 d = static_cast<unsigned __int128>(a[i]) - b[i] - borrow;
+        a[i] = u64(d);
+        borrow = u64(d >> 64) & 1;
+    }
+    return borrow;
+}
+
+// a += b; the carry out.
+u64 limbsAdd(u64* a, const u64* b, u32 n)
+{
+    u64 carry = 0;
+    for (u32 i = 0; i < n; ++i) {
+        const unsigned __int128 t = static_cast<unsigned __int128>(a[i]) + b[i] + carry;
+        a[i] = u64(t);
+        carry = u64(t >> 64);
+    }
+    return carry;
+}
+
+// a = (top:a) / 2.
+void limbsHalve(u64* a, u32 n, u64 top)
+{
+    for (u32 i = 0; i + 1 < n; ++i)
+        a[i] = (a[i] >> 1) | (a[i + 1] << 63);
+    a[n - 1] = (a[n - 1] >> 1) | (top << 63);
+}
+
+// x / 2 mod p for x in [0, p), p odd.
+void halveModulo(u64* x, const u64* p, u32 n)
+{
+    const u64 top = (x[0] & 1) != 0 ? limbsAdd(x, p, n) : 0;
+    limbsHalve(x, n, top);
+}
+
+// x = x - y mod p for x, y in [0, p).
+void subtractModulo(u64* x, const u64* y, const u64* p, u32 n)
+{
+    if (limbsSubtract(x, y, n) != 0)
+        limbsAdd(x, p, n);
+}
+
+// The n lowest 64-bit digits of x's magnitude.
+void packDigits(u64* out, const BigIntCore& x, u32 n)
+{
+    for (u32 i = 0; i < n; ++i)
+        out[i] = u64(x.getMagnitudeWord(2 * i)) | u64(x.getMagnitudeWord(2 * i + 1)) << 32;
+}
+
 // (high:low) / d for high < d, so that the quotient fits 64 bits: one
 // instruction on x86-64 instead of the general 128-bit division's call.
 inline void divide128(u64 high, u64 low, u64 d, u64& quotient, u64& remainder)
@@ -254,13 +322,7 @@ void knuthDivide(u64* q, u64* r, const u64* u, u32 m, const u64* v, u32 n)
         if ((d >> 64) != 0) {
             // The estimate was one too big: add the divisor back once.
             --qj;
-            u64 c = 0;
-            for (u32 i = 0; i < n; ++i) {
-                const u128 sum = u128(un[i + j]) + vn[i] + c;
-                un[i + j] = u64(sum);
-                c = u64(sum >> 64);
-            }
-            un[j + n] += c;
+            un[j + n] += limbsAdd(un + j, vn, n);
         }
         q[j] = qj;
     }
@@ -906,10 +968,8 @@ void BigIntCore::divArrayTo(const BigIntCore& divisor, BigIntCore& quotient, Big
         ScratchOf<u64> v(n);
         ScratchOf<u64> qd(size_t(m) - n + 1);
         ScratchOf<u64> rd(n);
-        for (u32 i = 0; i < m; ++i)
-            u[i] = u64(getMagnitudeWord(2 * i)) | u64(getMagnitudeWord(2 * i + 1)) << 32;
-        for (u32 i = 0; i < n; ++i)
-            v[i] = u64(divisor.getMagnitudeWord(2 * i)) | u64(divisor.getMagnitudeWord(2 * i + 1)) << 32;
+        packDigits(u.get(), *this, m);
+        packDigits(v.get(), divisor, n);
         if (n == 1) {
             // A divisor of two words: one digit, divided into each in turn.
             unsigned __int128 rest = 0;
@@ -922,21 +982,22 @@ void BigIntCore::divArrayTo(const BigIntCore& divisor, BigIntCore& quotient, Big
         } else {
             knuthDivide(qd.get(), rd.get(), u.get(), m, v.get(), n);
         }
-        const u32 qWords = 2 * (m - n + 1);
-        q.ensureCapacity(qWords, 0);
-        for (u32 i = 0; i < qWords; ++i)
-            q.words[qWords - 1 - i] = u32(qd[i / 2] >> (32 * (i % 2)));
-        q.length = qWords;
-        q.normalize();
-        const u32 rWords = 2 * n;
-        r.ensureCapacity(rWords, 0);
-        for (u32 i = 0; i < rWords; ++i)
-            r.words[rWords - 1 - i] = u32(rd[i / 2] >> (32 * (i % 2)));
-        r.length = rWords;
-        r.normalize();
+        q.setMagnitudeDigits(qd.get(), m - n + 1);
+        r.setMagnitudeDigits(rd.get(), n);
     }
     quotient.swap(q);
     remainder.swap(r);
+}
+
+void BigIntCore::setMagnitudeDigits(const uint64_t* digits, uint32_t count)
+{
+    const u32 n = 2 * count;
+    ensureCapacity(n, 0);
+    offset = 0;
+    for (u32 i = 0; i < n; ++i)
+        words[n - 1 - i] = u32(digits[i / 2] >> (32 * (i % 2)));
+    length = n;
+    normalize();
 }
 
 void BigIntCore::divideAndRemainder(const BigIntCore& divisor, BigIntCore& quotient, BigIntCore& remainder) const
@@ -1383,87 +1444,19 @@ BigIntCore& BigIntCore::mutableModInverse(const BigIntCore& m)
 
 namespace {
 
-// Limb arrays of the binary inverse below, least significant first.
-bool limbsZero(const u64* a, u32 n)
+// C (n digits) = a^-1 mod p for p odd of n digits and 0 < a < p: the binary
+// extended Euclidean algorithm, with A * a = u and C * a = v mod p
+// throughout. False when a and p have a common factor.
+bool binaryInverse(u64* C, const BigIntCore& a, const BigIntCore& p, u32 n)
 {
-    u64 any = 0;
-    for (u32 i = 0; i < n; ++i)
-        any |= a[i];
-    return any == 0;
-}
-
-bool limbsAtLeast(const u64* a, const u64* b, u32 n)
-{
-    for (u32 i = n; i-- > 0;)
-        if (a[i] != b[i])
-            return a[i] > b[i];
-    return true;
-}
-
-// a -= b; the borrow out.
-u64 limbsSubtract(u64* a, const u64* b, u32 n)
-{
-    u64 borrow = 0;
-    for (u32 i = 0; i < n; ++i) {
-        const unsigned __int128 d = static_cast<unsigned __int128>(a[i]) - b[i] - borrow;
-        a[i] = u64(d);
-        borrow = u64(d >> 64) & 1;
-    }
-    return borrow;
-}
-
-// a += b; the carry out.
-u64 limbsAdd(u64* a, const u64* b, u32 n)
-{
-    u64 carry = 0;
-    for (u32 i = 0; i < n; ++i) {
-        const unsigned __int128 t = static_cast<unsigned __int128>(a[i]) + b[i] + carry;
-        a[i] = u64(t);
-        carry = u64(t >> 64);
-    }
-    return carry;
-}
-
-// a = (top:a) / 2.
-void limbsHalve(u64* a, u32 n, u64 top)
-{
-    for (u32 i = 0; i + 1 < n; ++i)
-        a[i] = (a[i] >> 1) | (a[i + 1] << 63);
-    a[n - 1] = (a[n - 1] >> 1) | (top << 63);
-}
-
-// x / 2 mod p for x in [0, p), p odd.
-void halveModulo(u64* x, const u64* p, u32 n)
-{
-    const u64 top = (x[0] & 1) != 0 ? limbsAdd(x, p, n) : 0;
-    limbsHalve(x, n, top);
-}
-
-// x = x - y mod p for x, y in [0, p).
-void subtractModulo(u64* x, const u64* y, const u64* p, u32 n)
-{
-    if (limbsSubtract(x, y, n) != 0)
-        limbsAdd(x, p, n);
-}
-
-// a^-1 mod p for p odd and 0 < a < p, on 64-bit limbs: the binary extended
-// Euclidean algorithm, with A * a = u and C * a = v mod p throughout. False
-// when a and p have a common factor.
-bool binaryInverse(BigIntCore& out, const BigIntCore& a, const BigIntCore& p)
-{
-    const u32 n = u32((p.bitLength() + 63) / 64);
     ScratchOf<u64> buffer(size_t(4) * n);
     u64* u = buffer.get();
     u64* v = u + n;
     u64* A = v + n;
-    u64* C = A + n;
-    for (u32 i = 0; i < n; ++i) {
-        u[i] = u64(a.getMagnitudeWord(2 * i)) | u64(a.getMagnitudeWord(2 * i + 1)) << 32;
-        v[i] = u64(p.getMagnitudeWord(2 * i)) | u64(p.getMagnitudeWord(2 * i + 1)) << 32;
-    }
-    ScratchOf<u64> modulus(n);
-    std::memcpy(modulus.get(), v, n * sizeof(u64));
-    const u64* m = modulus.get();
+    u64* m = A + n;
+    packDigits(u, a, n);
+    packDigits(v, p, n);
+    std::memcpy(m, v, n * sizeof(u64));
     A[0] = 1;
     while (!limbsZero(u, n)) {
         while ((u[0] & 1) == 0) {
@@ -1488,13 +1481,6 @@ bool binaryInverse(BigIntCore& out, const BigIntCore& a, const BigIntCore& p)
     for (u32 i = 1; i < n; ++i)
         if (v[i] != 0)
             return false;
-    std::vector<uint8_t> bytes(size_t(n) * 8);
-    for (u32 i = 0; i < n; ++i)
-        for (u32 k = 0; k < 8; ++k)
-            bytes[bytes.size() - 1 - (size_t(i) * 8 + k)] = uint8_t(C[i] >> (8 * k));
-    out.setSecure(true);
-    out.setUnsignedBeBytes(bytes.data(), uint32_t(bytes.size()));
-    explicit_bzero(bytes.data(), bytes.size());
     return true;
 }
 
@@ -1504,10 +1490,13 @@ BigIntCore BigIntCore::modInverse2(const BigIntCore& p) const
 {
     bool wipe = secure || p.secure;
     if (!negative && !p.negative && length != 0 && p.isOdd() && compareMagnitude(p) < 0) {
-        BigIntCore inverse;
-        if (!binaryInverse(inverse, *this, p))
+        const u32 n = u32((p.bitLength() + 63) / 64);
+        ScratchOf<u64> digits(n);
+        if (!binaryInverse(digits.get(), *this, p, n))
             ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, "BigInteger is not invertible.");
-        inverse.setSecure(wipe);
+        BigIntCore inverse;
+        inverse.secure = wipe;
+        inverse.setMagnitudeDigits(digits.get(), n);
         return inverse;
     }
     BigIntCore f(*this);

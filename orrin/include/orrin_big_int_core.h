@@ -221,6 +221,9 @@ private:
     void alignRight() noexcept;
     void assignMagnitude(const uint32_t* source, uint32_t count, bool negative);
     void subtractMagnitudeFrom(const BigIntCore& other);
+    // The magnitude from `count` 64-bit digits, least significant first;
+    // the sign is kept, the secure flag decides how the words are stored.
+    void setMagnitudeDigits(const uint64_t* digits, uint32_t count);
 
     uint32_t inlineWords[INLINE_WORDS];
     uint32_t* words;
