@@ -40,12 +40,26 @@ orrin::TranscodeReaderPtr openScript(const orrin::IstreamPtr& stream)
     return orrin::TranscodeUtil::createReader(buffered, orrin::CharCoding::CES::UTF_8);
 }
 
+// Interprets a unit (an object) or a unit list (an array). The processor is
+// made, run and freed by the calling thread: on a pool thread, the many small
+// blocks of a unit's run then never go back to another thread's heap.
+void runScriptValue(const UnitContext& context, const Engine::ScriptValue& value)
+{
+    if (value.value.getType() == orrin::JsonValue::TYPE_ARRAY) {
+        UnitsProcessor(context, value.value.refArray(), value.lines).run();
+        return;
+    }
+    UnitProcessor(context, value.value.refObject()).run();
+}
+
 // Runs a unit or a unit list on a pool thread and counts its failure; the
-// processor has printed its error already.
+// processor has printed its error already. The task itself is made by the
+// reading thread, which also frees it (RetiredTasks).
 class PoolTask : public orrin::Runnable {
 public:
-    PoolTask(const orrin::RunnablePtr& processor, const orrin::smart_ptr<std::atomic<uint32_t>>& failures)
-        : processor(processor), failures(failures)
+    PoolTask(const UnitContext& context, const Engine::ScriptValue& value,
+             const orrin::smart_ptr<std::atomic<uint32_t>>& failures)
+        : context(context), value(value), failures(failures)
     {
     }
 
@@ -55,7 +69,7 @@ public:
         if (StopRequest::isRequested())
             return;
         try {
-            processor->run();
+            runScriptValue(context, value);
         } catch (const orrin::recoverable_application_cancel_exception&) {
             // Stopped on request: not a failure of the unit.
         } catch (const std::exception&) {
@@ -64,7 +78,8 @@ public:
     }
 
 private:
-    orrin::RunnablePtr processor;
+    UnitContext context;
+    Engine::ScriptValue value;
     orrin::smart_ptr<std::atomic<uint32_t>> failures;
 };
 
@@ -304,14 +319,11 @@ UnitContext Engine::makeContext(const InputState& state, const ScriptValue& valu
 void Engine::dispatch(const ScriptValue& scriptValue, InputState& state)
 {
     const orrin::JsonValue& value = scriptValue.value;
-    if (threadPool)
-        retired.hold(value);
     if (scriptWriter)
         value.write(*scriptWriter, 2, ' ');
 
     if (value.getType() == orrin::JsonValue::TYPE_ARRAY) {
-        execute(orrin::smart_ptr<UnitsProcessor>::create(makeContext(state, scriptValue), value.refArray(),
-                                                         scriptValue.lines));
+        execute(makeContext(state, scriptValue), scriptValue);
         return;
     }
     if (value.getType() != orrin::JsonValue::TYPE_OBJECT)
@@ -326,7 +338,7 @@ void Engine::dispatch(const ScriptValue& scriptValue, InputState& state)
     }
     if (!object.hasValue("sequence"))
         return;
-    execute(orrin::smart_ptr<UnitProcessor>::create(makeContext(state, scriptValue), object));
+    execute(makeContext(state, scriptValue), scriptValue);
 }
 
 uint32_t Engine::applyGlobal(const orrin::JsonObject& object)
@@ -393,13 +405,14 @@ void Engine::rebuildGateways(InputState& state) const
         state.gateways.add(gateway);
 }
 
-void Engine::execute(const orrin::RunnablePtr& processor)
+void Engine::execute(const UnitContext& context, const ScriptValue& value)
 {
     if (!threadPool) {
-        processor->run();
+        runScriptValue(context, value);
         return;
     }
-    orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(processor, failedUnits);
+    orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(context, value, failedUnits);
+    retired.hold(task);
     // Queued: a worker takes the next unit as it finishes one, and idle
     // workers are woken per batch of units rather than per unit, so that
     // short units do not pay a wake-up each. The inputs release the batch
