@@ -52,6 +52,37 @@ void runScriptValue(const UnitContext& context, const Engine::ScriptValue& value
     UnitProcessor(context, value.value.refObject()).run();
 }
 
+// A copy of the text in a block of its own.
+orrin::String unshared(const orrin::String& text)
+{
+    return text.isNull() ? text : orrin::String(text.c_str(), text.length());
+}
+
+// The environment as the calling pool thread's own copy, made once per
+// environment the thread meets (units share their input's environment until
+// a `global` or `default` changes it). A unit copies its variables a few
+// times, each copy counting every string once more and once less; counts of
+// strings all the pool threads share would be fought over between their
+// processors' caches at every copy, while the thread's own are not.
+const orrin::StringParams& threadOwnEnvironment(const orrin::StringParams& shared)
+{
+    struct Replica {
+        // Held so that the map it copies stays the same map.
+        orrin::StringParams source;
+        orrin::StringParams own;
+    };
+    thread_local Replica replica;
+    if (&replica.source.getPayload() != &shared.getPayload()) {
+        orrin::StringParams own;
+        orrin::StringParams::payload_type& entries = own.getMutablePayload();
+        for (const auto& entry : shared)
+            entries.emplace_hint(entries.end(), unshared(entry.first), unshared(entry.second));
+        replica.own = own;
+        replica.source = shared;
+    }
+    return replica.own;
+}
+
 // Runs a unit or a unit list on a pool thread and counts its failure; the
 // processor has printed its error already. The task itself is made by the
 // reading thread, which also frees it (RetiredTasks).
@@ -69,7 +100,9 @@ public:
         if (StopRequest::isRequested())
             return;
         try {
-            runScriptValue(context, value);
+            UnitContext own = context;
+            own.environment = threadOwnEnvironment(context.environment);
+            runScriptValue(own, value);
         } catch (const orrin::recoverable_application_cancel_exception&) {
             // Stopped on request: not a failure of the unit.
         } catch (const std::exception&) {
