@@ -173,6 +173,11 @@ orrin::IstreamPtr Engine::releasingPool(const orrin::IstreamPtr& input) const
 {
     if (!threadPool)
         return input;
+    // A regular file never waits for a writer: releasing before each of its
+    // reads would only hand the units out one by one instead of in batches.
+    const orrin::FileIstream* file = dynamic_cast<const orrin::FileIstream*>(input.peek());
+    if (file != nullptr && !file->isStreamDevice())
+        return input;
     return orrin::smart_ptr<PoolReleasingIstream>::create(input, threadPool);
 }
 

@@ -150,9 +150,9 @@ private:
     void execute(const UnitContext& context, const ScriptValue& value);
     // Waits until every pool thread has finished its unit and ended.
     void joinPool();
-    // The input itself without a pool; with one, the input behind a
-    // PoolReleasingIstream, so that queued units start before a read that
-    // may block.
+    // The input itself without a pool or when it is a regular file; else
+    // the input behind a PoolReleasingIstream, so that queued units start
+    // before a read that may wait for the input's writer.
     orrin::IstreamPtr releasingPool(const orrin::IstreamPtr& input) const;
     // The capture chain over a stream: optional gzip, then the pcap writer.
     void installPcapOutput(const orrin::OstreamPtr& stream, uint64_t startSeconds);
