@@ -140,6 +140,27 @@ TEST_F(ThreadPoolQueueTest, ReleasingTheQueueStartsAJobOnEveryIdleThread)
     EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
 }
 
+// Deferred jobs are not tied to a thread before it starts them: jobs that
+// block do not hold the ones queued behind them back while the pool may
+// still start threads for those.
+TEST_F(ThreadPoolQueueTest, BlockedDeferredJobsHoldNoQueuedJobBack)
+{
+    Jobs jobs;
+    ThreadPool pool(sync, 0, 4);
+    // One stage's worth: they move into the queue together.
+    for (uint32_t i = 0; i < pool.stageSize(); ++i)
+        ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
+    pool.releaseQueue();
+    // The gate opens whatever happened, so that a failure does not hang.
+    const bool allStarted = jobs.started.awaitFor(4, PATIENCE);
+    const int peak = jobs.peak.load();
+    jobs.gate.open();
+    EXPECT_TRUE(allStarted);
+    EXPECT_EQ(peak, 4);
+    ASSERT_TRUE(jobs.finished.awaitFor(static_cast<int>(pool.stageSize()), PATIENCE));
+    EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+}
+
 // Deferred jobs left in the queue with every thread idle still run before
 // terminateAll returns, and before the destructor does.
 TEST_F(ThreadPoolQueueTest, DeferredJobsRunBeforeTheEnd)
