@@ -451,10 +451,11 @@ void Engine::execute(const UnitContext& context, const ScriptValue& value)
     }
     orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(context, value, failedUnits);
     retired.hold(task);
-    // Queued: a worker takes the next unit as it finishes one, and idle
-    // workers are woken per batch of units rather than per unit, so that
-    // short units do not pay a wake-up each. The inputs release the batch
-    // before they may block, the end of the run before it waits.
+    // Queued: a worker takes the next unit as it finishes one, and the
+    // reading thread wakes a worker only when none is taking units (the
+    // workers bring in more as units queue up), so that short units do not
+    // pay a wake-up each. The inputs that may block release the queue
+    // before each read, the end of the run before it waits.
     if (!threadPool->submitDeferred(task, NO_TIME_LIMIT))
         ORRIN_RAISE(orrin::ErrorCode::SYSCALL_FAILED, "Failed to create thread.");
 }

@@ -58,8 +58,36 @@ public:
 
 } // namespace
 
+// Takes queued jobs one at a time, each once the one before has run, until
+// the queue is empty. A job stays in the queue, free for any thread, until a
+// thread starts it, and taking it is one short pass through the mutex.
+class ThreadPool::QueueTaker : public Runnable {
+public:
+    explicit QueueTaker(ThreadPool* pool) : pool(pool) {}
+    void run() override
+    {
+        bool first = true;
+        for (;;) {
+            RunnablePtr job;
+            {
+                ScopedLock guard(pool->sync->mutex);
+                job = pool->takeQueued(first);
+            }
+            first = false;
+            if (job.isNull())
+                return;
+            ThreadContext::runJob(job);
+        }
+    }
+
+private:
+    // The pool outlives its threads' jobs: it ends only after them.
+    ThreadPool* pool;
+};
+
 ThreadPool::ThreadPool(ThreadSynchronizerPtr synchronizer, uint32_t min, uint32_t max)
-    : sync(synchronizer), headSince(0), stagedSince(0), minimum(min), maximum(max), count(0), idleTimeout(0)
+    : sync(synchronizer), headSince(0), stagedSince(0), takers(0), recruits(0), minimum(min), maximum(max), count(0),
+      idleTimeout(0)
 {
     if (max < min)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -126,15 +154,19 @@ List<ThreadPtr> ThreadPool::getThreads() const
     return threads;
 }
 
-ThreadPtr ThreadPool::findIdle(List<ThreadPtr>& ended)
+ThreadPtr ThreadPool::findIdle(List<ThreadPtr>* ended)
 {
     List<ThreadPtr>::payload_type& listed = threads.getMutablePayload();
     for (auto it = listed.begin(); it != listed.end();) {
         ThreadContext* ctx = (*it)->context.get();
         if (ctx->state == ThreadContext::ENDED || !ctx->isAlive()) {
+            if (ended == nullptr) {
+                ++it;
+                continue;
+            }
             // An ended thread can never run a job again: keeping it listed
             // would leave the pool at its maximum with nothing to hand out.
-            ended.push_back(*it);
+            ended->push_back(*it);
             it = listed.erase(it);
             if (count > 0)
                 --count;
@@ -147,7 +179,7 @@ ThreadPtr ThreadPool::findIdle(List<ThreadPtr>& ended)
     return ThreadPtr();
 }
 
-ThreadPtr ThreadPool::takeThread(List<ThreadPtr>& ended)
+ThreadPtr ThreadPool::takeThread(List<ThreadPtr>* ended)
 {
     ThreadPtr found = findIdle(ended);
     if (found.isNull() && count < maximum) {
@@ -182,7 +214,7 @@ ThreadPtr ThreadPool::assignAndWaitExCalmly(RunnablePtr r, uint32_t timeout, boo
     ThreadPtr found;
     bool joined = false;
     for (;;) {
-        found = takeThread(ended);
+        found = takeThread(&ended);
         if (!found.isNull())
             break;
         if (timeout == 0)
@@ -231,7 +263,7 @@ bool ThreadPool::submit(RunnablePtr r, uint32_t timeout)
     List<ThreadPtr> ended;
     ScopedLock guard(sync->mutex);
     for (;;) {
-        ThreadPtr thread = takeThread(ended);
+        ThreadPtr thread = takeThread(&ended);
         if (!thread.isNull()) {
             start(thread, r, true);
             return true;
@@ -281,11 +313,49 @@ bool ThreadPool::submitDeferred(RunnablePtr r, uint32_t timeout)
         }
         enqueue(moving[i]);
     }
-    // While the threads keep up, one of them drains a batch; while they do
-    // not, the queue stays long and each batch brings in one more.
-    if (queue.size() >= batchSize() || Platform::getMonotonicMsec() - headSince >= HAND_OUT_DELAY_MS)
-        handOut(queue.size() / batchSize() + (queue.size() < batchSize() ? 1 : 0), ended);
+    // One thread taking the queued jobs is woken here; while the queue grows,
+    // the threads taking it bring in more threads themselves (takeQueued), so
+    // that the submitter, who sets the pace of short jobs, wakes a thread
+    // only when none takes. A head that has waited HAND_OUT_DELAY_MS means
+    // the takers are held up by long jobs: one more thread takes.
+    const bool waited = !queue.empty() && Platform::getMonotonicMsec() - headSince >= HAND_OUT_DELAY_MS;
+    if (waited || (takers == 0 && queue.size() >= batchSize()))
+        handOutTaker(&ended);
     return true;
+}
+
+bool ThreadPool::handOutTaker(List<ThreadPtr>* ended)
+{
+    ThreadPtr thread = takeThread(ended);
+    if (thread.isNull())
+        return false;
+    start(thread, smart_ptr<QueueTaker>::create(this), true);
+    ++takers;
+    ++recruits;
+    return true;
+}
+
+RunnablePtr ThreadPool::takeQueued(bool first)
+{
+    if (first)
+        --recruits;
+    if (queue.empty()) {
+        --takers;
+        return RunnablePtr();
+    }
+    RunnablePtr job = popQueued();
+    // A batch still queued behind this job: the takers fall behind, and one
+    // more thread takes too, one thread at a time. The taker wakes or
+    // starts it, not the submitter; ended threads stay listed until the
+    // submitter's next pass, which drops their handles outside the mutex.
+    if (recruits == 0 && queue.size() >= batchSize()) {
+        try {
+            handOutTaker(nullptr);
+        } catch (...) {
+            // No thread to be had now: the takers at work go on alone.
+        }
+    }
+    return job;
 }
 
 bool ThreadPool::makeRoom(uint64_t deadline, List<ThreadPtr>& ended)
@@ -325,7 +395,7 @@ void ThreadPool::releaseQueue()
 void ThreadPool::handOut(size_t jobs, List<ThreadPtr>& ended)
 {
     for (; jobs > 0 && !queue.empty(); --jobs) {
-        ThreadPtr thread = takeThread(ended);
+        ThreadPtr thread = takeThread(&ended);
         if (thread.isNull())
             return;
         start(thread, popQueued(), true);

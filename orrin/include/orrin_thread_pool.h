@@ -63,15 +63,19 @@ public:
     // alone. Deferred jobs are first gathered on the submitter's side and
     // move into the queue stageSize() at a time (or once the oldest has
     // waited HAND_OUT_DELAY_MS), in one pass through the mutex the threads
-    // share; an idle thread (or a new one below the maximum) is then handed
-    // queued jobs, one thread per batchSize() of them, once batchSize() jobs
-    // are queued or the oldest has waited HAND_OUT_DELAY_MS; threads that
-    // finish a job take queued ones at once. Short jobs then cost neither a
-    // wake-up nor a pass through the shared mutex each. Whoever submits this
-    // way calls releaseQueue before it may block for long (the destructor
-    // and terminateAll release too). When the jobs moving into the queue
-    // find no room within timeout ms, r is refused (false) and the ones
-    // submitted before it stay gathered.
+    // share. Once batchSize() jobs are queued and no thread takes them, an
+    // idle thread (or a new one below the maximum) is set to take queued
+    // jobs one after another, each in a short pass through the mutex, until
+    // the queue is empty; while batchSize() jobs still wait behind the one
+    // it takes, it sets one more thread to take, one at a time, so that the
+    // submitter wakes no thread while one takes. One more thread is also
+    // set to take when the oldest job has waited HAND_OUT_DELAY_MS. A job
+    // is tied to no thread before one starts it. Short jobs then cost
+    // neither a wake-up of the submitter's nor a full hand-over each.
+    // Whoever submits this way calls releaseQueue before it may block for
+    // long (the destructor and terminateAll release too). When the jobs
+    // moving into the queue find no room within timeout ms, r is refused
+    // (false) and the ones submitted before it stay gathered.
     bool submitDeferred(RunnablePtr r, uint32_t timeout);
     // Moves the gathered deferred jobs into the queue, then hands queued
     // jobs to idle threads (and new ones below the maximum), one each,
@@ -108,12 +112,24 @@ public:
     List<ThreadPtr> getThreads() const;
 
 private:
+    // Takes queued jobs one after another (handOutTaker).
+    class QueueTaker;
+
     // First listed thread that is STARTED or IDLE with nothing pending;
-    // ended threads are moved from the list into `ended`.
-    ThreadPtr findIdle(List<ThreadPtr>& ended);
+    // ended threads are moved from the list into `ended`, or, when it is
+    // null (a worker, who may not drop handles under the mutex), left
+    // listed.
+    ThreadPtr findIdle(List<ThreadPtr>* ended);
     // An idle thread, or a new one below the maximum; null at the maximum
     // with every thread busy. The caller holds the mutex.
-    ThreadPtr takeThread(List<ThreadPtr>& ended);
+    ThreadPtr takeThread(List<ThreadPtr>* ended);
+    // Sets an idle thread (or a new one below the maximum) to take queued
+    // jobs one after another until the queue is empty; false when there is
+    // none. The caller holds the mutex.
+    bool handOutTaker(List<ThreadPtr>* ended);
+    // For a taker, with the mutex held: the next queued job, or null (and
+    // the taker stops) when the queue is empty; `first` for its first call.
+    RunnablePtr takeQueued(bool first);
     // Hands r to the thread (without waiting when async). The caller holds
     // the mutex.
     void start(const ThreadPtr& thread, const RunnablePtr& r, bool async);
@@ -155,6 +171,10 @@ private:
     std::mutex stagedLock;
     std::vector<RunnablePtr> staged;
     uint64_t stagedSince;
+    // Threads set to take queued jobs one after another and not yet
+    // stopped, and those of them that have not taken their first job.
+    uint32_t takers;
+    uint32_t recruits;
     uint32_t minimum;
     uint32_t maximum;
     uint32_t count;

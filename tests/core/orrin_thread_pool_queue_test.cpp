@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,6 +160,29 @@ TEST_F(ThreadPoolQueueTest, BlockedDeferredJobsHoldNoQueuedJobBack)
     EXPECT_EQ(peak, 4);
     ASSERT_TRUE(jobs.finished.awaitFor(static_cast<int>(pool.stageSize()), PATIENCE));
     EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+}
+
+// The submitter sets one thread to take deferred jobs; while jobs queue up
+// behind the ones taken, the threads taking them bring in more threads up
+// to the maximum, with no further call from the submitter.
+TEST_F(ThreadPoolQueueTest, ThreadsTakingDeferredJobsBringInMoreThreads)
+{
+    Jobs jobs;
+    ThreadPool pool(sync, 0, 4);
+    for (uint32_t i = 0; i < pool.stageSize(); ++i)
+        ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
+    // A late submission moves whatever a slow loop above may have left
+    // gathered: every job is then queued, with one thread set to take.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * ThreadPool::HAND_OUT_DELAY_MS));
+    ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
+    // The gate opens whatever happened, so that a failure does not hang.
+    const bool allStarted = jobs.started.awaitFor(4, PATIENCE);
+    const int peak = jobs.peak.load();
+    jobs.gate.open();
+    EXPECT_TRUE(allStarted);
+    EXPECT_EQ(peak, 4);
+    EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+    EXPECT_EQ(jobs.finished.count(), static_cast<int>(pool.stageSize()) + 1);
 }
 
 // Deferred jobs left in the queue with every thread idle still run before
