@@ -69,11 +69,16 @@ public:
         bool first = true;
         for (;;) {
             RunnablePtr job;
+            Recruit recruit;
             {
                 ScopedLock guard(pool->sync->mutex);
-                job = pool->takeQueued(first);
+                job = pool->takeQueued(first, &recruit);
             }
             first = false;
+            if (!recruit.idle.isNull())
+                recruit.idle->context->wake();
+            if (recruit.create)
+                pool->startTaker();
             if (job.isNull())
                 return;
             ThreadContext::runJob(job);
@@ -85,9 +90,15 @@ private:
     ThreadPool* pool;
 };
 
+ThreadPool::Waker::~Waker()
+{
+    if (!thread.isNull())
+        thread->context->wake();
+}
+
 ThreadPool::ThreadPool(ThreadSynchronizerPtr synchronizer, uint32_t min, uint32_t max)
-    : sync(synchronizer), headSince(0), stagedSince(0), takers(0), recruits(0), minimum(min), maximum(max), count(0),
-      idleTimeout(0)
+    : sync(synchronizer), headSince(0), stagedSince(0), takers(0), recruits(0), creating(0), minimum(min),
+      maximum(max), count(0), idleTimeout(0)
 {
     if (max < min)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -107,6 +118,7 @@ ThreadPool::~ThreadPool()
         moveStaged(ended);
         handOut(queue.size(), ended);
         awaitQueue(0, 0);
+        awaitStarting();
         snapshot = threads;
         const List<ThreadPtr>& listed = snapshot;
         // Every thread learns of the end at once, then each acceptance is
@@ -297,6 +309,8 @@ bool ThreadPool::submitDeferred(RunnablePtr r, uint32_t timeout)
         moving.swap(staged);
     }
     uint64_t deadline = timeout == Thread::INFINITE ? 0 : now + timeout;
+    // Woken once the mutex is released (it is destroyed after the guard).
+    Waker woken;
     // Dropped after the mutex is released: a handle's destructor takes it.
     List<ThreadPtr> ended;
     ScopedLock guard(sync->mutex);
@@ -320,22 +334,57 @@ bool ThreadPool::submitDeferred(RunnablePtr r, uint32_t timeout)
     // the takers are held up by long jobs: one more thread takes.
     const bool waited = !queue.empty() && Platform::getMonotonicMsec() - headSince >= HAND_OUT_DELAY_MS;
     if (waited || (takers == 0 && queue.size() >= batchSize()))
-        handOutTaker(&ended);
+        woken.thread = handOutTaker(&ended);
     return true;
 }
 
-bool ThreadPool::handOutTaker(List<ThreadPtr>* ended)
+ThreadPtr ThreadPool::handOutTaker(List<ThreadPtr>* ended)
 {
     ThreadPtr thread = takeThread(ended);
     if (thread.isNull())
-        return false;
-    start(thread, smart_ptr<QueueTaker>::create(this), true);
+        return thread;
+    postTaker(thread);
     ++takers;
     ++recruits;
-    return true;
+    return thread;
 }
 
-RunnablePtr ThreadPool::takeQueued(bool first)
+void ThreadPool::postTaker(const ThreadPtr& thread)
+{
+    ThreadContext* ctx = thread->context.get();
+    ctx->setStateCallback(&ThreadPool::workerStateChanged, this);
+    // An idle or a new thread: no command is pending there.
+    ctx->job = smart_ptr<QueueTaker>::create(this);
+    ctx->postCommandQuietly(ThreadContext::CMD_RUN);
+}
+
+void ThreadPool::startTaker()
+{
+    ThreadPtr thread;
+    try {
+        thread = smart_ptr<Thread>::create(sync, false);
+    } catch (...) {
+        // No thread to be had now: the takers at work go on alone.
+    }
+    {
+        ScopedLock guard(sync->mutex);
+        --creating;
+        if (thread.isNull()) {
+            --count;
+            --takers;
+            --recruits;
+        } else {
+            threads.add(thread);
+            postTaker(thread);
+        }
+        // terminateAll and the destructor wait for the threads being started.
+        sync->stateCondition.broadcast();
+    }
+    if (!thread.isNull())
+        thread->context->wake();
+}
+
+RunnablePtr ThreadPool::takeQueued(bool first, Recruit* recruit)
 {
     if (first)
         --recruits;
@@ -344,16 +393,26 @@ RunnablePtr ThreadPool::takeQueued(bool first)
         return RunnablePtr();
     }
     RunnablePtr job = popQueued();
-    // A batch still queued behind this job: the takers fall behind, and one
-    // more thread takes too, one thread at a time. The taker wakes or
-    // starts it, not the submitter; ended threads stay listed until the
-    // submitter's next pass, which drops their handles outside the mutex.
-    if (recruits == 0 && queue.size() >= batchSize()) {
-        try {
-            handOutTaker(nullptr);
-        } catch (...) {
-            // No thread to be had now: the takers at work go on alone.
+    // A batch still queued behind this job for every thread on its way to
+    // take: the takers fall behind, and one more thread takes too. The
+    // taker wakes or starts it, not the submitter, and once it has released
+    // the mutex: starting a thread takes long, and everyone else waits for
+    // the mutex meanwhile. A new thread's place is kept here (count). Ended
+    // threads stay listed until the submitter's next pass, which drops
+    // their handles outside the mutex.
+    if (queue.size() >= batchSize() * (recruits + 1)) {
+        recruit->idle = findIdle(nullptr);
+        if (!recruit->idle.isNull()) {
+            postTaker(recruit->idle);
+        } else if (count < maximum) {
+            recruit->create = true;
+            ++count;
+            ++creating;
+        } else {
+            return job;
         }
+        ++takers;
+        ++recruits;
     }
     return job;
 }
@@ -447,6 +506,12 @@ uint32_t ThreadPool::queueLimit() const noexcept
     return maximum < 1 ? 16 : 16 * maximum;
 }
 
+void ThreadPool::awaitStarting()
+{
+    while (creating > 0)
+        sync->stateCondition.wait(sync->mutex, RETRY_SLICE_MS);
+}
+
 bool ThreadPool::awaitQueue(size_t size, uint64_t deadline)
 {
     while (queue.size() > size) {
@@ -489,6 +554,7 @@ bool ThreadPool::terminateAll(uint32_t timeout)
         // thread idle.
         handOut(queue.size(), ended);
         awaitQueue(0, 0);
+        awaitStarting();
         // The list may change while a post waits (a thread detaching itself):
         // the walk goes over a snapshot.
         snapshot = threads;

@@ -66,16 +66,18 @@ public:
     // share. Once batchSize() jobs are queued and no thread takes them, an
     // idle thread (or a new one below the maximum) is set to take queued
     // jobs one after another, each in a short pass through the mutex, until
-    // the queue is empty; while batchSize() jobs still wait behind the one
-    // it takes, it sets one more thread to take, one at a time, so that the
-    // submitter wakes no thread while one takes. One more thread is also
-    // set to take when the oldest job has waited HAND_OUT_DELAY_MS. A job
-    // is tied to no thread before one starts it. Short jobs then cost
-    // neither a wake-up of the submitter's nor a full hand-over each.
-    // Whoever submits this way calls releaseQueue before it may block for
-    // long (the destructor and terminateAll release too). When the jobs
-    // moving into the queue find no room within timeout ms, r is refused
-    // (false) and the ones submitted before it stay gathered.
+    // the queue is empty; while a batch of batchSize() jobs still waits
+    // behind the one it takes for every thread set to take that has not yet
+    // begun, it sets one more thread to take (woken, or started, once it has
+    // let go of the mutex), so that the submitter wakes no thread while one
+    // takes. One more thread is also set to take when the oldest job has
+    // waited HAND_OUT_DELAY_MS. A job is tied to no thread before one starts
+    // it. Short jobs then cost neither a wake-up of the submitter's nor a
+    // full hand-over each. Whoever submits this way calls releaseQueue
+    // before it may block for long (the destructor and terminateAll release
+    // too). When the jobs moving into the queue find no room within timeout
+    // ms, r is refused (false) and the ones submitted before it stay
+    // gathered.
     bool submitDeferred(RunnablePtr r, uint32_t timeout);
     // Moves the gathered deferred jobs into the queue, then hands queued
     // jobs to idle threads (and new ones below the maximum), one each,
@@ -114,6 +116,18 @@ public:
 private:
     // Takes queued jobs one after another (handOutTaker).
     class QueueTaker;
+    // Wakes the thread a command was posted to quietly, when it goes: it is
+    // declared before the guard of the mutex, so it goes after the guard.
+    struct Waker {
+        ~Waker();
+        ThreadPtr thread;
+    };
+    // What a taker does for one more thread to take, once it has released
+    // the mutex: wake an idle thread set to take, or start a new one.
+    struct Recruit {
+        ThreadPtr idle;
+        bool create = false;
+    };
 
     // First listed thread that is STARTED or IDLE with nothing pending;
     // ended threads are moved from the list into `ended`, or, when it is
@@ -124,12 +138,24 @@ private:
     // with every thread busy. The caller holds the mutex.
     ThreadPtr takeThread(List<ThreadPtr>* ended);
     // Sets an idle thread (or a new one below the maximum) to take queued
-    // jobs one after another until the queue is empty; false when there is
-    // none. The caller holds the mutex.
-    bool handOutTaker(List<ThreadPtr>* ended);
+    // jobs one after another until the queue is empty, and returns it, to
+    // be woken (ThreadContext::wake) once the caller has released the mutex;
+    // null when there is none. The caller holds the mutex.
+    ThreadPtr handOutTaker(List<ThreadPtr>* ended);
+    // Hands an idle or a new thread the job of taking queued jobs, without
+    // waking it. The caller holds the mutex.
+    void postTaker(const ThreadPtr& thread);
     // For a taker, with the mutex held: the next queued job, or null (and
     // the taker stops) when the queue is empty; `first` for its first call.
-    RunnablePtr takeQueued(bool first);
+    // A thread it sets to take too is left in `recruit`, to be woken, or
+    // started (startTaker) on a place already counted, once the mutex is
+    // released.
+    RunnablePtr takeQueued(bool first, Recruit* recruit);
+    // Starts a thread on the place takeQueued kept and sets it to take;
+    // called without the mutex.
+    void startTaker();
+    // Waits, with the mutex held, until no thread is being started.
+    void awaitStarting();
     // Hands r to the thread (without waiting when async). The caller holds
     // the mutex.
     void start(const ThreadPtr& thread, const RunnablePtr& r, bool async);
@@ -175,6 +201,9 @@ private:
     // stopped, and those of them that have not taken their first job.
     uint32_t takers;
     uint32_t recruits;
+    // Threads counted but still being started outside the mutex (not yet
+    // listed).
+    uint32_t creating;
     uint32_t minimum;
     uint32_t maximum;
     uint32_t count;
