@@ -141,48 +141,38 @@ TEST_F(ThreadPoolQueueTest, ReleasingTheQueueStartsAJobOnEveryIdleThread)
     EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
 }
 
-// Deferred jobs are not tied to a thread before it starts them: jobs that
-// block do not hold the ones queued behind them back while the pool may
-// still start threads for those.
+// Deferred jobs are tied to no thread before one starts them, and threads
+// come in up to the maximum for them: jobs that block hold none of the ones
+// queued behind them back. A release gets the queued jobs going; without
+// one, the threads taking them bring in more threads, with no further call
+// from the submitter (a late submission only moves what a slow loop above
+// may have left gathered).
 TEST_F(ThreadPoolQueueTest, BlockedDeferredJobsHoldNoQueuedJobBack)
 {
-    Jobs jobs;
-    ThreadPool pool(sync, 0, 4);
-    // One stage's worth: they move into the queue together.
-    for (uint32_t i = 0; i < pool.stageSize(); ++i)
-        ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
-    pool.releaseQueue();
-    // The gate opens whatever happened, so that a failure does not hang.
-    const bool allStarted = jobs.started.awaitFor(4, PATIENCE);
-    const int peak = jobs.peak.load();
-    jobs.gate.open();
-    EXPECT_TRUE(allStarted);
-    EXPECT_EQ(peak, 4);
-    ASSERT_TRUE(jobs.finished.awaitFor(static_cast<int>(pool.stageSize()), PATIENCE));
-    EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
-}
-
-// The submitter sets one thread to take deferred jobs; while jobs queue up
-// behind the ones taken, the threads taking them bring in more threads up
-// to the maximum, with no further call from the submitter.
-TEST_F(ThreadPoolQueueTest, ThreadsTakingDeferredJobsBringInMoreThreads)
-{
-    Jobs jobs;
-    ThreadPool pool(sync, 0, 4);
-    for (uint32_t i = 0; i < pool.stageSize(); ++i)
-        ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
-    // A late submission moves whatever a slow loop above may have left
-    // gathered: every job is then queued, with one thread set to take.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * ThreadPool::HAND_OUT_DELAY_MS));
-    ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
-    // The gate opens whatever happened, so that a failure does not hang.
-    const bool allStarted = jobs.started.awaitFor(4, PATIENCE);
-    const int peak = jobs.peak.load();
-    jobs.gate.open();
-    EXPECT_TRUE(allStarted);
-    EXPECT_EQ(peak, 4);
-    EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
-    EXPECT_EQ(jobs.finished.count(), static_cast<int>(pool.stageSize()) + 1);
+    for (bool release : {true, false}) {
+        SCOPED_TRACE(release ? "released" : "taken");
+        Jobs jobs;
+        ThreadPool pool(sync, 0, 4);
+        // One stage's worth: they move into the queue together.
+        int submitted = static_cast<int>(pool.stageSize());
+        for (int i = 0; i < submitted; ++i)
+            ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
+        if (release) {
+            pool.releaseQueue();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3 * ThreadPool::HAND_OUT_DELAY_MS));
+            ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
+            ++submitted;
+        }
+        // The gate opens whatever happened, so that a failure does not hang.
+        const bool allStarted = jobs.started.awaitFor(4, PATIENCE);
+        const int peak = jobs.peak.load();
+        jobs.gate.open();
+        EXPECT_TRUE(allStarted);
+        EXPECT_EQ(peak, 4);
+        EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+        EXPECT_EQ(jobs.finished.count(), submitted);
+    }
 }
 
 // Deferred jobs left in the queue with every thread idle still run before
