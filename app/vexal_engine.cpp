@@ -134,6 +134,9 @@ void Engine::setup(const RunOptions& options)
     if (options.threadCount > 1) {
         threadPool = orrin::smart_ptr<orrin::ThreadPool>::create(orrin::smart_ptr<orrin::ThreadSynchronizer>::create(),
                                                                 options.threadCount, options.threadCount);
+        // Started while the inputs open and the first units are read: the
+        // threads are ready when the units come.
+        threadPool->prestart();
     }
 
     ethSrc = options.ethSrc;

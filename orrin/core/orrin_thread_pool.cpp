@@ -78,12 +78,24 @@ public:
             if (!recruit.idle.isNull())
                 recruit.idle->context->wake();
             if (recruit.create)
-                pool->startTaker();
+                pool->startCounted(true);
             if (job.isNull())
                 return;
             ThreadContext::runJob(job);
         }
     }
+
+private:
+    // The pool outlives its threads' jobs: it ends only after them.
+    ThreadPool* pool;
+};
+
+// The first job of a thread prestart started: it starts up to two more of
+// the threads kept places for, so that they come up side by side.
+class ThreadPool::ThreadStarter : public Runnable {
+public:
+    explicit ThreadStarter(ThreadPool* pool) : pool(pool) {}
+    void run() override { pool->startKept(2); }
 
 private:
     // The pool outlives its threads' jobs: it ends only after them.
@@ -97,7 +109,7 @@ ThreadPool::Waker::~Waker()
 }
 
 ThreadPool::ThreadPool(ThreadSynchronizerPtr synchronizer, uint32_t min, uint32_t max)
-    : sync(synchronizer), headSince(0), stagedSince(0), takers(0), recruits(0), creating(0), minimum(min),
+    : sync(synchronizer), headSince(0), stagedSince(0), takers(0), recruits(0), creating(0), kept(0), minimum(min),
       maximum(max), count(0), idleTimeout(0)
 {
     if (max < min)
@@ -358,30 +370,82 @@ void ThreadPool::postTaker(const ThreadPtr& thread)
     ctx->postCommandQuietly(ThreadContext::CMD_RUN);
 }
 
-void ThreadPool::startTaker()
+bool ThreadPool::startCounted(bool taker)
 {
     ThreadPtr thread;
     try {
         thread = smart_ptr<Thread>::create(sync, false);
     } catch (...) {
-        // No thread to be had now: the takers at work go on alone.
+        // No thread to be had now: the threads there are go on alone.
     }
     {
         ScopedLock guard(sync->mutex);
         --creating;
         if (thread.isNull()) {
             --count;
-            --takers;
-            --recruits;
+            if (taker) {
+                --takers;
+                --recruits;
+            }
         } else {
             threads.add(thread);
-            postTaker(thread);
+            if (taker) {
+                postTaker(thread);
+            } else {
+                ThreadContext* ctx = thread->context.get();
+                ctx->setStateCallback(&ThreadPool::workerStateChanged, this);
+                ctx->job = smart_ptr<ThreadStarter>::create(this);
+                ctx->postCommandQuietly(ThreadContext::CMD_RUN);
+            }
         }
         // terminateAll and the destructor wait for the threads being started.
         sync->stateCondition.broadcast();
     }
-    if (!thread.isNull())
-        thread->context->wake();
+    if (thread.isNull())
+        return false;
+    thread->context->wake();
+    return true;
+}
+
+void ThreadPool::prestart()
+{
+    {
+        ScopedLock guard(sync->mutex);
+        if (count >= minimum)
+            return;
+        const uint32_t places = minimum - count;
+        count += places;
+        creating += places;
+        kept += places - 1;
+    }
+    if (!startCounted(false))
+        dropKept();
+}
+
+void ThreadPool::startKept(uint32_t threads)
+{
+    for (uint32_t i = 0; i < threads; ++i) {
+        {
+            ScopedLock guard(sync->mutex);
+            if (kept == 0)
+                return;
+            --kept;
+        }
+        if (!startCounted(false)) {
+            dropKept();
+            return;
+        }
+    }
+}
+
+void ThreadPool::dropKept()
+{
+    // No thread could be started: the places kept for the others go too.
+    ScopedLock guard(sync->mutex);
+    count -= kept;
+    creating -= kept;
+    kept = 0;
+    sync->stateCondition.broadcast();
 }
 
 RunnablePtr ThreadPool::takeQueued(bool first, Recruit* recruit)

@@ -35,6 +35,13 @@ public:
     // a running job finished first). Never throws.
     ~ThreadPool();
 
+    // Starts threads up to the minimum now rather than at assignments: the
+    // caller starts one, and each new thread starts up to two more, so that
+    // the caller pays for one thread's start and the threads come up side
+    // by side, ready when the jobs come. A thread that cannot be started
+    // ends the starting; later assignments start threads as usual.
+    void prestart();
+
     void setIdleTimeout(uint32_t seconds) noexcept;
     uint32_t getIdleTimeout() const noexcept;
 
@@ -116,6 +123,8 @@ public:
 private:
     // Takes queued jobs one after another (handOutTaker).
     class QueueTaker;
+    // Starts more of the threads prestart kept places for.
+    class ThreadStarter;
     // Wakes the thread a command was posted to quietly, when it goes: it is
     // declared before the guard of the mutex, so it goes after the guard.
     struct Waker {
@@ -148,12 +157,19 @@ private:
     // For a taker, with the mutex held: the next queued job, or null (and
     // the taker stops) when the queue is empty; `first` for its first call.
     // A thread it sets to take too is left in `recruit`, to be woken, or
-    // started (startTaker) on a place already counted, once the mutex is
+    // started (startCounted) on a place already counted, once the mutex is
     // released.
     RunnablePtr takeQueued(bool first, Recruit* recruit);
-    // Starts a thread on the place takeQueued kept and sets it to take;
+    // Starts a thread on a place already counted (count, creating) and sets
+    // it to take queued jobs (a taker kept by takeQueued) or to start more
+    // threads (prestart); false when no thread could be started, the place
+    // then given back. Called without the mutex.
+    bool startCounted(bool taker);
+    // Starts at most `threads` of the threads prestart kept places for;
     // called without the mutex.
-    void startTaker();
+    void startKept(uint32_t threads);
+    // Gives back every place prestart kept and no thread started on yet.
+    void dropKept();
     // Waits, with the mutex held, until no thread is being started.
     void awaitStarting();
     // Hands r to the thread (without waiting when async). The caller holds
@@ -202,8 +218,10 @@ private:
     uint32_t takers;
     uint32_t recruits;
     // Threads counted but still being started outside the mutex (not yet
-    // listed).
+    // listed), and those of them prestart kept a place for that no thread
+    // is starting yet.
     uint32_t creating;
+    uint32_t kept;
     uint32_t minimum;
     uint32_t maximum;
     uint32_t count;
