@@ -355,18 +355,18 @@ ThreadPtr ThreadPool::handOutTaker(List<ThreadPtr>* ended)
     ThreadPtr thread = takeThread(ended);
     if (thread.isNull())
         return thread;
-    postTaker(thread);
+    postQuietly(thread, smart_ptr<QueueTaker>::create(this));
     ++takers;
     ++recruits;
     return thread;
 }
 
-void ThreadPool::postTaker(const ThreadPtr& thread)
+void ThreadPool::postQuietly(const ThreadPtr& thread, const RunnablePtr& job)
 {
     ThreadContext* ctx = thread->context.get();
     ctx->setStateCallback(&ThreadPool::workerStateChanged, this);
     // An idle or a new thread: no command is pending there.
-    ctx->job = smart_ptr<QueueTaker>::create(this);
+    ctx->job = job;
     ctx->postCommandQuietly(ThreadContext::CMD_RUN);
 }
 
@@ -389,14 +389,8 @@ bool ThreadPool::startCounted(bool taker)
             }
         } else {
             threads.add(thread);
-            if (taker) {
-                postTaker(thread);
-            } else {
-                ThreadContext* ctx = thread->context.get();
-                ctx->setStateCallback(&ThreadPool::workerStateChanged, this);
-                ctx->job = smart_ptr<ThreadStarter>::create(this);
-                ctx->postCommandQuietly(ThreadContext::CMD_RUN);
-            }
+            postQuietly(thread, taker ? RunnablePtr(smart_ptr<QueueTaker>::create(this))
+                                      : RunnablePtr(smart_ptr<ThreadStarter>::create(this)));
         }
         // terminateAll and the destructor wait for the threads being started.
         sync->stateCondition.broadcast();
@@ -467,7 +461,7 @@ RunnablePtr ThreadPool::takeQueued(bool first, Recruit* recruit)
     if (queue.size() >= batchSize() * (recruits + 1)) {
         recruit->idle = findIdle(nullptr);
         if (!recruit->idle.isNull()) {
-            postTaker(recruit->idle);
+            postQuietly(recruit->idle, smart_ptr<QueueTaker>::create(this));
         } else if (count < maximum) {
             recruit->create = true;
             ++count;

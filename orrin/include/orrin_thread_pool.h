@@ -151,9 +151,9 @@ private:
     // be woken (ThreadContext::wake) once the caller has released the mutex;
     // null when there is none. The caller holds the mutex.
     ThreadPtr handOutTaker(List<ThreadPtr>* ended);
-    // Hands an idle or a new thread the job of taking queued jobs, without
-    // waking it. The caller holds the mutex.
-    void postTaker(const ThreadPtr& thread);
+    // Hands an idle or a new thread a job without waking it (it is woken
+    // once the mutex is released). The caller holds the mutex.
+    void postQuietly(const ThreadPtr& thread, const RunnablePtr& job);
     // For a taker, with the mutex held: the next queued job, or null (and
     // the taker stops) when the queue is empty; `first` for its first call.
     // A thread it sets to take too is left in `recruit`, to be woken, or
