@@ -21,9 +21,9 @@ void RetiredTasks::hold(const orrin::RunnablePtr& task)
         tasks.pop_front();
     if (tasks.size() < std::max(SWEEP_MINIMUM, 2 * sweptSize))
         return;
-    tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
-                               [](const orrin::RunnablePtr& kept) { return holders(kept) <= 1; }),
-                tasks.end());
+    tasks.erase(
+        std::remove_if(tasks.begin(), tasks.end(), [](const orrin::RunnablePtr& kept) { return holders(kept) <= 1; }),
+        tasks.end());
     sweptSize = tasks.size();
 }
 

@@ -389,8 +389,9 @@ bool ThreadPool::startCounted(bool taker)
             }
         } else {
             threads.add(thread);
-            postQuietly(thread, taker ? RunnablePtr(smart_ptr<QueueTaker>::create(this))
-                                      : RunnablePtr(smart_ptr<ThreadStarter>::create(this)));
+            postQuietly(thread,
+                        taker ? RunnablePtr(smart_ptr<QueueTaker>::create(this))
+                              : RunnablePtr(smart_ptr<ThreadStarter>::create(this)));
         }
         // terminateAll and the destructor wait for the threads being started.
         sync->stateCondition.broadcast();

@@ -107,9 +107,9 @@ TEST(VexalEnginePool, UnitsSeeTheVariablesOfTheirPlaceWhateverThePoolSize)
         const std::string number = std::to_string(i);
         const std::string set = std::to_string(i - i % 3);
         if (i % 3 == 0)
-            script += R"({"global": {"environment": {"V": "v)" + number + R"("}}})" "\n";
+            script += R"({"global": {"environment": {"V": "v)" + number + R"("}}})" + "\n";
         script += R"({"client": "10.0.0.1", "server": "10.0.0.2:9", "environment": {"OWN": "${V}-)" + number +
-                  R"("}, "sequence": [["sys.print", "$V $OWN $HOME"]]})" "\n";
+                  R"("}, "sequence": [["sys.print", "$V $OWN $HOME"]]})" + "\n";
         expected.push_back("v" + set + " v" + set + "-" + number + " /root");
     }
     std::sort(expected.begin(), expected.end());
