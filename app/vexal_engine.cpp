@@ -40,12 +40,57 @@ orrin::TranscodeReaderPtr openScript(const orrin::IstreamPtr& stream)
     return orrin::TranscodeUtil::createReader(buffered, orrin::CharCoding::CES::UTF_8);
 }
 
+// Interprets a unit (an object) or a unit list (an array). The processor is
+// made, run and freed by the calling thread: on a pool thread, the many small
+// blocks of a unit's run then never go back to another thread's heap.
+void runScriptValue(const UnitContext& context, const Engine::ScriptValue& value)
+{
+    if (value.value.getType() == orrin::JsonValue::TYPE_ARRAY) {
+        UnitsProcessor(context, value.value.refArray(), value.lines).run();
+        return;
+    }
+    UnitProcessor(context, value.value.refObject()).run();
+}
+
+// A copy of the text in a block of its own.
+orrin::String unshared(const orrin::String& text)
+{
+    return text.isNull() ? text : orrin::String(text.c_str(), text.length());
+}
+
+// The environment as the calling pool thread's own copy, made once per
+// environment the thread meets (units share their input's environment until
+// a `global` or `default` changes it). A unit copies its variables a few
+// times, each copy counting every string once more and once less; counts of
+// strings all the pool threads share would be fought over between their
+// processors' caches at every copy, while the thread's own are not.
+const orrin::StringParams& threadOwnEnvironment(const orrin::StringParams& shared)
+{
+    struct Replica {
+        // Held so that the map it copies stays the same map.
+        orrin::StringParams source;
+        orrin::StringParams own;
+    };
+    thread_local Replica replica;
+    if (&replica.source.getPayload() != &shared.getPayload()) {
+        orrin::StringParams own;
+        orrin::StringParams::payload_type& entries = own.getMutablePayload();
+        for (const auto& entry : shared)
+            entries.emplace_hint(entries.end(), unshared(entry.first), unshared(entry.second));
+        replica.own = own;
+        replica.source = shared;
+    }
+    return replica.own;
+}
+
 // Runs a unit or a unit list on a pool thread and counts its failure; the
-// processor has printed its error already.
+// processor has printed its error already. The task itself is made by the
+// reading thread, which also frees it (RetiredTasks).
 class PoolTask : public orrin::Runnable {
 public:
-    PoolTask(const orrin::RunnablePtr& processor, const orrin::smart_ptr<std::atomic<uint32_t>>& failures)
-        : processor(processor), failures(failures)
+    PoolTask(const UnitContext& context, const Engine::ScriptValue& value,
+             const orrin::smart_ptr<std::atomic<uint32_t>>& failures)
+        : context(context), value(value), failures(failures)
     {
     }
 
@@ -55,7 +100,9 @@ public:
         if (StopRequest::isRequested())
             return;
         try {
-            processor->run();
+            UnitContext own = context;
+            own.environment = threadOwnEnvironment(context.environment);
+            runScriptValue(own, value);
         } catch (const orrin::recoverable_application_cancel_exception&) {
             // Stopped on request: not a failure of the unit.
         } catch (const std::exception&) {
@@ -64,7 +111,8 @@ public:
     }
 
 private:
-    orrin::RunnablePtr processor;
+    UnitContext context;
+    Engine::ScriptValue value;
     orrin::smart_ptr<std::atomic<uint32_t>> failures;
 };
 
@@ -86,6 +134,9 @@ void Engine::setup(const RunOptions& options)
     if (options.threadCount > 1) {
         threadPool = orrin::smart_ptr<orrin::ThreadPool>::create(orrin::smart_ptr<orrin::ThreadSynchronizer>::create(),
                                                                 options.threadCount, options.threadCount);
+        // Started while the inputs open and the first units are read: the
+        // threads are ready when the units come.
+        threadPool->prestart();
     }
 
     ethSrc = options.ethSrc;
@@ -124,6 +175,11 @@ void Engine::setup(const RunOptions& options)
 orrin::IstreamPtr Engine::releasingPool(const orrin::IstreamPtr& input) const
 {
     if (!threadPool)
+        return input;
+    // A regular file never waits for a writer: releasing before each of its
+    // reads would only hand the units out one by one instead of in batches.
+    const orrin::FileIstream* file = dynamic_cast<const orrin::FileIstream*>(input.peek());
+    if (file != nullptr && !file->isStreamDevice())
         return input;
     return orrin::smart_ptr<PoolReleasingIstream>::create(input, threadPool);
 }
@@ -304,14 +360,11 @@ UnitContext Engine::makeContext(const InputState& state, const ScriptValue& valu
 void Engine::dispatch(const ScriptValue& scriptValue, InputState& state)
 {
     const orrin::JsonValue& value = scriptValue.value;
-    if (threadPool)
-        retired.hold(value);
     if (scriptWriter)
         value.write(*scriptWriter, 2, ' ');
 
     if (value.getType() == orrin::JsonValue::TYPE_ARRAY) {
-        execute(orrin::smart_ptr<UnitsProcessor>::create(makeContext(state, scriptValue), value.refArray(),
-                                                         scriptValue.lines));
+        execute(makeContext(state, scriptValue), scriptValue);
         return;
     }
     if (value.getType() != orrin::JsonValue::TYPE_OBJECT)
@@ -326,7 +379,7 @@ void Engine::dispatch(const ScriptValue& scriptValue, InputState& state)
     }
     if (!object.hasValue("sequence"))
         return;
-    execute(orrin::smart_ptr<UnitProcessor>::create(makeContext(state, scriptValue), object));
+    execute(makeContext(state, scriptValue), scriptValue);
 }
 
 uint32_t Engine::applyGlobal(const orrin::JsonObject& object)
@@ -393,17 +446,19 @@ void Engine::rebuildGateways(InputState& state) const
         state.gateways.add(gateway);
 }
 
-void Engine::execute(const orrin::RunnablePtr& processor)
+void Engine::execute(const UnitContext& context, const ScriptValue& value)
 {
     if (!threadPool) {
-        processor->run();
+        runScriptValue(context, value);
         return;
     }
-    orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(processor, failedUnits);
-    // Queued: a worker takes the next unit as it finishes one, and idle
-    // workers are woken per batch of units rather than per unit, so that
-    // short units do not pay a wake-up each. The inputs release the batch
-    // before they may block, the end of the run before it waits.
+    orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(context, value, failedUnits);
+    retired.hold(task);
+    // Queued: a worker takes the next unit as it finishes one, and the
+    // reading thread wakes a worker only when none is taking units (the
+    // workers bring in more as units queue up), so that short units do not
+    // pay a wake-up each. The inputs that may block release the queue
+    // before each read, the end of the run before it waits.
     if (!threadPool->submitDeferred(task, NO_TIME_LIMIT))
         ORRIN_RAISE(orrin::ErrorCode::SYSCALL_FAILED, "Failed to create thread.");
 }

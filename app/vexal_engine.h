@@ -3,7 +3,7 @@
 
 #include "vexal_element_lines.h"
 #include "vexal_pcap_and_ether_writer.h"
-#include "vexal_retired_values.h"
+#include "vexal_retired_tasks.h"
 #include "vexal_run_options.h"
 #include "vexal_unit_context.h"
 
@@ -145,13 +145,14 @@ private:
     void applyDefault(const orrin::JsonObject& object, uint32_t globalFlags, InputState& state);
     void rebuildEnvironment(InputState& state) const;
     void rebuildGateways(InputState& state) const;
-    // Runs a unit or a unit list inline, or hands it to the pool.
-    void execute(const orrin::RunnablePtr& processor);
+    // Runs a unit (an object) or a unit list (an array) inline, or hands
+    // it to the pool.
+    void execute(const UnitContext& context, const ScriptValue& value);
     // Waits until every pool thread has finished its unit and ended.
     void joinPool();
-    // The input itself without a pool; with one, the input behind a
-    // PoolReleasingIstream, so that queued units start before a read that
-    // may block.
+    // The input itself without a pool or when it is a regular file; else
+    // the input behind a PoolReleasingIstream, so that queued units start
+    // before a read that may wait for the input's writer.
     orrin::IstreamPtr releasingPool(const orrin::IstreamPtr& input) const;
     // The capture chain over a stream: optional gzip, then the pcap writer.
     void installPcapOutput(const orrin::OstreamPtr& stream, uint64_t startSeconds);
@@ -174,8 +175,8 @@ private:
     // Pool units that failed; shared with their tasks, which may outlive
     // nothing but are counted from pool threads.
     orrin::smart_ptr<std::atomic<uint32_t>> failedUnits;
-    // The values handed to pool units, freed by the reading thread.
-    RetiredValues retired;
+    // The tasks handed to the pool, freed by the reading thread.
+    RetiredTasks retired;
 };
 
 typedef orrin::smart_ptr<Engine> EnginePtr;

@@ -3,8 +3,8 @@
 
 #include "vexal_ether_writer.h"
 
-#include "orrin_critical_section.h"
 #include "orrin_pcap_writer.h"
+#include "orrin_primitive_mutex.h"
 
 namespace vexal {
 
@@ -44,7 +44,9 @@ public:
     void drift(uint32_t ms) override;
 
 private:
-    orrin::CriticalSection outputLock;
+    // Held for one frame at a time by every unit's thread: a plain mutex,
+    // which spins a little before it sleeps (never taken twice by one thread).
+    orrin::PrimitiveMutex outputLock;
     orrin::smart_ptr<orrin::PcapWriter> pcapWriter;
     orrin::EthernetMessageWriterPtr interfaceWriter;
     uint64_t frameCount;

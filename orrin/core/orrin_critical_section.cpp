@@ -1,19 +1,14 @@
 #include "orrin_critical_section.h"
 
 #include "orrin_lock_failure.h"
+#include "orrin_platform.h"
 #include "orrin_system.h"
 
 namespace orrin {
 
 CriticalSection::CriticalSection()
 {
-    pthread_mutexattr_t attributes;
-    if (pthread_mutexattr_init(&attributes) != 0)
-        ORRIN_RAISE(ErrorCode::MUTEX_CREATE_FAILED, NO_MESSAGE);
-    bool created = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0 &&
-                   pthread_mutex_init(&mutex, &attributes) == 0;
-    pthread_mutexattr_destroy(&attributes);
-    if (!created)
+    if (!Platform::initMutexOfType(&mutex, PTHREAD_MUTEX_RECURSIVE))
         ORRIN_RAISE(ErrorCode::MUTEX_CREATE_FAILED, NO_MESSAGE);
 }
 

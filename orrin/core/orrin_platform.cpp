@@ -80,6 +80,16 @@ void Platform::initMutex(pthread_mutex_t* mutex)
         throw noresource_exception(nullptr, ErrorCode::MUTEX_CREATE_FAILED);
 }
 
+bool Platform::initMutexOfType(pthread_mutex_t* mutex, int type)
+{
+    pthread_mutexattr_t attributes;
+    if (pthread_mutexattr_init(&attributes) != 0)
+        return false;
+    bool created = pthread_mutexattr_settype(&attributes, type) == 0 && pthread_mutex_init(mutex, &attributes) == 0;
+    pthread_mutexattr_destroy(&attributes);
+    return created;
+}
+
 bool Platform::lockMutex(pthread_mutex_t* mutex)
 {
     return mutex != nullptr && pthread_mutex_lock(mutex) == 0;

@@ -21,7 +21,7 @@ thread_local bool creatingLogger = false;
 
 } // namespace
 
-System::System() : zoneOffset(0), loggerAddress(nullptr), flags(0)
+System::System() : zoneOffset(0), loggerAddress(nullptr), randomizerAddress(nullptr), flags(0)
 {
     // Writes to closed pipes and sockets must fail with EPIPE instead of
     // ending the process.
@@ -75,9 +75,15 @@ Logger* System::getLoggerCalmly()
 smart_ptr<Randomizer> System::getRandomizer()
 {
     System* system = getInstance();
+    // Created once and never replaced: once it is there, the threads that
+    // draw for every unit they run need not meet at the process lock.
+    if (__atomic_load_n(&system->randomizerAddress, __ATOMIC_ACQUIRE) != nullptr)
+        return system->randomizer;
     ScopedLock guard(*system);
-    if (system->randomizer.isNull())
+    if (system->randomizer.isNull()) {
         system->randomizer = smart_ptr<StdRandomizer>::create();
+        __atomic_store_n(&system->randomizerAddress, system->randomizer.get(), __ATOMIC_RELEASE);
+    }
     return system->randomizer;
 }
 

@@ -134,6 +134,12 @@ void ThreadContext::postCommand(int32_t cmd)
 
 void ThreadContext::postCommandAsync(int32_t cmd)
 {
+    if (postCommandQuietly(cmd))
+        commandCondition.broadcast();
+}
+
+bool ThreadContext::postCommandQuietly(int32_t cmd)
+{
     if (state != ENDED) {
         if (cmd == CMD_RUN)
             state = RUN_POSTED;
@@ -141,9 +147,14 @@ void ThreadContext::postCommandAsync(int32_t cmd)
             state = TERMINATE_REQUESTED;
     }
     if (sync.isNull() || state == ENDED || exited)
-        return;
+        return false;
     ownCommand = cmd;
     pending = &ownCommand;
+    return true;
+}
+
+void ThreadContext::wake()
+{
     commandCondition.broadcast();
 }
 

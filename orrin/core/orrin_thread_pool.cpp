@@ -58,8 +58,59 @@ public:
 
 } // namespace
 
+// Takes queued jobs one at a time, each once the one before has run, until
+// the queue is empty. A job stays in the queue, free for any thread, until a
+// thread starts it, and taking it is one short pass through the mutex.
+class ThreadPool::QueueTaker : public Runnable {
+public:
+    explicit QueueTaker(ThreadPool* pool) : pool(pool) {}
+    void run() override
+    {
+        bool first = true;
+        for (;;) {
+            RunnablePtr job;
+            Recruit recruit;
+            {
+                ScopedLock guard(pool->sync->mutex);
+                job = pool->takeQueued(first, &recruit);
+            }
+            first = false;
+            if (!recruit.idle.isNull())
+                recruit.idle->context->wake();
+            if (recruit.create)
+                pool->startCounted(true);
+            if (job.isNull())
+                return;
+            ThreadContext::runJob(job);
+        }
+    }
+
+private:
+    // The pool outlives its threads' jobs: it ends only after them.
+    ThreadPool* pool;
+};
+
+// The first job of a thread prestart started: it starts up to two more of
+// the threads kept places for, so that they come up side by side.
+class ThreadPool::ThreadStarter : public Runnable {
+public:
+    explicit ThreadStarter(ThreadPool* pool) : pool(pool) {}
+    void run() override { pool->startKept(2); }
+
+private:
+    // The pool outlives its threads' jobs: it ends only after them.
+    ThreadPool* pool;
+};
+
+ThreadPool::Waker::~Waker()
+{
+    if (!thread.isNull())
+        thread->context->wake();
+}
+
 ThreadPool::ThreadPool(ThreadSynchronizerPtr synchronizer, uint32_t min, uint32_t max)
-    : sync(synchronizer), headSince(0), stagedSince(0), minimum(min), maximum(max), count(0), idleTimeout(0)
+    : sync(synchronizer), headSince(0), stagedSince(0), takers(0), recruits(0), creating(0), kept(0), minimum(min),
+      maximum(max), count(0), idleTimeout(0)
 {
     if (max < min)
         ORRIN_RAISE(ErrorCode::ARGUMENT_REQUIRED, NO_MESSAGE);
@@ -79,6 +130,7 @@ ThreadPool::~ThreadPool()
         moveStaged(ended);
         handOut(queue.size(), ended);
         awaitQueue(0, 0);
+        awaitStarting();
         snapshot = threads;
         const List<ThreadPtr>& listed = snapshot;
         // Every thread learns of the end at once, then each acceptance is
@@ -126,15 +178,19 @@ List<ThreadPtr> ThreadPool::getThreads() const
     return threads;
 }
 
-ThreadPtr ThreadPool::findIdle(List<ThreadPtr>& ended)
+ThreadPtr ThreadPool::findIdle(List<ThreadPtr>* ended)
 {
     List<ThreadPtr>::payload_type& listed = threads.getMutablePayload();
     for (auto it = listed.begin(); it != listed.end();) {
         ThreadContext* ctx = (*it)->context.get();
         if (ctx->state == ThreadContext::ENDED || !ctx->isAlive()) {
+            if (ended == nullptr) {
+                ++it;
+                continue;
+            }
             // An ended thread can never run a job again: keeping it listed
             // would leave the pool at its maximum with nothing to hand out.
-            ended.push_back(*it);
+            ended->push_back(*it);
             it = listed.erase(it);
             if (count > 0)
                 --count;
@@ -147,7 +203,7 @@ ThreadPtr ThreadPool::findIdle(List<ThreadPtr>& ended)
     return ThreadPtr();
 }
 
-ThreadPtr ThreadPool::takeThread(List<ThreadPtr>& ended)
+ThreadPtr ThreadPool::takeThread(List<ThreadPtr>* ended)
 {
     ThreadPtr found = findIdle(ended);
     if (found.isNull() && count < maximum) {
@@ -182,7 +238,7 @@ ThreadPtr ThreadPool::assignAndWaitExCalmly(RunnablePtr r, uint32_t timeout, boo
     ThreadPtr found;
     bool joined = false;
     for (;;) {
-        found = takeThread(ended);
+        found = takeThread(&ended);
         if (!found.isNull())
             break;
         if (timeout == 0)
@@ -231,7 +287,7 @@ bool ThreadPool::submit(RunnablePtr r, uint32_t timeout)
     List<ThreadPtr> ended;
     ScopedLock guard(sync->mutex);
     for (;;) {
-        ThreadPtr thread = takeThread(ended);
+        ThreadPtr thread = takeThread(&ended);
         if (!thread.isNull()) {
             start(thread, r, true);
             return true;
@@ -265,6 +321,8 @@ bool ThreadPool::submitDeferred(RunnablePtr r, uint32_t timeout)
         moving.swap(staged);
     }
     uint64_t deadline = timeout == Thread::INFINITE ? 0 : now + timeout;
+    // Woken once the mutex is released (it is destroyed after the guard).
+    Waker woken;
     // Dropped after the mutex is released: a handle's destructor takes it.
     List<ThreadPtr> ended;
     ScopedLock guard(sync->mutex);
@@ -281,11 +339,141 @@ bool ThreadPool::submitDeferred(RunnablePtr r, uint32_t timeout)
         }
         enqueue(moving[i]);
     }
-    // While the threads keep up, one of them drains a batch; while they do
-    // not, the queue stays long and each batch brings in one more.
-    if (queue.size() >= batchSize() || Platform::getMonotonicMsec() - headSince >= HAND_OUT_DELAY_MS)
-        handOut(queue.size() / batchSize() + (queue.size() < batchSize() ? 1 : 0), ended);
+    // One thread taking the queued jobs is woken here; while the queue grows,
+    // the threads taking it bring in more threads themselves (takeQueued), so
+    // that the submitter, who sets the pace of short jobs, wakes a thread
+    // only when none takes. A head that has waited HAND_OUT_DELAY_MS means
+    // the takers are held up by long jobs: one more thread takes.
+    const bool waited = !queue.empty() && Platform::getMonotonicMsec() - headSince >= HAND_OUT_DELAY_MS;
+    if (waited || (takers == 0 && queue.size() >= batchSize()))
+        woken.thread = handOutTaker(&ended);
     return true;
+}
+
+ThreadPtr ThreadPool::handOutTaker(List<ThreadPtr>* ended)
+{
+    ThreadPtr thread = takeThread(ended);
+    if (thread.isNull())
+        return thread;
+    postQuietly(thread, smart_ptr<QueueTaker>::create(this));
+    ++takers;
+    ++recruits;
+    return thread;
+}
+
+void ThreadPool::postQuietly(const ThreadPtr& thread, const RunnablePtr& job)
+{
+    ThreadContext* ctx = thread->context.get();
+    ctx->setStateCallback(&ThreadPool::workerStateChanged, this);
+    // An idle or a new thread: no command is pending there.
+    ctx->job = job;
+    ctx->postCommandQuietly(ThreadContext::CMD_RUN);
+}
+
+bool ThreadPool::startCounted(bool taker)
+{
+    ThreadPtr thread;
+    try {
+        thread = smart_ptr<Thread>::create(sync, false);
+    } catch (...) {
+        // No thread to be had now: the threads there are go on alone.
+    }
+    {
+        ScopedLock guard(sync->mutex);
+        --creating;
+        if (thread.isNull()) {
+            --count;
+            if (taker) {
+                --takers;
+                --recruits;
+            }
+        } else {
+            threads.add(thread);
+            postQuietly(thread,
+                        taker ? RunnablePtr(smart_ptr<QueueTaker>::create(this))
+                              : RunnablePtr(smart_ptr<ThreadStarter>::create(this)));
+        }
+        // terminateAll and the destructor wait for the threads being started.
+        sync->stateCondition.broadcast();
+    }
+    if (thread.isNull())
+        return false;
+    thread->context->wake();
+    return true;
+}
+
+void ThreadPool::prestart()
+{
+    {
+        ScopedLock guard(sync->mutex);
+        if (count >= minimum)
+            return;
+        const uint32_t places = minimum - count;
+        count += places;
+        creating += places;
+        kept += places - 1;
+    }
+    if (!startCounted(false))
+        dropKept();
+}
+
+void ThreadPool::startKept(uint32_t threads)
+{
+    for (uint32_t i = 0; i < threads; ++i) {
+        {
+            ScopedLock guard(sync->mutex);
+            if (kept == 0)
+                return;
+            --kept;
+        }
+        if (!startCounted(false)) {
+            dropKept();
+            return;
+        }
+    }
+}
+
+void ThreadPool::dropKept()
+{
+    // No thread could be started: the places kept for the others go too.
+    ScopedLock guard(sync->mutex);
+    count -= kept;
+    creating -= kept;
+    kept = 0;
+    sync->stateCondition.broadcast();
+}
+
+RunnablePtr ThreadPool::takeQueued(bool first, Recruit* recruit)
+{
+    if (first)
+        --recruits;
+    if (queue.empty()) {
+        --takers;
+        return RunnablePtr();
+    }
+    RunnablePtr job = popQueued();
+    // A batch still queued behind this job for every thread on its way to
+    // take: the takers fall behind, and one more thread takes too. The
+    // taker wakes or starts it, not the submitter, and once it has released
+    // the mutex: starting a thread takes long, and everyone else waits for
+    // the mutex meanwhile. A new thread's place is kept here (count). Ended
+    // threads stay listed until the submitter's next pass, which drops
+    // their handles outside the mutex.
+    if (queue.size() >= batchSize() * (recruits + 1)) {
+        recruit->idle = findIdle(nullptr);
+        if (!recruit->idle.isNull()) {
+            postQuietly(recruit->idle, smart_ptr<QueueTaker>::create(this));
+        } else if (count < maximum) {
+            recruit->create = true;
+            ++count;
+            ++creating;
+        } else {
+            return job;
+        }
+        ++takers;
+        ++recruits;
+    }
+    return job;
 }
 
 bool ThreadPool::makeRoom(uint64_t deadline, List<ThreadPtr>& ended)
@@ -325,7 +513,7 @@ void ThreadPool::releaseQueue()
 void ThreadPool::handOut(size_t jobs, List<ThreadPtr>& ended)
 {
     for (; jobs > 0 && !queue.empty(); --jobs) {
-        ThreadPtr thread = takeThread(ended);
+        ThreadPtr thread = takeThread(&ended);
         if (thread.isNull())
             return;
         start(thread, popQueued(), true);
@@ -377,6 +565,12 @@ uint32_t ThreadPool::queueLimit() const noexcept
     return maximum < 1 ? 16 : 16 * maximum;
 }
 
+void ThreadPool::awaitStarting()
+{
+    while (creating > 0)
+        sync->stateCondition.wait(sync->mutex, RETRY_SLICE_MS);
+}
+
 bool ThreadPool::awaitQueue(size_t size, uint64_t deadline)
 {
     while (queue.size() > size) {
@@ -419,6 +613,7 @@ bool ThreadPool::terminateAll(uint32_t timeout)
         // thread idle.
         handOut(queue.size(), ended);
         awaitQueue(0, 0);
+        awaitStarting();
         // The list may change while a post waits (a thread detaching itself):
         // the walk goes over a snapshot.
         snapshot = threads;

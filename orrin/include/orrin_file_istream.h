@@ -18,6 +18,9 @@ public:
     explicit FileIstream(StdFile::TYPE type);
 
     bool isEnd() const override;
+    // A pipe, terminal or socket (whose reads may wait for the writer), as
+    // decided when the file was opened; false for a regular file.
+    bool isStreamDevice() const noexcept { return arrives; }
     uint32_t read(uint8_t* data, uint32_t length) override;
     using Istream::read;
     uint32_t skip(uint32_t length) override;

@@ -28,6 +28,9 @@ public:
     // pointer and noresource_exception ErrorCode::MUTEX_CREATE_FAILED when the system refuses;
     // lockMutex and unlockMutex answer false for a null pointer or a failure.
     static void initMutex(pthread_mutex_t* mutex);
+    // A mutex of a pthread type (PTHREAD_MUTEX_RECURSIVE, ...); false when
+    // the system refuses.
+    static bool initMutexOfType(pthread_mutex_t* mutex, int type);
     static bool lockMutex(pthread_mutex_t* mutex);
     static bool unlockMutex(pthread_mutex_t* mutex);
     static void destroyMutex(pthread_mutex_t* mutex);

@@ -115,7 +115,10 @@ private:
     // reporting path never waits for the System lock (a hook that reports
     // while another thread holds that lock and logs must not deadlock).
     Logger* loggerAddress;
-    // Read and written atomically for the same reason.
+    // The default randomizer's address once created, read without the lock
+    // so that threads drawing often do not wait for one another there.
+    Randomizer* randomizerAddress;
+    // Read and written atomically for the same reason as the logger's.
     uint32_t flags;
 };
 

@@ -61,6 +61,14 @@ public:
     // The same state change; posts through the context's own cell and
     // returns without waiting.
     void postCommandAsync(int32_t cmd);
+    // As postCommandAsync, without waking the worker: the poster wakes it
+    // (wake) once it has let go of the mutex, so that the worker does not
+    // wake up only to wait for the mutex, nor the mutex stay held through
+    // the wake-up. False when nothing was posted (the worker has ended).
+    bool postCommandQuietly(int32_t cmd);
+    // Wakes the worker for a command posted quietly. Called without the
+    // mutex.
+    void wake();
     // Waits until no posted command is waiting for the worker (or the
     // worker has ended); returns the state.
     int32_t waitCommandAccepted();

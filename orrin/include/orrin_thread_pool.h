@@ -35,6 +35,13 @@ public:
     // a running job finished first). Never throws.
     ~ThreadPool();
 
+    // Starts threads up to the minimum now rather than at assignments: the
+    // caller starts one, and each new thread starts up to two more, so that
+    // the caller pays for one thread's start and the threads come up side
+    // by side, ready when the jobs come. A thread that cannot be started
+    // ends the starting; later assignments start threads as usual.
+    void prestart();
+
     void setIdleTimeout(uint32_t seconds) noexcept;
     uint32_t getIdleTimeout() const noexcept;
 
@@ -63,15 +70,21 @@ public:
     // alone. Deferred jobs are first gathered on the submitter's side and
     // move into the queue stageSize() at a time (or once the oldest has
     // waited HAND_OUT_DELAY_MS), in one pass through the mutex the threads
-    // share; an idle thread (or a new one below the maximum) is then handed
-    // queued jobs, one thread per batchSize() of them, once batchSize() jobs
-    // are queued or the oldest has waited HAND_OUT_DELAY_MS; threads that
-    // finish a job take queued ones at once. Short jobs then cost neither a
-    // wake-up nor a pass through the shared mutex each. Whoever submits this
-    // way calls releaseQueue before it may block for long (the destructor
-    // and terminateAll release too). When the jobs moving into the queue
-    // find no room within timeout ms, r is refused (false) and the ones
-    // submitted before it stay gathered.
+    // share. Once batchSize() jobs are queued and no thread takes them, an
+    // idle thread (or a new one below the maximum) is set to take queued
+    // jobs one after another, each in a short pass through the mutex, until
+    // the queue is empty; while a batch of batchSize() jobs still waits
+    // behind the one it takes for every thread set to take that has not yet
+    // begun, it sets one more thread to take (woken, or started, once it has
+    // let go of the mutex), so that the submitter wakes no thread while one
+    // takes. One more thread is also set to take when the oldest job has
+    // waited HAND_OUT_DELAY_MS. A job is tied to no thread before one starts
+    // it. Short jobs then cost neither a wake-up of the submitter's nor a
+    // full hand-over each. Whoever submits this way calls releaseQueue
+    // before it may block for long (the destructor and terminateAll release
+    // too). When the jobs moving into the queue find no room within timeout
+    // ms, r is refused (false) and the ones submitted before it stay
+    // gathered.
     bool submitDeferred(RunnablePtr r, uint32_t timeout);
     // Moves the gathered deferred jobs into the queue, then hands queued
     // jobs to idle threads (and new ones below the maximum), one each,
@@ -108,12 +121,57 @@ public:
     List<ThreadPtr> getThreads() const;
 
 private:
+    // Takes queued jobs one after another (handOutTaker).
+    class QueueTaker;
+    // Starts more of the threads prestart kept places for.
+    class ThreadStarter;
+    // Wakes the thread a command was posted to quietly, when it goes: it is
+    // declared before the guard of the mutex, so it goes after the guard.
+    struct Waker {
+        ~Waker();
+        ThreadPtr thread;
+    };
+    // What a taker does for one more thread to take, once it has released
+    // the mutex: wake an idle thread set to take, or start a new one.
+    struct Recruit {
+        ThreadPtr idle;
+        bool create = false;
+    };
+
     // First listed thread that is STARTED or IDLE with nothing pending;
-    // ended threads are moved from the list into `ended`.
-    ThreadPtr findIdle(List<ThreadPtr>& ended);
+    // ended threads are moved from the list into `ended`, or, when it is
+    // null (a worker, who may not drop handles under the mutex), left
+    // listed.
+    ThreadPtr findIdle(List<ThreadPtr>* ended);
     // An idle thread, or a new one below the maximum; null at the maximum
     // with every thread busy. The caller holds the mutex.
-    ThreadPtr takeThread(List<ThreadPtr>& ended);
+    ThreadPtr takeThread(List<ThreadPtr>* ended);
+    // Sets an idle thread (or a new one below the maximum) to take queued
+    // jobs one after another until the queue is empty, and returns it, to
+    // be woken (ThreadContext::wake) once the caller has released the mutex;
+    // null when there is none. The caller holds the mutex.
+    ThreadPtr handOutTaker(List<ThreadPtr>* ended);
+    // Hands an idle or a new thread a job without waking it (it is woken
+    // once the mutex is released). The caller holds the mutex.
+    void postQuietly(const ThreadPtr& thread, const RunnablePtr& job);
+    // For a taker, with the mutex held: the next queued job, or null (and
+    // the taker stops) when the queue is empty; `first` for its first call.
+    // A thread it sets to take too is left in `recruit`, to be woken, or
+    // started (startCounted) on a place already counted, once the mutex is
+    // released.
+    RunnablePtr takeQueued(bool first, Recruit* recruit);
+    // Starts a thread on a place already counted (count, creating) and sets
+    // it to take queued jobs (a taker kept by takeQueued) or to start more
+    // threads (prestart); false when no thread could be started, the place
+    // then given back. Called without the mutex.
+    bool startCounted(bool taker);
+    // Starts at most `threads` of the threads prestart kept places for;
+    // called without the mutex.
+    void startKept(uint32_t threads);
+    // Gives back every place prestart kept and no thread started on yet.
+    void dropKept();
+    // Waits, with the mutex held, until no thread is being started.
+    void awaitStarting();
     // Hands r to the thread (without waiting when async). The caller holds
     // the mutex.
     void start(const ThreadPtr& thread, const RunnablePtr& r, bool async);
@@ -155,6 +213,15 @@ private:
     std::mutex stagedLock;
     std::vector<RunnablePtr> staged;
     uint64_t stagedSince;
+    // Threads set to take queued jobs one after another and not yet
+    // stopped, and those of them that have not taken their first job.
+    uint32_t takers;
+    uint32_t recruits;
+    // Threads counted but still being started outside the mutex (not yet
+    // listed), and those of them prestart kept a place for that no thread
+    // is starting yet.
+    uint32_t creating;
+    uint32_t kept;
     uint32_t minimum;
     uint32_t maximum;
     uint32_t count;

@@ -6,6 +6,13 @@
 
 namespace orrin {
 
+namespace {
+
+// The first step of readAll(): room for most texts and short payloads.
+constexpr uint32_t FIRST_READ_ALL_STEP = 256;
+
+} // namespace
+
 Bytes Istream::read(uint32_t length)
 {
     Bytes result;
@@ -40,13 +47,20 @@ Bytes Istream::readAll(uint32_t length)
 
 Bytes Istream::readAll()
 {
+    // Read straight into the result, in steps that start small and double:
+    // a short stream costs one small block, and no shared scratch buffer is
+    // leased (threads that read many short streams would meet at its lock).
     Bytes result;
-    LargeFixedBufferPool::ScopedBuffer buffer;
+    uint32_t step = FIRST_READ_ALL_STEP;
     for (;;) {
-        uint32_t n = readAll(buffer.data, LargeFixedBuffer::SIZE);
-        if (n == 0)
+        bytes area = result.prepareAppend(step);
+        const uint32_t n = readAll(area.data, step);
+        result.fix(n);
+        // A short count is the end of the stream.
+        if (n < step)
             break;
-        result.append(buffer.data, n);
+        if (step < LargeFixedBuffer::SIZE)
+            step *= 2;
     }
     return result;
 }

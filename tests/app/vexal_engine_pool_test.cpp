@@ -96,6 +96,38 @@ TEST(VexalEnginePool, CaptureIsTheSameWhateverThePoolSize)
     }
 }
 
+// Every unit sees the variables of its place in the script, whichever
+// thread runs it: `global` sections change them between units, and a pool
+// thread works on a copy of its own of the environment it last met.
+TEST(VexalEnginePool, UnitsSeeTheVariablesOfTheirPlaceWhateverThePoolSize)
+{
+    std::string script;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string number = std::to_string(i);
+        const std::string set = std::to_string(i - i % 3);
+        if (i % 3 == 0)
+            script += R"({"global": {"environment": {"V": "v)" + number + R"("}}})" + "\n";
+        script += R"({"client": "10.0.0.1", "server": "10.0.0.2:9", "environment": {"OWN": "${V}-)" + number +
+                  R"("}, "sequence": [["sys.print", "$V $OWN $HOME"]]})" + "\n";
+        expected.push_back("v" + set + " v" + set + "-" + number + " /root");
+    }
+    std::sort(expected.begin(), expected.end());
+    for (const std::vector<std::string>& pool :
+         {std::vector<std::string>{}, std::vector<std::string>{"--thread.pool", "2"},
+          std::vector<std::string>{"--thread.pool", "4"}}) {
+        SCOPED_TRACE(pool.empty() ? "inline" : "pool " + pool[1]);
+        ScratchDir dir;
+        std::vector<std::string> args = pool;
+        args.insert(args.end(), {"--out.file", dir.file("o.pcap")});
+        RunResult run = runVexal(dir, args, script, {"HOME=/root"});
+        ASSERT_EQ(0, run.status) << run.err;
+        std::vector<std::string> printed = splitLines(run.err);
+        std::sort(printed.begin(), printed.end());
+        EXPECT_EQ(expected, printed);
+    }
+}
+
 // A unit followed by a pause of its input runs during the pause, pooled or
 // not: neither the reading nor the pool holds it back for input that has
 // not come yet, however short the unit.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace framestest;
 
@@ -149,4 +151,37 @@ TEST_F(EngineWriterTest, EngineLineSpeedHoldsForAllWritersTogether)
     // 31 x 64 = 1984 bytes: the budget of the first window (1000) and most of
     // the second are used, so exactly one wait of a second happened.
     EXPECT_EQ((std::vector<uint32_t>{1000}), clock->getSleeps());
+}
+
+// Units on pool threads write into the one writer at once: every frame
+// reaches the capture and the interface whole, none mixed with another.
+TEST_F(EngineWriterTest, FramesFromManyThreadsArriveWhole)
+{
+    engine->setPcapWriter(pcap);
+    engine->setEtherWriter(wire);
+    constexpr int THREADS = 4;
+    constexpr int FRAMES = 300;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < THREADS; ++t) {
+        writers.emplace_back([this, t] {
+            // Each thread's frames have a length and a filling of their own.
+            const std::vector<uint8_t> own(static_cast<size_t>(60 + t), static_cast<uint8_t>(t + 1));
+            for (int i = 0; i < FRAMES; ++i)
+                engine->writeMessage(own.data(), static_cast<uint32_t>(own.size()));
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(static_cast<uint64_t>(THREADS * FRAMES), engine->getFrameCount());
+    EXPECT_EQ(static_cast<size_t>(THREADS * FRAMES), log.size());
+    std::vector<int> perThread(THREADS, 0);
+    for (const PcapRecord& record : records()) {
+        const Frame& frame = record.frame;
+        ASSERT_GE(frame.size(), 60u);
+        const size_t t = frame.size() - 60;
+        ASSERT_LT(t, static_cast<size_t>(THREADS));
+        EXPECT_EQ(Frame(frame.size(), static_cast<uint8_t>(t + 1)), frame);
+        ++perThread[t];
+    }
+    EXPECT_EQ(std::vector<int>(THREADS, FRAMES), perThread);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,6 +139,40 @@ TEST_F(ThreadPoolQueueTest, ReleasingTheQueueStartsAJobOnEveryIdleThread)
     jobs.gate.open();
     ASSERT_TRUE(jobs.finished.awaitFor(5, PATIENCE));
     EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+}
+
+// Deferred jobs are tied to no thread before one starts them, and threads
+// come in up to the maximum for them: jobs that block hold none of the ones
+// queued behind them back. A release gets the queued jobs going; without
+// one, the threads taking them bring in more threads, with no further call
+// from the submitter (a late submission only moves what a slow loop above
+// may have left gathered).
+TEST_F(ThreadPoolQueueTest, BlockedDeferredJobsHoldNoQueuedJobBack)
+{
+    for (bool release : {true, false}) {
+        SCOPED_TRACE(release ? "released" : "taken");
+        Jobs jobs;
+        ThreadPool pool(sync, 0, 4);
+        // One stage's worth: they move into the queue together.
+        int submitted = static_cast<int>(pool.stageSize());
+        for (int i = 0; i < submitted; ++i)
+            ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
+        if (release) {
+            pool.releaseQueue();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3 * ThreadPool::HAND_OUT_DELAY_MS));
+            ASSERT_TRUE(pool.submitDeferred(jobs.make(), Thread::INFINITE));
+            ++submitted;
+        }
+        // The gate opens whatever happened, so that a failure does not hang.
+        const bool allStarted = jobs.started.awaitFor(4, PATIENCE);
+        const int peak = jobs.peak.load();
+        jobs.gate.open();
+        EXPECT_TRUE(allStarted);
+        EXPECT_EQ(peak, 4);
+        EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+        EXPECT_EQ(jobs.finished.count(), submitted);
+    }
 }
 
 // Deferred jobs left in the queue with every thread idle still run before

@@ -233,6 +233,47 @@ TEST_F(ThreadPoolTest, ThreadsOfTheMinimumStay)
     EXPECT_EQ(b->getState(), ThreadContext::IDLE);
 }
 
+// prestart brings the pool up to its minimum before any job: the threads
+// come up idle, the jobs given next run on them without a new thread, and
+// a pool ended while its threads are still starting waits for them.
+TEST_F(ThreadPoolTest, PrestartBringsThePoolUpToItsMinimum)
+{
+    for (uint32_t minimum : {0u, 1u, 5u}) {
+        for (bool endAtOnce : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "minimum " << minimum << (endAtOnce ? ", ended at once" : ""));
+            // Declared before the pool, so that they outlive its jobs.
+            Gate gate;
+            Latch started;
+            ThreadPool pool(sync, minimum, 8);
+            pool.prestart();
+            EXPECT_EQ(pool.getThreadCount(), minimum);
+            if (!endAtOnce) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                auto allIdle = [&] {
+                    List<ThreadPtr> threads = pool.getThreads();
+                    if (threads.size() != minimum)
+                        return false;
+                    for (const ThreadPtr& thread : threads) {
+                        const int32_t state = thread->getState();
+                        if (state != ThreadContext::STARTED && state != ThreadContext::IDLE)
+                            return false;
+                    }
+                    return true;
+                };
+                while (!allIdle() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ASSERT_TRUE(allIdle());
+                for (uint32_t i = 0; i < minimum; ++i)
+                    EXPECT_FALSE(pool.assignCalmly(job(&started, &gate, nullptr)).isNull());
+                EXPECT_TRUE(started.awaitFor(static_cast<int>(minimum), std::chrono::seconds(10)));
+                EXPECT_EQ(pool.getThreadCount(), minimum);
+                gate.open();
+            }
+            EXPECT_TRUE(pool.terminateAll(Thread::INFINITE));
+        }
+    }
+}
+
 // Per-thread state of other libraries is freed by end hooks, which every
 // worker runs before terminateAll can return: a process that exits right
 // after it leaves nothing of those threads behind.

@@ -50,6 +50,21 @@ TEST(FileIstream, MissingFileRaisesFromTheConstructor)
     }
 }
 
+// Whether reads may wait for a writer is known from the start: a regular
+// file never does, a pipe may.
+TEST(FileIstream, OnlyAStreamDeviceMayWaitForItsWriter)
+{
+    TempDir dir;
+    const std::string path = dir.file("f");
+    std::ofstream(path) << "abc";
+    EXPECT_FALSE(orrin::FileIstream(orrin::String(path.c_str())).isStreamDevice());
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    EXPECT_TRUE(orrin::FileIstream(orrin::String(("/dev/fd/" + std::to_string(fds[0])).c_str())).isStreamDevice());
+    close(fds[0]);
+    close(fds[1]);
+}
+
 TEST(FileIstream, SkipPassesOverOneBufferAtATime)
 {
     TempDir dir;

@@ -99,6 +99,22 @@ TEST(Istream, BytesFormsCommitWhatArrived)
     EXPECT_EQ(part.readAll(6).length(), 4u);
 }
 
+// readAll() grows its result step by step: every length around a step's
+// end, served in pieces small and large, comes back whole and in order.
+TEST(Istream, ReadAllReturnsEveryByteWhateverTheLengthAndPieces)
+{
+    for (size_t length : {0, 1, 255, 256, 257, 767, 768, 769, 4096, 12289}) {
+        for (uint32_t piece : {1u, 100u, 5000u}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes in pieces of " << piece);
+            ChunkIstream in(sequence(length), piece);
+            Bytes all = in.readAll();
+            ASSERT_EQ(all.length(), length);
+            EXPECT_EQ(std::vector<uint8_t>(all.data(), all.data() + length), sequence(length));
+            EXPECT_TRUE(in.isEnd());
+        }
+    }
+}
+
 TEST(Istream, ReadFullyRaisesOnAShortStreamAndConsumesWhatArrived)
 {
     ChunkIstream in(sequence(3), 2);
