@@ -3,6 +3,7 @@
 #include "orrin_cscanf.h"
 #include "orrin_large_fixed_buffer_pool.h"
 #include "orrin_limited_istream.h"
+#include "orrin_pointer_istream.h"
 #include "orrin_random_istream.h"
 #include "orrin_string_istream.h"
 #include "orrin_stringify_randomizer.h"
@@ -52,6 +53,14 @@ RvalsIstream::RvalsIstream(orrin::IstreamPtr source, const orrin::StringParams& 
 }
 
 RvalsIstream::~RvalsIstream() {}
+
+orrin::String RvalsIstream::expand(const orrin::String& text, const orrin::StringParams& variables)
+{
+    orrin::IstreamPtr plain(orrin::smart_ptr<orrin::PointerIstream>::create(static_cast<orrin::cbytes>(text)));
+    RvalsIstream expanded(plain, variables);
+    orrin::Bytes all = expanded.readAll();
+    return orrin::String(reinterpret_cast<const char*>(all.data()), all.length());
+}
 
 bool RvalsIstream::isEnd() const
 {

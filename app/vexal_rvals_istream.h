@@ -50,6 +50,9 @@ public:
     // Passes over at most min(length, 4096) bytes of the expanded output.
     uint32_t skip(uint32_t length) override;
 
+    // The whole text with its references replaced from the variables.
+    static orrin::String expand(const orrin::String& text, const orrin::StringParams& variables);
+
 private:
     enum DECISION { NEED_MORE, ORDINARY, REFERENCE };
 

@@ -8,7 +8,6 @@
 #include "orrin_file_system.h"
 #include "orrin_hex_to_bin.h"
 #include "orrin_linked_istream.h"
-#include "orrin_pointer_istream.h"
 #include "orrin_string_istream.h"
 #include "orrin_system.h"
 #include "orrin_time.h"
@@ -127,10 +126,7 @@ orrin::String UnitValues::toStringFromJval(const orrin::JsonValue& value) const
 
 orrin::String UnitValues::expandVariables(const orrin::StringParams& variables, const orrin::String& text)
 {
-    orrin::IstreamPtr plain(orrin::smart_ptr<orrin::PointerIstream>::create(static_cast<orrin::cbytes>(text)));
-    RvalsIstream expanded(plain, variables);
-    orrin::Bytes all = expanded.readAll();
-    return orrin::String(reinterpret_cast<const char*>(all.data()), all.length());
+    return RvalsIstream::expand(text, variables);
 }
 
 orrin::StringParams UnitValues::getRvalsParams() const

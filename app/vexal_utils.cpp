@@ -5,7 +5,6 @@
 #include "orrin_exception.h"
 #include "orrin_file_istream.h"
 #include "orrin_platform.h"
-#include "orrin_pointer_istream.h"
 #include "orrin_system.h"
 #include "vexal_rvals_istream.h"
 
@@ -29,14 +28,6 @@ bool onlyHexAndColons(const char* text, size_t length)
             return false;
     }
     return true;
-}
-
-orrin::String expand(const orrin::String& text, const orrin::StringParams& variables)
-{
-    orrin::IstreamPtr plain(orrin::smart_ptr<orrin::PointerIstream>::create(static_cast<orrin::cbytes>(text)));
-    RvalsIstream expanded(plain, variables);
-    orrin::Bytes all = expanded.readAll();
-    return orrin::String(reinterpret_cast<const char*>(all.data()), all.length());
 }
 
 constexpr double UINT32_END = 4294967296.0;
@@ -66,7 +57,7 @@ void Utils::mergeKvmapFromJobj(orrin::StringParams& target, const orrin::JsonObj
         const orrin::JsonValue& jvalue = member.second;
         orrin::String value;
         if (jvalue.getType() == orrin::JsonValue::TYPE_STRING) {
-            value = expand(jvalue.toString(), variables);
+            value = RvalsIstream::expand(jvalue.toString(), variables);
         } else if (jvalue.getType() == orrin::JsonValue::TYPE_ARRAY) {
             for (const orrin::JsonValue& element : jvalue.refValues()) {
                 value.append(element.toString());
