@@ -13,7 +13,10 @@
 // the engine's over the native key's (target: at least 0.6), and the rate
 // of python3's ssl module running the same conversations over memory BIOs
 // on one core with the same certificate and key, writing no frames (target:
-// the engine at least as fast). It also prints how long the credential
+// the engine at least as fast). Both run on the same core: the benchmark
+// keeps itself to the core it starts on and runs python there too, so that
+// neither side meets another core's neighbours or moves between cores
+// mid-run. It also prints how long the credential
 // takes to make (RSA-2048 key generation and the self-signed certificate),
 // which is what a run of a single TLS conversation costs beyond that
 // conversation.
@@ -39,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -218,10 +222,23 @@ struct PemFiles {
     }
 };
 
+// Keeps the process on the core it runs on now and returns that core, or
+// -1 (the process left as it was) when it cannot.
+int stayOnThisCore()
+{
+    const int core = sched_getcpu();
+    if (core < 0)
+        return -1;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    return sched_setaffinity(0, sizeof(one), &one) == 0 ? core : -1;
+}
+
 // Conversations per second of python3's ssl module over memory BIOs for
-// about two seconds (the best of three such runs), or a negative number
-// when python is missing or failed.
-double pythonRate()
+// about two seconds (the best of three such runs) on the given core (core
+// 0 when negative), or a negative number when python is missing or failed.
+double pythonRate(int core)
 {
     if (access("/usr/bin/python3", X_OK) != 0)
         return -1;
@@ -292,7 +309,8 @@ double pythonRate()
     ::close(fd);
     double rate = -1;
     if (written) {
-        const std::string command = "taskset -c 0 /usr/bin/python3 " + std::string(path) + " " + pem.cert + " " +
+        const std::string command = "taskset -c " + std::to_string(core < 0 ? 0 : core) + " /usr/bin/python3 " +
+                                    std::string(path) + " " + pem.cert + " " +
                                     pem.key + " 2>/dev/null || /usr/bin/python3 " + std::string(path) + " " +
                                     pem.cert + " " + pem.key;
         FILE* pipe = popen(command.c_str(), "r");
@@ -313,6 +331,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    const int core = stayOnThisCore();
     bench_support::CounterReporter reporter("conversations/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -330,11 +349,11 @@ int main(int argc, char** argv)
                     engine / native);
     if (newContext > 0)
         std::printf("engine-backed key, a new server context per conversation: %.0f conversations/s\n", newContext);
-    const double python = pythonRate();
+    const double python = pythonRate(core);
     if (python > 0 && engine > 0)
-        std::printf("python3 ssl over memory BIOs, one core, no frames: %.0f conversations/s; engine / python = %.2f "
-                    "(target >= 1.00)\n",
-                    python, engine / python);
+        std::printf("python3 ssl over memory BIOs, no frames, on core %d as the engine: %.0f conversations/s; "
+                    "engine / python = %.3f (target >= 1.000)\n",
+                    core, python, engine / python);
     else
         std::printf("python3 ssl: not measured\n");
     return 0;
