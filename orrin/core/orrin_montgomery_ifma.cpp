@@ -275,13 +275,19 @@ u64 negativeInverse(u64 m0)
     return (u64(0) - x) & MASK;
 }
 
-// R^2 mod m in limbs: through it a product takes a value into Montgomery
-// form, one division for every value of the side.
-void squaredRadix(u64* out, const BigIntCore& m, uint32_t n)
+// R^2 mod m for R = 2^(52 * n): through it a product takes a value into
+// Montgomery form, or a Montgomery product's result out of R's factor.
+BigIntCore squaredRadix(const BigIntCore& m, uint32_t n)
 {
     BigIntCore power(1);
     power.shiftLeft(u64(104) * n);
-    toLimbs(out, power.mod(m), n);
+    return power.mod(m);
+}
+
+// The same in limbs: one division for every value of a side.
+void squaredRadix(u64* out, const BigIntCore& m, uint32_t n)
+{
+    toLimbs(out, squaredRadix(m, n), n);
 }
 
 // The window of e ending below bit `top` (bits top - width .. top - 1).
@@ -376,6 +382,41 @@ void powerPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const
     r2.setSecure(secure);
 }
 
+// r1 = a1 * b1 mod m and r2 = a2 * b2 mod m for a, b below m, with
+// R^2 mod m given: a * b / R, then that times R^2 / R.
+template <uint32_t V>
+void reducedProductPair(BigIntCore& r1, const BigIntCore& a1, const BigIntCore& b1, BigIntCore& r2, const BigIntCore& a2,
+                 const BigIntCore& b2, const BigIntCore& m, const BigIntCore& radixSquared, uint32_t n)
+{
+    const size_t size = size_t(V) * LANES;
+    MontgomeryWords words(7 * size);
+    u64* modulus = words.get();
+    u64* square = words + size;
+    u64* x1 = words + 2 * size;
+    u64* y1 = words + 3 * size;
+    u64* x2 = words + 4 * size;
+    u64* y2 = words + 5 * size;
+    toLimbs(modulus, m, n);
+    toLimbs(square, radixSquared, n);
+    toLimbs(x1, a1, n);
+    toLimbs(y1, b1, n);
+    toLimbs(x2, a2, n);
+    toLimbs(y2, b2, n);
+    const Side side{modulus, negativeInverse(modulus[0])};
+    multiplyPair<V>(x1, x1, y1, side, x2, x2, y2, side, n);
+    multiplyPair<V>(x1, x1, square, side, x2, x2, square, side, n);
+    BigIntCore out1 = fromLimbs(x1, n, true);
+    BigIntCore out2 = fromLimbs(x2, n, true);
+    if (out1.compare(m) >= 0)
+        out1.subtract(m);
+    if (out2.compare(m) >= 0)
+        out2.subtract(m);
+    r1.swap(out1);
+    r2.swap(out2);
+    r1.setSecure(true);
+    r2.setSecure(true);
+}
+
 // Limbs needed for m with 4m < R.
 uint32_t limbsFor(const BigIntCore& m)
 {
@@ -423,6 +464,26 @@ bool MontgomeryIfma::modExpPair(BigIntCore& r1, const BigIntCore& x1, const BigI
     return true;
 }
 
+bool MontgomeryIfma::radixSquared(BigIntCore& out, const BigIntCore& m)
+{
+    if (!available() || !fits(m))
+        return false;
+    out = squaredRadix(m, limbsFor(m));
+    return true;
+}
+
+void MontgomeryIfma::productPair(BigIntCore& r1, const BigIntCore& a1, const BigIntCore& b1, BigIntCore& r2,
+                                 const BigIntCore& a2, const BigIntCore& b2, const BigIntCore& m,
+                                 const BigIntCore& radixSquared)
+{
+    using Product = void (*)(BigIntCore&, const BigIntCore&, const BigIntCore&, BigIntCore&, const BigIntCore&,
+                             const BigIntCore&, const BigIntCore&, const BigIntCore&, uint32_t);
+    static const Product PRODUCTS[MAX_VECTORS] = {reducedProductPair<1>, reducedProductPair<2>, reducedProductPair<3>,
+                                                  reducedProductPair<4>, reducedProductPair<5>, reducedProductPair<6>};
+    const uint32_t n = limbsFor(m);
+    PRODUCTS[(n + LANES) / LANES - 1](r1, a1, b1, r2, a2, b2, m, radixSquared, n);
+}
+
 } // namespace orrin
 
 #else
@@ -438,6 +499,16 @@ bool MontgomeryIfma::modExpPair(BigIntCore&, const BigIntCore&, const BigIntCore
                                 const BigIntCore&, const BigIntCore&, const BigIntCore&, bool)
 {
     return false;
+}
+
+bool MontgomeryIfma::radixSquared(BigIntCore&, const BigIntCore&)
+{
+    return false;
+}
+
+void MontgomeryIfma::productPair(BigIntCore&, const BigIntCore&, const BigIntCore&, BigIntCore&, const BigIntCore&,
+                                 const BigIntCore&, const BigIntCore&, const BigIntCore&)
+{
 }
 
 } // namespace orrin

@@ -29,6 +29,7 @@ struct Entry {
     BigInt n;
     BigInt e;
     Pair pair;
+    smart_ptr<ModularProducts> products;
     // Uses of the current r; 0 for a free slot.
     uint32_t uses = 0;
     // The table's clock at the last use, to pick the slot to reuse.
@@ -49,13 +50,11 @@ Table& table()
     return *shared;
 }
 
-BigInt squareMod(const BigInt& value, const BigInt& n)
+// The pair of r^2 in place of the pair of r.
+void squarePair(Pair& pair, const ModularProducts& products)
 {
-    BigInt square = value.multiply(value);
-    square.setSecure(true);
-    BigInt reduced = square.mod(n);
-    reduced.setSecure(true);
-    return reduced;
+    products.pair(pair.vi.getCore(), pair.vi.getCore(), pair.vi.getCore(), pair.vf.getCore(), pair.vf.getCore(),
+                  pair.vf.getCore());
 }
 
 // A fresh pair of a new r, computed outside the lock.
@@ -108,7 +107,7 @@ Entry& slotFor(Table& t, const BigInt& n, const BigInt& e)
 
 } // namespace
 
-bool RsaBlinding::take(const BigInt& n, const BigInt& e, BigInt& vi, BigInt& vf)
+bool RsaBlinding::take(const BigInt& n, const BigInt& e, BigInt& vi, BigInt& vf, smart_ptr<ModularProducts>* products)
 {
     if (n.compare(3) < 0) {
         return false;
@@ -120,10 +119,11 @@ bool RsaBlinding::take(const BigInt& n, const BigInt& e, BigInt& vi, BigInt& vf)
         if (isFor(entry, n, e) && entry.uses < USES_PER_DRAW) {
             vi = entry.pair.vi;
             vf = entry.pair.vf;
+            if (products != nullptr)
+                *products = entry.products;
             // The next caller gets the pair of r^2: two products instead of
             // the inverse of a fresh r.
-            entry.pair.vi = squareMod(entry.pair.vi, n);
-            entry.pair.vf = squareMod(entry.pair.vf, n);
+            squarePair(entry.pair, *entry.products);
             ++entry.uses;
             entry.lastUse = ++t.clock;
             return true;
@@ -134,9 +134,9 @@ bool RsaBlinding::take(const BigInt& n, const BigInt& e, BigInt& vi, BigInt& vf)
     if (!draw(n, e, fresh)) {
         return false;
     }
-    Pair next;
-    next.vi = squareMod(fresh.vi, n);
-    next.vf = squareMod(fresh.vf, n);
+    const smart_ptr<ModularProducts> madeProducts = smart_ptr<ModularProducts>::create(n.getCore());
+    Pair next = fresh;
+    squarePair(next, *madeProducts);
     {
         ScopedLock guard(t.lock);
         // Another thread may have stored a pair for this key meanwhile: the
@@ -146,11 +146,14 @@ bool RsaBlinding::take(const BigInt& n, const BigInt& e, BigInt& vi, BigInt& vf)
         entry.e = e;
         entry.pair.vi = next.vi;
         entry.pair.vf = next.vf;
+        entry.products = madeProducts;
         entry.uses = 1;
         entry.lastUse = ++t.clock;
     }
     vi = fresh.vi;
     vf = fresh.vf;
+    if (products != nullptr)
+        *products = madeProducts;
     return true;
 }
 

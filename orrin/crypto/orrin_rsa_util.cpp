@@ -167,12 +167,21 @@ Bytes RsaUtil::applyPrivateKeyCrt(const cbytes& in, const Pkcs1RsaPrivateKey& ke
     }
     BigInt vi;
     BigInt vf;
-    if (!RsaBlinding::take(n, e, vi, vf)) {
+    smart_ptr<ModularProducts> products;
+    if (!RsaBlinding::take(n, e, vi, vf, &products)) {
         raiseFailure();
     }
-    // (x * r^e)^d = x^d * r: the exponentiations never see x itself.
-    const BigInt blinded = secureProduct(x, vi, n);
-    const BigInt s = secureProduct(crt(blinded, key), vf, n);
+    // (x * r^e)^d = x^d * r: the exponentiations never see x itself. The
+    // result of the halves is below p * q, which the check below shows to
+    // be n.
+    BigInt blinded;
+    products->product(blinded.getCore(), x.getCore(), vi.getCore());
+    const BigInt joined = crt(blinded, key);
+    if (joined.compare(n) >= 0) {
+        raiseFailure();
+    }
+    BigInt s;
+    products->product(s.getCore(), joined.getCore(), vf.getCore());
     // A fault in one half of the CRT (a flipped bit, a wrong dP or dQ) would
     // give a result whose difference from the true one shares a prime with
     // n: such a result must never leave. The same check refuses a key whose

@@ -37,6 +37,16 @@ public:
     static bool modExpPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const BigIntCore& m1,
                            BigIntCore& r2, const BigIntCore& x2, const BigIntCore& e2, const BigIntCore& m2,
                            bool secure);
+
+    // R^2 mod m, for productPair with m; false, with out unchanged, when
+    // the instructions are missing or m does not fit (as for modExpPair).
+    static bool radixSquared(BigIntCore& out, const BigIntCore& m);
+    // r1 = a1 * b1 mod m and r2 = a2 * b2 mod m (secure values), for a
+    // modulus radixSquared accepted, with its result, and every factor in
+    // [0, m).
+    static void productPair(BigIntCore& r1, const BigIntCore& a1, const BigIntCore& b1, BigIntCore& r2,
+                            const BigIntCore& a2, const BigIntCore& b2, const BigIntCore& m,
+                            const BigIntCore& radixSquared);
 };
 
 } // namespace orrin

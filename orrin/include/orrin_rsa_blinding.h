@@ -2,6 +2,8 @@
 #define ORRIN_RSA_BLINDING_H
 
 #include "orrin_big_int.h"
+#include "orrin_modular_products.h"
+#include "orrin_smart_ptr.h"
 
 #include <cstdint>
 
@@ -16,7 +18,9 @@ namespace orrin {
 // Drawing r costs a modular inverse, a sizeable share of a whole private
 // operation. So the pair of each key is kept after use and replaced by its
 // square ((r^2)^e, (r^2)^-1: two products), and a fresh r is drawn only every
-// USES_PER_DRAW uses. The pairs live in one process-wide table of the most
+// USES_PER_DRAW uses. Each kept key also keeps the ModularProducts of its
+// modulus, which make those squares and which the private operation uses to
+// apply the pair. The pairs live in one process-wide table of the most
 // recently used keys, found by (n, e), so that every copy or new decoding of
 // one key shares them. The table is guarded by one lock: any number of
 // threads may take pairs at once and never get the same pair. r comes from
@@ -30,8 +34,10 @@ public:
     // False, with vi and vf unchanged, for an n below 3 or when the values
     // drawn have no inverse modulo n, which only a modulus with small
     // factors gives. A missing cryptographic source raises
-    // ErrorCode::ILLEGAL_STATE "Null pointer exception.".
-    static bool take(const BigInt& n, const BigInt& e, BigInt& vi, BigInt& vf);
+    // ErrorCode::ILLEGAL_STATE "Null pointer exception.". With `products`,
+    // also the key's products modulo n there.
+    static bool take(const BigInt& n, const BigInt& e, BigInt& vi, BigInt& vf,
+                     smart_ptr<ModularProducts>* products = nullptr);
 };
 
 } // namespace orrin

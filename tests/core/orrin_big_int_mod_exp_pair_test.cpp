@@ -2,16 +2,21 @@
 // limb count the vector form handles (and of sizes it leaves to the general
 // way), made here with a fixed seed, with bases and exponents at their
 // edges, short public and secret exponents included. On a processor with AVX-512 IFMA the pairs that fit go the vector
-// way, elsewhere through modExp: both must give python's results.
+// way, elsewhere through modExp: both must give python's results. The same for ModularProducts, the products modulo
+// one modulus that the RSA blinding uses.
 #include "orrin_big_int_core.h"
+#include "orrin_exception.h"
+#include "orrin_modular_products.h"
 #include "orrin_montgomery_ifma.h"
 #include "prerequisite.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,12 +26,13 @@
 namespace {
 
 using orrin::BigIntCore;
+using orrin::ModularProducts;
 using orrin::MontgomeryIfma;
 
 const char* const PYTHON = "/usr/bin/python3";
 
 // Reads "x1 e1 m1 x2 e2 m2" per line (hex) and prints both powers.
-const char* const ORACLE = R"PY(
+const char* const POWERS = R"PY(
 import sys
 out = []
 for line in open(sys.argv[1]):
@@ -34,6 +40,38 @@ for line in open(sys.argv[1]):
     out.append('%x %x' % (pow(x1, e1, m1), pow(x2, e2, m2)))
 open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
 )PY";
+
+// Reads "a b m" per line (hex) and prints the product modulo m.
+const char* const PRODUCTS = R"PY(
+import sys
+out = []
+for line in open(sys.argv[1]):
+    a, b, m = (int(v, 16) for v in line.split())
+    out.append('%x' % (a * b % m))
+open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
+)PY";
+
+// Runs a python oracle over the input lines; its output lines.
+std::vector<std::string> askPython(const char* oracle, const std::vector<std::string>& lines)
+{
+    test_support::TempDir dir;
+    {
+        std::ofstream in(dir.file("in.txt"));
+        for (const std::string& line : lines)
+            in << line << '\n';
+        std::ofstream script(dir.file("oracle.py"));
+        script << oracle;
+    }
+    const std::string command = std::string(PYTHON) + " " + dir.file("oracle.py") + " " + dir.file("in.txt") + " " +
+                                dir.file("out.txt");
+    std::vector<std::string> answers;
+    if (std::system(command.c_str()) != 0)
+        return answers;
+    std::ifstream out(dir.file("out.txt"));
+    for (std::string line; std::getline(out, line);)
+        answers.push_back(line);
+    return answers;
+}
 
 std::string hex(const BigIntCore& v)
 {
@@ -125,23 +163,15 @@ TEST(BigIntModExpPair, MatchesPythonForEveryLimbCount)
     cases.push_back({make.exactly(700), make.exactly(512), make.oddModulus(512), make.exactly(700),
                      make.exactly(1024), make.oddModulus(1024)});
 
-    test_support::TempDir dir;
-    {
-        std::ofstream in(dir.file("in.txt"));
-        for (const Case& c : cases)
-            in << hex(c.x1) << ' ' << hex(c.e1) << ' ' << hex(c.m1) << ' ' << hex(c.x2) << ' ' << hex(c.e2) << ' '
-               << hex(c.m2) << '\n';
-        std::ofstream script(dir.file("oracle.py"));
-        script << ORACLE;
-    }
-    const std::string command = std::string(PYTHON) + " " + dir.file("oracle.py") + " " + dir.file("in.txt") + " " +
-                                dir.file("out.txt");
-    ASSERT_EQ(0, std::system(command.c_str()));
-    std::ifstream out(dir.file("out.txt"));
+    std::vector<std::string> lines;
+    for (const Case& c : cases)
+        lines.push_back(hex(c.x1) + ' ' + hex(c.e1) + ' ' + hex(c.m1) + ' ' + hex(c.x2) + ' ' + hex(c.e2) + ' ' +
+                        hex(c.m2));
+    const std::vector<std::string> answers = askPython(POWERS, lines);
+    ASSERT_EQ(cases.size(), answers.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        std::string line;
-        ASSERT_TRUE(std::getline(out, line)) << "python stopped at case " << i;
+        const std::string& line = answers[i];
         std::string r1;
         std::string r2;
         std::istringstream(line) >> r1 >> r2;
@@ -188,5 +218,81 @@ TEST(BigIntModExpPair, VectorFormTakesWhatFits)
         BigIntCore b(5);
         EXPECT_FALSE(MontgomeryIfma::modExpPair(a, c.x, e, m, b, x, e, c.m2, false)) << c.what;
         EXPECT_TRUE(a.equals(5) && b.equals(5)) << c.what;
+    }
+}
+
+// Products modulo one modulus, two at a time, at every limb count of the
+// vector form and past it (the general way), with factors of 0, 1, m - 1
+// and random ones, a result written over its own factor, against python.
+TEST(ModularProducts, MatchPythonForEveryLimbCount)
+{
+    if (access(PYTHON, X_OK) != 0)
+        MISSING_PREREQUISITE() << "python3 is not installed";
+    Maker make(20261213);
+    struct Product {
+        BigIntCore a, b, m, got;
+    };
+    std::vector<Product> products;
+    // Sizes at the top of a limb count (m just below R / 4) are where a
+    // Montgomery product most often ends between m and 2m.
+    for (uint32_t bits : {2u, 3u, 50u, 52u, 53u, 414u, 416u, 1024u, 2047u, 2048u, MontgomeryIfma::MAX_BITS,
+                          MontgomeryIfma::MAX_BITS + 1, 3072u}) {
+        const BigIntCore m = make.oddModulus(bits);
+        const ModularProducts modular(m);
+        BigIntCore top(m);
+        top.subtract(1u);
+        const BigIntCore random1 = make.exactly(make.below(bits) + 1).mod(m);
+        const BigIntCore random2 = make.exactly(bits).mod(m);
+        std::vector<std::array<BigIntCore, 2>> factors = {
+            {random1, random2}, {top, top}, {BigIntCore(), random1}, {BigIntCore(1), top}};
+        for (int i = 0; i < 24; ++i)
+            factors.push_back({make.exactly(bits).mod(m), make.exactly(bits).mod(m)});
+        for (size_t i = 0; i + 1 < factors.size(); i += 2) {
+            Product first{factors[i][0], factors[i][1], m, BigIntCore(9)};
+            Product second{factors[i + 1][0], factors[i + 1][1], m, BigIntCore(9)};
+            modular.pair(first.got, first.a, first.b, second.got, second.a, second.b);
+            EXPECT_TRUE(first.got.isSecure() && second.got.isSecure()) << bits << " bits";
+            products.push_back(first);
+            products.push_back(second);
+        }
+        // A single product, its result over its first factor.
+        Product single{random2, random1, m, random2};
+        modular.product(single.got, single.got, single.b);
+        products.push_back(single);
+    }
+    std::vector<std::string> lines;
+    for (const Product& p : products)
+        lines.push_back(hex(p.a) + ' ' + hex(p.b) + ' ' + hex(p.m));
+    const std::vector<std::string> answers = askPython(PRODUCTS, lines);
+    ASSERT_EQ(products.size(), answers.size());
+    for (size_t i = 0; i < products.size(); ++i)
+        EXPECT_EQ(answers[i], hex(products[i].got)) << "product " << i << ", " << products[i].m.bitLength() << " bits";
+}
+
+TEST(ModularProducts, RefusesWhatItCannotTake)
+{
+    // The error code a call raised, or -1 when it raised nothing.
+    const auto raisedCode = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const orrin::exception& e) {
+            return int(e.getCode());
+        }
+        return -1;
+    };
+    const int required = int(orrin::ErrorCode::ARGUMENT_REQUIRED);
+    Maker make(5);
+    const BigIntCore m = make.oddModulus(1024);
+    BigIntCore even(m);
+    even.add(1u);
+    BigIntCore negative(7);
+    negative.negate();
+    for (const BigIntCore& modulus : {even, BigIntCore(1), negative})
+        EXPECT_EQ(required, raisedCode([&] { ModularProducts{modulus}; })) << hex(modulus);
+    const ModularProducts modular(m);
+    BigIntCore r(5);
+    for (const BigIntCore& factor : {m, make.exactly(1100), negative}) {
+        EXPECT_EQ(required, raisedCode([&] { modular.product(r, factor, BigIntCore(3)); })) << hex(factor);
+        EXPECT_TRUE(r.equals(5));
     }
 }
