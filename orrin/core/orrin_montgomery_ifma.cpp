@@ -266,6 +266,23 @@ BigIntCore fromLimbs(const u64* limbs, uint32_t n, bool secure)
     return value;
 }
 
+// The values of two sides' results, each below 2m, reduced below m into r1
+// and r2; written only now, so that a result may be one of the operands.
+void deliverPair(BigIntCore& r1, const u64* limbs1, const BigIntCore& m1, BigIntCore& r2, const u64* limbs2,
+                 const BigIntCore& m2, uint32_t n, bool secure)
+{
+    BigIntCore out1 = fromLimbs(limbs1, n, secure);
+    BigIntCore out2 = fromLimbs(limbs2, n, secure);
+    if (out1.compare(m1) >= 0)
+        out1.subtract(m1);
+    if (out2.compare(m2) >= 0)
+        out2.subtract(m2);
+    r1.swap(out1);
+    r2.swap(out2);
+    r1.setSecure(secure);
+    r2.setSecure(secure);
+}
+
 // -m^-1 mod 2^52 by Newton iteration on 64 bits.
 u64 negativeInverse(u64 m0)
 {
@@ -369,17 +386,7 @@ void powerPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const
     pick1.get()[0] = 1;
     pick2.get()[0] = 1;
     multiplyPair<V>(acc1.get(), acc1.get(), pick1.get(), s1, acc2.get(), acc2.get(), pick2.get(), s2, n);
-    BigIntCore out1 = fromLimbs(acc1.get(), n, secure);
-    BigIntCore out2 = fromLimbs(acc2.get(), n, secure);
-    if (out1.compare(m1) >= 0)
-        out1.subtract(m1);
-    if (out2.compare(m2) >= 0)
-        out2.subtract(m2);
-    // Only now, so that a result may be one of the operands.
-    r1.swap(out1);
-    r2.swap(out2);
-    r1.setSecure(secure);
-    r2.setSecure(secure);
+    deliverPair(r1, acc1.get(), m1, r2, acc2.get(), m2, n, secure);
 }
 
 // r1 = a1 * b1 mod m and r2 = a2 * b2 mod m for a, b below m, with
@@ -405,16 +412,7 @@ void reducedProductPair(BigIntCore& r1, const BigIntCore& a1, const BigIntCore& 
     const Side side{modulus, negativeInverse(modulus[0])};
     multiplyPair<V>(x1, x1, y1, side, x2, x2, y2, side, n);
     multiplyPair<V>(x1, x1, square, side, x2, x2, square, side, n);
-    BigIntCore out1 = fromLimbs(x1, n, true);
-    BigIntCore out2 = fromLimbs(x2, n, true);
-    if (out1.compare(m) >= 0)
-        out1.subtract(m);
-    if (out2.compare(m) >= 0)
-        out2.subtract(m);
-    r1.swap(out1);
-    r2.swap(out2);
-    r1.setSecure(true);
-    r2.setSecure(true);
+    deliverPair(r1, x1, m, r2, x2, m, n, true);
 }
 
 // Limbs needed for m with 4m < R.
