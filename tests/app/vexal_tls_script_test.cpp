@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 using namespace vexaltest;
 
@@ -192,15 +193,27 @@ constexpr int64_t RECORD_DATA = 16384;
 // A close alert: two bytes in one record.
 constexpr size_t ALERT_RECORD = 2 + RECORD_OVERHEAD;
 
+// The session tickets a TLS 1.3 server sends after each handshake.
+constexpr int64_t TICKETS_PER_SESSION = 2;
+// A ticket is the server's session state encrypted in blocks of this size.
+// One of its fields is random (the mask of the ticket's age) and encoded at
+// its length, one byte shorter now and then, which can take the ticket one
+// block down: 234 bytes instead of 250 for about one ticket in 300.
+constexpr int64_t TICKET_BLOCK = 16;
+
 // What a side's payloads add to its records, against the unit whose payloads
 // are empty: every byte sent, in records of type 23 only, as many as the
-// largest record allows at least, nothing when nothing was sent.
-void expectDataRecords(size_t sent, const TlsSideRead& with, const TlsSideRead& without)
+// largest record allows at least, nothing when nothing was sent. The server's
+// totals (`tickets`: the tickets both units' servers sent) may also differ
+// by whole ticket blocks, at most one a ticket.
+void expectDataRecords(size_t sent, const TlsSideRead& with, const TlsSideRead& without, int64_t tickets)
 {
     const int64_t records = static_cast<int64_t>(with.records) - static_cast<int64_t>(without.records);
     EXPECT_EQ(records, static_cast<int64_t>(with.dataRecords) - static_cast<int64_t>(without.dataRecords));
-    EXPECT_EQ(static_cast<int64_t>(sent) + RECORD_OVERHEAD * records,
-              static_cast<int64_t>(with.bytes) - static_cast<int64_t>(without.bytes));
+    const int64_t surplus = static_cast<int64_t>(with.bytes) - static_cast<int64_t>(without.bytes) -
+                            (static_cast<int64_t>(sent) + RECORD_OVERHEAD * records);
+    EXPECT_EQ(0, surplus % TICKET_BLOCK) << surplus;
+    EXPECT_LE(std::abs(surplus), TICKET_BLOCK * tickets) << surplus;
     EXPECT_GE(records, (static_cast<int64_t>(sent) + RECORD_DATA - 1) / RECORD_DATA);
     if (sent == 0) {
         EXPECT_EQ(0, records);
@@ -290,12 +303,13 @@ TEST(VexalTlsScript, ScenariosAsTsharkReadsTheirSessionsDataAndCloses)
         {
             SCOPED_TRACE("client data");
             expectDataRecords(bytesSent(scenario.steps, "ssl.send"), sideTotal(streams[0], true),
-                              sideTotal(streams[1], true));
+                              sideTotal(streams[1], true), 0);
         }
         {
             SCOPED_TRACE("server data");
+            const int64_t tickets = 2 * TICKETS_PER_SESSION * static_cast<int64_t>(scenario.closes.size());
             expectDataRecords(bytesSent(scenario.steps, "ssl.recv"), sideTotal(streams[0], false),
-                              sideTotal(streams[1], false));
+                              sideTotal(streams[1], false), tickets);
         }
     }
 }
