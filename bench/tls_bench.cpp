@@ -16,7 +16,8 @@
 // the engine at least as fast). Both run on the same core: the benchmark
 // keeps itself to the core it starts on and runs python there too, so that
 // neither side meets another core's neighbours or moves between cores
-// mid-run. It also prints how long the credential
+// mid-run; and their runs alternate, the best of each counting, so that a
+// slow minute of a shared machine does not fall on one side only. It also prints how long the credential
 // takes to make (RSA-2048 key generation and the self-signed certificate),
 // which is what a run of a single TLS conversation costs beyond that
 // conversation.
@@ -38,6 +39,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,9 @@ namespace {
 
 constexpr uint32_t REQUEST_SIZE = 200;
 constexpr uint32_t ANSWER_SIZE = 2000;
+// The length of one run beside python, and how many alternate.
+constexpr int RUN_SECONDS = 2;
+constexpr int ALTERNATIONS = 3;
 
 // The run's credential made as vexal makes it, the time that took, and the
 // same key as an OpenSSL key object.
@@ -235,17 +240,58 @@ int stayOnThisCore()
     return sched_setaffinity(0, sizeof(one), &one) == 0 ? core : -1;
 }
 
-// Conversations per second of python3's ssl module over memory BIOs for
-// about two seconds (the best of three such runs) on the given core (core
-// 0 when negative), or a negative number when python is missing or failed.
-double pythonRate(int core)
-{
-    if (access("/usr/bin/python3", X_OK) != 0)
-        return -1;
-    PemFiles pem;
-    if (pem.cert.empty())
-        return -1;
-    const std::string script =
+// python3's ssl module running the conversations over memory BIOs, on a
+// given core (core 0 when negative): its script and the credential's files
+// are written once, each rate() is one run of about two seconds.
+class PythonConversations {
+public:
+    explicit PythonConversations(int core) : core(core < 0 ? 0 : core)
+    {
+        if (access("/usr/bin/python3", X_OK) != 0 || pem.cert.empty())
+            return;
+        char name[] = "/tmp/tls_bench_py.XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0)
+            return;
+        const std::string text = script();
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        if (written)
+            path = name;
+        else
+            ::unlink(name);
+    }
+    ~PythonConversations()
+    {
+        if (!path.empty())
+            ::unlink(path.c_str());
+    }
+    PythonConversations(const PythonConversations&) = delete;
+    PythonConversations& operator=(const PythonConversations&) = delete;
+
+    // Conversations per second of one run, or a negative number when python
+    // is missing or failed.
+    double rate() const
+    {
+        if (path.empty())
+            return -1;
+        const std::string command = "taskset -c " + std::to_string(core) + " /usr/bin/python3 " + path + " " +
+                                    pem.cert + " " + pem.key + " 2>/dev/null || /usr/bin/python3 " + path + " " +
+                                    pem.cert + " " + pem.key;
+        double value = -1;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe != nullptr) {
+            if (std::fscanf(pipe, "%lf", &value) != 1)
+                value = -1;
+            pclose(pipe);
+        }
+        return value;
+    }
+
+private:
+    static std::string script()
+    {
+        return
         "import ssl, sys, time\n"
         "server = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
         "server.load_cert_chain(sys.argv[1], sys.argv[2])\n"
@@ -293,35 +339,33 @@ double pythonRate(int core)
         "    step(c, c.unwrap)\n"
         "    pump(c2s, sin)\n"
         "    step(s, s.unwrap)\n"
-        "best = 0\n"
-        "for _ in range(3):\n"
-        "    n, start = 0, time.perf_counter()\n"
-        "    while time.perf_counter() - start < 2:\n"
-        "        converse()\n"
-        "        n += 1\n"
-        "    best = max(best, n / (time.perf_counter() - start))\n"
-        "print(best)\n";
-    char path[] = "/tmp/tls_bench_py.XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
-        return -1;
-    const bool written = ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
-    ::close(fd);
-    double rate = -1;
-    if (written) {
-        const std::string command = "taskset -c " + std::to_string(core < 0 ? 0 : core) + " /usr/bin/python3 " +
-                                    std::string(path) + " " + pem.cert + " " +
-                                    pem.key + " 2>/dev/null || /usr/bin/python3 " + std::string(path) + " " +
-                                    pem.cert + " " + pem.key;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe != nullptr) {
-            if (std::fscanf(pipe, "%lf", &rate) != 1)
-                rate = -1;
-            pclose(pipe);
-        }
+        "converse()\n"
+        "n, start = 0, time.perf_counter()\n"
+        "while time.perf_counter() - start < " + std::to_string(RUN_SECONDS) + ":\n"
+        "    converse()\n"
+        "    n += 1\n"
+        "print(n / (time.perf_counter() - start))\n";
     }
-    ::unlink(path);
-    return rate;
+
+    const int core;
+    PemFiles pem;
+    std::string path;
+};
+
+// Conversations per second of the engine-backed key on one context for
+// about RUN_SECONDS.
+double engineRate(const orrin::OpensslServerContextPtr& context)
+{
+    converse([&] { return context; });
+    uint64_t count = 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::duration<double> elapsed(0);
+    while (elapsed.count() < RUN_SECONDS) {
+        converse([&] { return context; });
+        ++count;
+        elapsed = std::chrono::steady_clock::now() - start;
+    }
+    return static_cast<double>(count) / elapsed.count();
 }
 
 } // namespace
@@ -349,11 +393,21 @@ int main(int argc, char** argv)
                     engine / native);
     if (newContext > 0)
         std::printf("engine-backed key, a new server context per conversation: %.0f conversations/s\n", newContext);
-    const double python = pythonRate(core);
-    if (python > 0 && engine > 0)
-        std::printf("python3 ssl over memory BIOs, no frames, on core %d as the engine: %.0f conversations/s; "
-                    "engine / python = %.3f (target >= 1.000)\n",
-                    core, python, engine / python);
+    // Beside python, runs of each alternate on this core, so that a slow
+    // minute of the machine falls on both sides alike; the best of each.
+    const PythonConversations python(core);
+    const orrin::OpensslServerContextPtr context = engineContext();
+    double ours = 0;
+    double theirs = -1;
+    for (int round = 0; round < ALTERNATIONS; ++round) {
+        ours = std::max(ours, engineRate(context));
+        theirs = std::max(theirs, python.rate());
+    }
+    if (theirs > 0)
+        std::printf("alternated on core %d, best of %d runs of %d s each: engine-backed key %.0f conversations/s, "
+                    "python3 ssl over memory BIOs (no frames) %.0f conversations/s; engine / python = %.3f "
+                    "(target >= 1.000)\n",
+                    core, ALTERNATIONS, RUN_SECONDS, ours, theirs, ours / theirs);
     else
         std::printf("python3 ssl: not measured\n");
     return 0;
