@@ -392,11 +392,12 @@ void powerPair(BigIntCore& r1, const BigIntCore& x1, const BigIntCore& e1, const
 // r1 = a1 * b1 mod m and r2 = a2 * b2 mod m for a, b below m, with
 // R^2 mod m given: a * b / R, then that times R^2 / R.
 template <uint32_t V>
-void reducedProductPair(BigIntCore& r1, const BigIntCore& a1, const BigIntCore& b1, BigIntCore& r2, const BigIntCore& a2,
-                 const BigIntCore& b2, const BigIntCore& m, const BigIntCore& radixSquared, uint32_t n)
+void reducedProductPair(BigIntCore& r1, const BigIntCore& a1, const BigIntCore& b1, BigIntCore& r2,
+                        const BigIntCore& a2, const BigIntCore& b2, const BigIntCore& m, const BigIntCore& radixSquared,
+                        uint32_t n)
 {
     const size_t size = size_t(V) * LANES;
-    MontgomeryWords words(7 * size);
+    MontgomeryWords words(6 * size);
     u64* modulus = words.get();
     u64* square = words + size;
     u64* x1 = words + 2 * size;
