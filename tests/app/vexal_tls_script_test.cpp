@@ -196,9 +196,9 @@ constexpr size_t ALERT_RECORD = 2 + RECORD_OVERHEAD;
 // The session tickets a TLS 1.3 server sends after each handshake.
 constexpr int64_t TICKETS_PER_SESSION = 2;
 // A ticket is the server's session state encrypted in blocks of this size.
-// One of its fields is random (the mask of the ticket's age) and encoded at
-// its length, one byte shorter now and then, which can take the ticket one
-// block down: 234 bytes instead of 250 for about one ticket in 300.
+// The state holds values encoded at their own length, random ones among
+// them, so a ticket is a block shorter now and then: 234 bytes instead of
+// 250 for about one ticket in 300.
 constexpr int64_t TICKET_BLOCK = 16;
 
 // What a side's payloads add to its records, against the unit whose payloads
