@@ -17,10 +17,10 @@
 // keeps itself to the core it starts on and runs python there too, so that
 // neither side meets another core's neighbours or moves between cores
 // mid-run; and their runs alternate, the best of each counting, so that a
-// slow minute of a shared machine does not fall on one side only. It also prints how long the credential
-// takes to make (RSA-2048 key generation and the self-signed certificate),
-// which is what a run of a single TLS conversation costs beyond that
-// conversation.
+// slow minute of a shared machine does not fall on one side only. It also
+// prints how long the credential takes to make (RSA-2048 key generation and
+// the self-signed certificate), which is what a run of a single TLS
+// conversation costs beyond that conversation.
 #include "bench_support.h"
 
 #include "orrin_bytes_ostream.h"
