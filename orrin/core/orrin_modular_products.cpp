@@ -49,8 +49,8 @@ void ModularProducts::pair(BigIntCore& r1, const BigIntCore& a1, const BigIntCor
 
 void ModularProducts::product(BigIntCore& r, const BigIntCore& a, const BigIntCore& b) const
 {
-    // The vector products run two at a time; the second costs next to
-    // nothing beside the first, whose waits it fills.
+    // The vector products come in pairs only: the second side repeats the
+    // first, and its result is dropped.
     BigIntCore unused;
     pair(r, a, b, unused, a, b);
 }
