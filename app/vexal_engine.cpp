@@ -15,6 +15,7 @@
 #include "orrin_file_istream.h"
 #include "orrin_file_ostream.h"
 #include "orrin_filter_ostream.h"
+#include "orrin_heap_reservation.h"
 #include "orrin_json_number.h"
 #include "orrin_pcap_writer.h"
 #include "orrin_platform.h"
@@ -145,10 +146,11 @@ void Engine::setup(const RunOptions& options)
     inputs.clear();
     if (!options.inFiles.empty()) {
         for (const orrin::String& path : options.inFiles)
-            inputs.push_back(Input{path, openScript(releasingPool(Utils::openFile(path)))});
+            inputs.push_back(
+                Input{path, openScript(releasingPool(Utils::openFile(path))), Utils::regularFileSize(path)});
     } else {
         const orrin::IstreamPtr stdinStream = orrin::smart_ptr<orrin::FileIstream>::create(orrin::StdFile::STDIN);
-        inputs.push_back(Input{STDIN_NAME, openScript(releasingPool(stdinStream))});
+        inputs.push_back(Input{STDIN_NAME, openScript(releasingPool(stdinStream)), 0});
     }
 
     compressionLevel = options.compressionLevel;
@@ -300,6 +302,9 @@ bool Engine::readValue(orrin::LineCountTranscodeReader& reader, const orrin::Str
 Engine::ScriptValueL Engine::loadScript(const orrin::String& path)
 {
     orrin::LineCountTranscodeReader reader(openScript(Utils::openFile(path)));
+    // A large script's values take about ten times its bytes; the heap grows
+    // for them at once (see HeapReservation).
+    const orrin::HeapReservation room(orrin::HeapReservation::forJsonText(Utils::regularFileSize(path)));
     ScriptValueL values;
     ScriptValue value;
     value.scriptName = path;
@@ -328,6 +333,8 @@ Engine::ScriptValueL Engine::expandInclude(const ScriptValue& value)
 void Engine::runInput(const Input& input)
 {
     orrin::LineCountTranscodeReader reader(input.reader);
+    // As in loadScript, for the values read while the input lasts.
+    const orrin::HeapReservation room(orrin::HeapReservation::forJsonText(input.textBytes));
     InputState state;
     state.environment = environment;
     state.gateways = gateways;

@@ -136,6 +136,9 @@ private:
     struct Input {
         orrin::String name;
         orrin::TranscodeReaderPtr reader;
+        // The bytes of a regular file, else 0: the heap room its values are
+        // read into is reserved from it.
+        uint64_t textBytes;
     };
 
     void runInput(const Input& input);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexal {
@@ -177,6 +178,14 @@ orrin::IstreamPtr Utils::openFile(const orrin::String& path)
         orrin::Platform::getErrorText(reason, text, sizeof text);
         ORRIN_RAISEF(orrin::ErrorCode::FILE_OPEN_FAILED, "Failed to open the file: %s: %s.", path.c_str(), text);
     }
+}
+
+uint64_t Utils::regularFileSize(const orrin::String& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
+        return 0;
+    return uint64_t(status.st_size);
 }
 
 } // namespace vexal

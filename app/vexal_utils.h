@@ -68,6 +68,9 @@ public:
     // that cannot be opened raises orrin::ErrorCode::FILE_OPEN_FAILED
     // "Failed to open the file: <path>: <the system's reason>.".
     static orrin::IstreamPtr openFile(const orrin::String& path);
+    // The size of a regular file; 0 for anything else (a pipe, a device, a
+    // path that cannot be read).
+    static uint64_t regularFileSize(const orrin::String& path);
 };
 
 } // namespace vexal

@@ -8,11 +8,15 @@
 // machine). The target is a ratio of at most 0.5. The file size in MB comes
 // from JSON_BENCH_MB (default 20; 50 is the target workload).
 //
-// Python's figure is its best of three runs in one process, so ours is the
-// best of three runs of the file chain too: the first of them grows the
-// heap, and the first touch of each page of the value model costs more than
-// the reading itself on this kind of virtual machine. That first run is
-// printed as well, and the heap the value model of the file takes.
+// Python's figures are its first run and its best of three runs in one
+// process; ours are the first and the best of three runs of the file
+// chain, each reserving the heap room for the model first as the engine
+// does before it reads a script file. The first runs are the fair pair:
+// python hands its memory back after each run and pays for fresh pages
+// every time, while our later runs reuse the heap the first one faulted
+// in, and on this kind of virtual machine the first touch of a page costs
+// more than reading the text that fills it (hence the room in huge pages).
+// The heap the value model of the file takes is printed as well.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -29,6 +33,7 @@
 #include "orrin_buffered_istream.h"
 #include "orrin_char_bmp.h"
 #include "orrin_file_istream.h"
+#include "orrin_heap_reservation.h"
 #include "orrin_json_value.h"
 #include "orrin_line_count_transcode_reader.h"
 #include "orrin_ostream.h"
@@ -120,6 +125,8 @@ void BM_ReadFileChain(benchmark::State& state)
 {
     const Scenario& s = scenario();
     for (auto _ : state) {
+        // As the engine does before it reads a script file.
+        orrin::HeapReservation room(orrin::HeapReservation::forJsonText(s.text.size()));
         orrin::IstreamPtr file = orrin::smart_ptr<orrin::FileIstream>::create(orrin::String(s.path.c_str()));
         orrin::IstreamPtr buffered = orrin::smart_ptr<orrin::BufferedIstream>::create(file, 4096, 1024);
         benchmark::DoNotOptimize(readAll(orrin::TranscodeUtil::createReader(buffered, orrin::CharCoding::CES::UTF_8)));

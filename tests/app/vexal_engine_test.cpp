@@ -166,6 +166,39 @@ TEST(VexalEngine, StartTimeAndGzipCaptureAreReadByTheTools)
     EXPECT_NE(std::string::npos, info.out.find("1583020798")) << info.out;
 }
 
+// A script file large enough that the heap room for its values is reserved
+// before it is read (as a file named on the command line or as an include)
+// sends what the same text sends from standard input, where nothing is
+// reserved.
+TEST(VexalEngine, ALargeScriptFileSendsWhatItsTextSendsFromStandardInput)
+{
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    ScratchDir dir;
+    std::string script = "[";
+    for (int i = 0; script.size() < (size_t(2) << 20); ++i) {
+        script += std::string(i > 0 ? ",\n" : "") + R"({"client": "10.1.)" + std::to_string(i / 250 % 250) + "." +
+                  std::to_string(i % 250 + 1) + R"(:40000", "server": "10.2.0.1:7000", "sequence": [["udp.send", ")" +
+                  std::to_string(i) + " " + std::string(80 + i % 50, 'x') + R"("]]})";
+    }
+    script += "]\n";
+    writeFile(dir.file("large.json"), script);
+    const std::vector<std::string> fields = {"frame.len", "ip.src", "ip.dst", "udp.srcport", "udp.dstport", "data.data"};
+
+    RunResult fromStdin = runVexal(dir, {"--out.file", dir.file("stdin.pcap")}, script);
+    ASSERT_EQ(0, fromStdin.status) << fromStdin.err;
+    const std::vector<std::string> expected = tsharkFields(dir, dir.file("stdin.pcap"), fields);
+    ASSERT_GT(expected.size(), 10000u);
+
+    RunResult fromFile = runVexal(dir, {"--in.file", dir.file("large.json"), "--out.file", dir.file("file.pcap")});
+    ASSERT_EQ(0, fromFile.status) << fromFile.err;
+    EXPECT_EQ(expected, tsharkFields(dir, dir.file("file.pcap"), fields));
+
+    RunResult included = runVexal(dir, {"--out.file", dir.file("include.pcap")},
+                                  R"({"include": ")" + dir.file("large.json") + R"("})");
+    ASSERT_EQ(0, included.status) << included.err;
+    EXPECT_EQ(expected, tsharkFields(dir, dir.file("include.pcap"), fields));
+}
+
 TEST(VexalEngine, PoolRunsEveryUnitAndWaitsForThem)
 {
     REQUIRE_PROGRAM("/usr/bin/tshark");
