@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <unistd.h>
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define ORRIN_HEAP_RESERVATION 1
 #include <malloc.h>
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace orrin {
@@ -118,12 +118,10 @@ HeapReservation::~HeapReservation()
 uint64_t HeapReservation::forJsonText(uint64_t textBytes) noexcept
 {
     uint64_t room = textBytes > UINT64_MAX / 12 ? UINT64_MAX : textBytes * 12;
-#ifdef ORRIN_HEAP_RESERVATION
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0)
         room = std::min(room, uint64_t(pages) * uint64_t(pageSize) / 2);
-#endif
     return room;
 }
 
