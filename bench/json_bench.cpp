@@ -3,25 +3,27 @@
 // reader, line counter, JSON reader), and for contrast the same text from
 // memory, the JSON reader alone over code points decoded beforehand, and
 // the writer's output of it; then times /usr/bin/python3's json.load of the
-// same file (best of three) and prints the ratio of the chain's time to
-// python's, in wall-clock and in CPU time (the latter steadier on a busy
-// machine). The target is a ratio of at most 0.5. The file size in MB comes
-// from JSON_BENCH_MB (default 20; 50 is the target workload).
+// same file and prints the ratio of the chain's time to python's. The
+// target is a ratio of at most 0.5. The file size in MB comes from
+// JSON_BENCH_MB (default 20; 50 is the target workload).
 //
-// Python's figures are its first run and its best of three runs in one
-// process; ours are the first and the best of three runs of the file
-// chain, each reserving the heap room for the model first as the engine
-// does before it reads a script file. The first runs are the fair pair:
-// python hands its memory back after each run and pays for fresh pages
-// every time, while our later runs reuse the heap the first one faulted
-// in, and on this kind of virtual machine the first touch of a page costs
-// more than reading the text that fills it (hence the room in huge pages).
-// The heap the value model of the file takes is printed as well.
+// The ratio the target is judged on is that of reads in fresh processes,
+// ours and python's in turns, five of each (medians): a script is read
+// once per run of the program, and the first touch of each page of its
+// value model costs more on this kind of virtual machine than reading the
+// text that fills it, so that the chain's heap room is reserved first, in
+// huge pages, as the engine does. Also printed: the best of three runs in
+// one process beside python's best of three (python hands its memory back
+// after each run and pays for fresh pages every time, while our later runs
+// reuse the heap of the first), the first runs, and the heap the value
+// model of the file takes.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "orrin_buffered_istream.h"
 #include "orrin_char_bmp.h"
@@ -121,16 +124,21 @@ size_t readAll(orrin::TranscodeReaderPtr decoder)
     }
 }
 
+// The whole chain over the file, with the heap room reserved first as the
+// engine does before it reads a script file.
+size_t readFile(const std::string& path, size_t size)
+{
+    orrin::HeapReservation room(orrin::HeapReservation::forJsonText(size));
+    orrin::IstreamPtr file = orrin::smart_ptr<orrin::FileIstream>::create(orrin::String(path.c_str()));
+    orrin::IstreamPtr buffered = orrin::smart_ptr<orrin::BufferedIstream>::create(file, 4096, 1024);
+    return readAll(orrin::TranscodeUtil::createReader(buffered, orrin::CharCoding::CES::UTF_8));
+}
+
 void BM_ReadFileChain(benchmark::State& state)
 {
     const Scenario& s = scenario();
-    for (auto _ : state) {
-        // As the engine does before it reads a script file.
-        orrin::HeapReservation room(orrin::HeapReservation::forJsonText(s.text.size()));
-        orrin::IstreamPtr file = orrin::smart_ptr<orrin::FileIstream>::create(orrin::String(s.path.c_str()));
-        orrin::IstreamPtr buffered = orrin::smart_ptr<orrin::BufferedIstream>::create(file, 4096, 1024);
-        benchmark::DoNotOptimize(readAll(orrin::TranscodeUtil::createReader(buffered, orrin::CharCoding::CES::UTF_8)));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readFile(s.path, s.text.size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.text.size()));
 }
 
@@ -279,6 +287,58 @@ PythonTimes pythonSeconds(const std::string& path)
     return times;
 }
 
+// Seconds of one read of the file in a fresh process, timed inside it so
+// that start-up is not counted: `command` prints them. Negative on failure.
+double freshSeconds(const std::string& command)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    double seconds = -1;
+    if (std::fscanf(pipe, "%lf", &seconds) != 1)
+        seconds = -1;
+    return pclose(pipe) == 0 ? seconds : -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Reads in fresh processes, ours and python's in turn, ROUNDS times: the
+// medians of the fair pair of figures, each side paying for the memory of
+// its model as a run of the program does. The turns matter on a virtual
+// machine, where memory that was not used for a while comes back slowly
+// from the host: a slow spell falls on both sides alike.
+constexpr int ROUNDS = 5;
+
+bool freshMedians(const std::string& path, double* ours, double* python)
+{
+    std::vector<double> oursSeconds, pythonSeconds;
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+        return false;
+    const std::string own = std::string(self, size_t(length)) + " --fresh-run " + path;
+    const std::string reference = "/usr/bin/python3 -c \"import json, sys, time\n"
+                                  "f = open(sys.argv[1], 'rb'); t = time.perf_counter(); json.load(f)\n"
+                                  "print(time.perf_counter() - t)\" " +
+                                  path;
+    for (int round = 0; round < ROUNDS; ++round) {
+        oursSeconds.push_back(freshSeconds(own));
+        pythonSeconds.push_back(freshSeconds(reference));
+        if (oursSeconds.back() <= 0 || pythonSeconds.back() <= 0)
+            return false;
+    }
+    *ours = median(oursSeconds);
+    *python = median(pythonSeconds);
+    std::printf("\nfresh processes, in turns (s):");
+    for (int round = 0; round < ROUNDS; ++round)
+        std::printf(" %.3f / %.3f%s", oursSeconds[round], pythonSeconds[round], round + 1 < ROUNDS ? "," : "\n");
+    return true;
+}
+
 // The heap bytes that the value model of the scenario holds, from glibc's
 // count of allocated bytes around one more read (outside every timed run).
 double valueModelMegabytes(const Scenario& s)
@@ -296,6 +356,16 @@ double valueModelMegabytes(const Scenario& s)
 
 int main(int argc, char** argv)
 {
+    // A child of freshMedians: one read of the file, its seconds printed.
+    if (argc == 3 && std::string(argv[1]) == "--fresh-run") {
+        struct stat status;
+        if (stat(argv[2], &status) != 0)
+            return 1;
+        const auto start = std::chrono::steady_clock::now();
+        readFile(argv[2], size_t(status.st_size));
+        std::printf("%.6f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -309,12 +379,17 @@ int main(int argc, char** argv)
                 model * (1 << 20) / double(s.text.size()));
 
     PythonTimes python = pythonSeconds(s.path);
+    double freshOurs = 0, freshPython = 0;
+    const bool fresh = python.real > 0 && freshMedians(s.path, &freshOurs, &freshPython);
     unlink(s.path.c_str());
-    if (python.real <= 0 || python.cpu <= 0 || reporter.fileChainSeconds <= 0) {
+    if (python.real <= 0 || python.cpu <= 0 || reporter.fileChainSeconds <= 0 || !fresh) {
         std::printf("\npython3 json.load: not measured\n");
         return 0;
     }
-    std::printf("\nfile chain + JSON reader, first run (heap growing): %.3f s real, %.3f s CPU\n",
+    std::printf("file chain + JSON reader in a fresh process, median of %d: %.3f s real\n", ROUNDS, freshOurs);
+    std::printf("/usr/bin/python3 json.load in a fresh process, median of %d: %.3f s real\n", ROUNDS, freshPython);
+    std::printf("ratio in fresh processes (ours / python, target <= 0.50): %.2f real\n", freshOurs / freshPython);
+    std::printf("\nfile chain + JSON reader, first run in this process: %.3f s real, %.3f s CPU\n",
                 reporter.firstSeconds, reporter.firstCpuSeconds);
     std::printf("file chain + JSON reader, best of 3: %.3f s real, %.3f s CPU\n", reporter.fileChainSeconds,
                 reporter.fileChainCpuSeconds);
