@@ -18,11 +18,12 @@ namespace orrin {
 // instead of handing it back; the last reservation to go restores the
 // allocator's default. A heap that outgrows the room grows in the usual
 // small steps. A side effect that stays: glibc no longer adapts its mmap
-// threshold to the sizes freed (it keeps 128 KB). Only glibc's allocator
-// in a build without a sanitizer is touched; elsewhere, and when the heap
-// cannot grow in place, a reservation does nothing. Reservations may be
-// made and ended on any thread; the room is made in the main heap, the one
-// the process's first thread allocates from.
+// threshold to the sizes freed (it keeps the one it has). Only glibc's
+// allocator in a build without a sanitizer is touched; elsewhere, and when
+// the heap cannot grow in place, a reservation does nothing. Reservations
+// may be made and ended on any thread, but the room is made in the main
+// heap, the one the process's first thread allocates from: from a thread
+// that allocates elsewhere a reservation only keeps frees from trimming.
 class HeapReservation {
 public:
     // Below this a reservation is not worth its side effect: nothing is done.
