@@ -25,7 +25,6 @@ constexpr uintptr_t HUGE_PAGE = uintptr_t(2) << 20;
 // The allocations that make the heap grow: below glibc's least mmap
 // threshold, so that they come from the heap.
 constexpr size_t NUDGE = 64 * 1024;
-constexpr int MAX_NUDGES = 64;
 
 std::mutex& reservationMutex()
 {
@@ -42,30 +41,39 @@ int clampToInt(uint64_t bytes) { return int(std::min<uint64_t>(bytes, INT32_MAX)
 // Makes the main heap grow until `room` bytes are free at its top and marks
 // what it grew by for huge pages; returns the growth. With the top pad set
 // to the room, glibc grows the heap by the pad plus what one allocation
-// needs once the free room at its top runs out, so a few allocations of
-// NUDGE bytes bring the growth about; they go back at once and stay in the
-// top room, which the pad keeps. The pad goes back to its default after, so
-// that a heap that outgrows the room grows in small steps again (a growth
-// of the whole room each time could fail where overcommit is strict).
+// needs once the free room at its top runs out, so allocations of NUDGE
+// bytes through that room bring the growth about; they go back at once and
+// stay in the top room, which the pad keeps. The pad goes back to its
+// default after, so that a heap that outgrows the room grows in small steps
+// again (a growth of the whole room each time could fail where overcommit
+// is strict).
 uint64_t growHeap(uint64_t room)
 {
-    if (mallopt(M_TOP_PAD, clampToInt(room)) != 1)
+    const struct mallinfo2 heap = mallinfo2();
+    if (heap.keepcost >= room || mallopt(M_TOP_PAD, clampToInt(room)) != 1)
         return 0;
     char* const before = static_cast<char*>(sbrk(0));
-    void* nudges[MAX_NUDGES];
-    int count = 0;
-    while (count < MAX_NUDGES) {
+    // The nudges take the free chunks first, then the top room; they are
+    // chained through their own first bytes, the last one first. A heap that
+    // does not grow once all free memory is taken cannot grow in place.
+    void* chain = nullptr;
+    for (size_t count = 0; count < heap.fordblks / NUDGE + 4; ++count) {
         void* memory = std::malloc(NUDGE);
         if (memory == nullptr)
             break;
-        nudges[count++] = memory;
-        if (static_cast<char*>(sbrk(0)) != before)
+        *static_cast<void**>(memory) = chain;
+        chain = memory;
+        // Memory above the break that did not move comes from another heap.
+        if (static_cast<char*>(sbrk(0)) != before || static_cast<char*>(memory) >= before)
             break;
     }
     // Freed from the last, so that each returns to the top room at once;
     // what lies beyond the pad then goes back to the system.
-    while (count > 0)
-        std::free(nudges[--count]);
+    while (chain != nullptr) {
+        void* next = *static_cast<void**>(chain);
+        std::free(chain);
+        chain = next;
+    }
     char* const after = static_cast<char*>(sbrk(0));
     mallopt(M_TOP_PAD, DEFAULT_TOP_PAD);
     if (before == reinterpret_cast<char*>(-1) || after <= before)

@@ -26,6 +26,17 @@ constexpr uint64_t MB = uint64_t(1) << 20;
 
 uintptr_t breakAddress() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
 
+// Whether this thread allocates from the main heap, below the break: glibc
+// moves a thread to another heap for good after an allocation that failed
+// (as an earlier test in the same process may have made).
+bool allocatesFromMainHeap()
+{
+    void* probe = std::malloc(64 * 1024);
+    const bool below = reinterpret_cast<uintptr_t>(probe) < breakAddress();
+    std::free(probe);
+    return below;
+}
+
 // The VmFlags line of the mapping that holds address, from smaps.
 std::string mappingFlags(uintptr_t address)
 {
@@ -87,6 +98,8 @@ TEST(HeapReservation, SmallRoomDoesNothing)
 // stays while the reservation lives and goes back to the system after it.
 TEST(HeapReservation, GrowsTheHeapOnceAndGivesItBackAfter)
 {
+    if (RESERVES && !allocatesFromMainHeap())
+        GTEST_SKIP() << "this thread allocates from another heap than the main one";
     const uintptr_t before = breakAddress();
     {
         HeapReservation room(64 * MB);
@@ -96,9 +109,9 @@ TEST(HeapReservation, GrowsTheHeapOnceAndGivesItBackAfter)
             return;
         }
         // The room at the top of the heap is the whole reservation; the
-        // heap grew by what it lacked.
+        // heap grew by what it lacked (the top may have held some already).
         EXPECT_GE(mallinfo2().keepcost, 64 * MB);
-        ASSERT_GT(room.getGrowth(), 60 * MB);
+        ASSERT_GT(room.getGrowth(), 32 * MB);
         const uintptr_t reserved = breakAddress();
         EXPECT_EQ(reserved - before, room.getGrowth());
         // The first whole 2 MB page of the growth is marked.

@@ -304,6 +304,8 @@ TEST_F(ThreadPoolTest, EveryWorkerRunsTheEndHooksOnceBeforeTerminateAllReturns)
 {
     test_support::expectRaise(orrin::ErrorCode::ARGUMENT_REQUIRED, "Thread end hook is required.",
                               [] { Thread::addEndHook(nullptr); });
+    // The hook stays for the process: a repeated run counts from 0 again.
+    g_hooksAfterJob = 0;
     // Added twice, it runs once per thread.
     Thread::addEndHook(&countHookAfterJob);
     Thread::addEndHook(&countHookAfterJob);
