@@ -256,6 +256,19 @@ public:
     }
 };
 
+// Runs the command and reads `count` numbers from what it prints; false
+// when it cannot be run, prints fewer or fails.
+bool commandNumbers(const std::string& command, double* numbers, int count)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    int read = 0;
+    while (read < count && std::fscanf(pipe, "%lf", &numbers[read]) == 1)
+        ++read;
+    return pclose(pipe) == 0 && read == count;
+}
+
 struct PythonTimes {
     double real = -1;
     double cpu = -1;
@@ -278,12 +291,13 @@ PythonTimes pythonSeconds(const std::string& path)
                           "    json.load(f); real.append(time.perf_counter() - t); cpu.append(time.process_time() - c)\n"
                           "print(min(real), min(cpu), real[0], cpu[0])\" " +
                           path;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return times;
-    if (std::fscanf(pipe, "%lf %lf %lf %lf", &times.real, &times.cpu, &times.firstReal, &times.firstCpu) != 4)
-        times = PythonTimes();
-    pclose(pipe);
+    double numbers[4];
+    if (commandNumbers(command, numbers, 4)) {
+        times.real = numbers[0];
+        times.cpu = numbers[1];
+        times.firstReal = numbers[2];
+        times.firstCpu = numbers[3];
+    }
     return times;
 }
 
@@ -291,13 +305,8 @@ PythonTimes pythonSeconds(const std::string& path)
 // that start-up is not counted: `command` prints them. Negative on failure.
 double freshSeconds(const std::string& command)
 {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
     double seconds = -1;
-    if (std::fscanf(pipe, "%lf", &seconds) != 1)
-        seconds = -1;
-    return pclose(pipe) == 0 ? seconds : -1;
+    return commandNumbers(command, &seconds, 1) ? seconds : -1;
 }
 
 double median(std::vector<double> values)
