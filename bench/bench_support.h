@@ -14,6 +14,20 @@
 
 namespace bench_support {
 
+// Runs the command through the shell and reads `count` numbers from what it
+// prints (a reference program timing itself); false when it cannot be run,
+// prints fewer or fails.
+inline bool commandNumbers(const std::string& command, double* numbers, int count)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    int read = 0;
+    while (read < count && std::fscanf(pipe, "%lf", &numbers[read]) == 1)
+        ++read;
+    return pclose(pipe) == 0 && read == count;
+}
+
 // Times ours and reference over the same work in each iteration, one right
 // after the other, and reports the ratio of their total times (ours divided
 // by the reference's) as the counter of the given name.

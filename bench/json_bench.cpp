@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "orrin_buffered_istream.h"
 #include "orrin_char_bmp.h"
 #include "orrin_file_istream.h"
@@ -256,19 +257,6 @@ public:
     }
 };
 
-// Runs the command and reads `count` numbers from what it prints; false
-// when it cannot be run, prints fewer or fails.
-bool commandNumbers(const std::string& command, double* numbers, int count)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return false;
-    int read = 0;
-    while (read < count && std::fscanf(pipe, "%lf", &numbers[read]) == 1)
-        ++read;
-    return pclose(pipe) == 0 && read == count;
-}
-
 struct PythonTimes {
     double real = -1;
     double cpu = -1;
@@ -292,7 +280,7 @@ PythonTimes pythonSeconds(const std::string& path)
                           "print(min(real), min(cpu), real[0], cpu[0])\" " +
                           path;
     double numbers[4];
-    if (commandNumbers(command, numbers, 4)) {
+    if (bench_support::commandNumbers(command, numbers, 4)) {
         times.real = numbers[0];
         times.cpu = numbers[1];
         times.firstReal = numbers[2];
@@ -306,7 +294,7 @@ PythonTimes pythonSeconds(const std::string& path)
 double freshSeconds(const std::string& command)
 {
     double seconds = -1;
-    return commandNumbers(command, &seconds, 1) ? seconds : -1;
+    return bench_support::commandNumbers(command, &seconds, 1) ? seconds : -1;
 }
 
 double median(std::vector<double> values)

@@ -279,13 +279,7 @@ public:
                                     pem.cert + " " + pem.key + " 2>/dev/null || /usr/bin/python3 " + path + " " +
                                     pem.cert + " " + pem.key;
         double value = -1;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe != nullptr) {
-            if (std::fscanf(pipe, "%lf", &value) != 1)
-                value = -1;
-            pclose(pipe);
-        }
-        return value;
+        return bench_support::commandNumbers(command, &value, 1) ? value : -1;
     }
 
 private:
