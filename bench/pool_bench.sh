@@ -17,6 +17,8 @@ build=${1:-build}
 runs=${2:-5}
 vexal=$build/app/vexal
 [ -x "$vexal" ] || { echo "no program at $vexal" >&2; exit 1; }
+source "$(dirname "$0")/build_type.sh"
+print_build_type "$build"
 work=$(mktemp -d /tmp/pool_bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 

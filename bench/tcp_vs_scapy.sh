@@ -21,6 +21,8 @@ if ! "$python" -c 'import scapy' 2>/dev/null; then
     echo "Scapy is missing (Debian package python3-scapy)" >&2
     exit 1
 fi
+source "$(dirname "$0")/build_type.sh"
+print_build_type "$build"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -11,6 +11,8 @@ vexal=${1:-build/app/vexal}
 python=/usr/bin/python3
 [[ -x "$vexal" ]] || { echo "no vexal program at $vexal (build it first: tools/setup)" >&2; exit 1; }
 "$python" -c 'import scapy' 2>/dev/null || { echo "Scapy is missing: apt-get install python3-scapy" >&2; exit 1; }
+source bench/build_type.sh
+print_build_type "$(dirname "$(dirname "$vexal")")"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -207,7 +207,7 @@ bool Base64Decoder::finish(uint8_t* out, uint32_t outLen, uint32_t* outUsed)
 
 void Base64Decoder::finish(Ostream& out)
 {
-    uint8_t rest[sizeof held];
+    uint8_t rest[sizeof held] = {};
     uint32_t n = 0;
     finish(rest, sizeof rest, &n);
     out.write(rest, n);
