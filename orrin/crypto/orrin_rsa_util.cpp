@@ -1,12 +1,11 @@
 #include "orrin_rsa_util.h"
 
+#include "orrin_const_time_util.h"
 #include "orrin_pkcs1_util.h"
 #include "orrin_prime_generator.h"
 #include "orrin_prime_tester.h"
 #include "orrin_rsa_blinding.h"
 #include "orrin_system.h"
-
-#include <openssl/crypto.h>
 
 #include <algorithm>
 
@@ -270,7 +269,7 @@ bool RsaUtil::verify(const Asn1Archiver& digestInfo, const cbytes& signature, co
         return false;
     }
     const Bytes recovered = applyPublicKey(signature, e, n);
-    return CRYPTO_memcmp(recovered.data(), expected.data(), k) == 0;
+    return ConstTimeUtil::equals(recovered.data(), expected.data(), k);
 }
 
 Pkcs1RsaPrivateKey RsaUtil::buildPrivateKey(const BigInt& p, const BigInt& q, const BigInt& e)
