@@ -31,7 +31,8 @@ namespace orrin {
 // whatever went wrong (an input of more than k bytes or not below n, a
 // padding that is not sound after decryption, a result that does not check
 // out), is ErrorCode::MALFORMED_DATA "Decrypt operation failed: invalid
-// PKCS#1 padding.".
+// PKCS#1 padding."; in a signature (sign, encryptByPrivateKey) it is
+// ErrorCode::MALFORMED_DATA "Sign operation failed.".
 //
 // An unsupported padding raises ErrorCode::UNSUPPORTED "Unsuuported padding
 // method. required = %d."; a modulus or prime that is not positive raises
@@ -65,7 +66,7 @@ public:
     static Bytes encryptByPublicKey(const cbytes& data, const BigInt& e, const BigInt& n, PADDING padding);
     // Pads (PKCS1_V15: type 1, NONE: as it is) and applies the private key;
     // OAEP and the others raise. Failures of the private key are the one
-    // failure.
+    // failure of a signature.
     static Bytes encryptByPrivateKey(const cbytes& data, const Pkcs1RsaPrivateKey& key, PADDING padding);
     // Applies the private key and removes the padding (PKCS1_V15: type 2
     // with at least eight bytes of padding, OAEP; NONE: the k bytes as they
@@ -77,7 +78,8 @@ public:
     // The PKCS#1 v1.5 signature (type-1 block) of the DigestInfo's DER; the
     // digest is the caller's. A DigestInfo longer than k - 11 bytes (fewer
     // than eight FF bytes) raises ErrorCode::ABOVE_LIMIT "No enough
-    // buffer.".
+    // buffer."; a failure of the private key raises the one failure of a
+    // signature.
     static Bytes sign(const Asn1Archiver& digestInfo, const Pkcs1RsaPrivateKey& key);
     // True when the signature is the type-1 block of the DigestInfo's DER
     // under (e, n). A wrong or corrupted signature, or one that is not

@@ -28,6 +28,7 @@ namespace {
 
 const char* const UNSUPPORTED = "Unsuuported padding method. required = %d.";
 const char* const BAD_PADDING = "Decrypt operation failed: invalid PKCS#1 padding.";
+const char* const SIGN_FAILED = "Sign operation failed.";
 
 std::string unsupported(int padding)
 {
@@ -518,7 +519,15 @@ TEST(RsaUtil, FaultyPrivateKeyGivesNoResult)
         (faulty.*fault.set)(fault.value);
         test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING,
                                   [&] { RsaUtil::applyPrivateKeyCrt(view(x), faulty); });
-        test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING, [&] { RsaUtil::sign(info, faulty); });
+        test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING, [&] {
+            RsaUtil::decryptByPrivateKey(view(x), faulty, RsaUtil::PKCS1_V15);
+        });
+        // A signature decrypts nothing: its failure says that signing failed.
+        test_support::expectRaise(ErrorCode::MALFORMED_DATA, SIGN_FAILED, [&] { RsaUtil::sign(info, faulty); });
+        for (RsaUtil::PADDING padding : {RsaUtil::PKCS1_V15, RsaUtil::NONE}) {
+            test_support::expectRaise(ErrorCode::MALFORMED_DATA, SIGN_FAILED,
+                                      [&] { RsaUtil::encryptByPrivateKey(view(x), faulty, padding); });
+        }
     }
     EXPECT_TRUE(key.verifiesSha256(digest, raw(RsaUtil::sign(info, sound))));
 }
