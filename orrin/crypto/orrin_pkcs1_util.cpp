@@ -33,8 +33,8 @@ Randomizer& secureSource(smart_ptr<Randomizer>& holder)
 
 // Data that leave a shorter run are refused: a short random run makes a
 // short message guessable (with none, two encryptions of one message are
-// equal), and no other implementation reads such blocks, nor accepts a
-// signature whose FF run is that short.
+// equal), and decryptors that keep to the standard, ours included, refuse
+// such a block, as verifiers refuse a signature whose FF run is that short.
 void requireRoom(uint32_t k, const cbytes& data, const char* tooLong)
 {
     if (uint64_t(data.length) + V15_MIN_LENGTH > uint64_t(k)) {
