@@ -57,14 +57,24 @@ Md2Hasher::Md2Hasher()
     init();
 }
 
-Md2Hasher::~Md2Hasher() = default;
+Md2Hasher::~Md2Hasher()
+{
+    wipe();
+}
+
+void Md2Hasher::wipe()
+{
+    explicit_bzero(&count, sizeof count);
+    explicit_bzero(buffer, sizeof buffer);
+    explicit_bzero(state, sizeof state);
+    explicit_bzero(checksum, sizeof checksum);
+    explicit_bzero(digest, sizeof digest);
+}
 
 void Md2Hasher::init()
 {
-    count = 0;
-    memset(buffer, 0, sizeof buffer);
-    memset(state, 0, sizeof state);
-    memset(checksum, 0, sizeof checksum);
+    // MD2 starts from all zeros, which the wipe leaves.
+    wipe();
     finished = false;
 }
 

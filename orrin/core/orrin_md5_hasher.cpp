@@ -138,10 +138,14 @@ Md5Hasher::Md5Hasher()
     init();
 }
 
-Md5Hasher::~Md5Hasher() = default;
+Md5Hasher::~Md5Hasher()
+{
+    MdBlockUtil::wipe(state, count, buffer, digest);
+}
 
 void Md5Hasher::init()
 {
+    MdBlockUtil::wipe(state, count, buffer, digest);
     state[0] = 0x67452301;
     state[1] = 0xEFCDAB89;
     state[2] = 0x98BADCFE;

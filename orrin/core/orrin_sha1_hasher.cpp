@@ -107,10 +107,14 @@ Sha1Hasher::Sha1Hasher()
     init();
 }
 
-Sha1Hasher::~Sha1Hasher() = default;
+Sha1Hasher::~Sha1Hasher()
+{
+    MdBlockUtil::wipe(state, count, buffer, digest);
+}
 
 void Sha1Hasher::init()
 {
+    MdBlockUtil::wipe(state, count, buffer, digest);
     state[0] = 0x67452301;
     state[1] = 0xEFCDAB89;
     state[2] = 0x98BADCFE;

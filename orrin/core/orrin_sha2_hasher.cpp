@@ -253,10 +253,22 @@ Sha2Hasher::Sha2Hasher(uint32_t bits)
     init();
 }
 
-Sha2Hasher::~Sha2Hasher() = default;
+Sha2Hasher::~Sha2Hasher()
+{
+    wipe();
+}
+
+void Sha2Hasher::wipe()
+{
+    explicit_bzero(&context, sizeof context);
+    explicit_bzero(digest, sizeof digest);
+}
 
 void Sha2Hasher::init()
 {
+    // The wipe zeros the context's digest size too; the init function sets
+    // it again.
+    wipe();
     initFunction(context);
     finished = false;
 }

@@ -1,20 +1,11 @@
 #include "orrin_block_cipher_util.h"
 
+#include "orrin_const_time_util.h"
 #include "orrin_system.h"
 
 #include <cstring>
 
 namespace orrin {
-
-namespace {
-
-// All ones when a < b, else zero, without a branch on the values.
-inline uint32_t maskLess(uint32_t a, uint32_t b)
-{
-    return uint32_t(0) - ((a - b) >> 31);
-}
-
-} // namespace
 
 uint32_t BlockCipherUtil::wordsToBytes(uint8_t* out, const uint32_t* words, uint32_t count)
 {
@@ -74,10 +65,13 @@ uint32_t BlockCipherUtil::checkRfc1423PaddingBlock(const uint8_t* block, uint32_
     const uint32_t pad = block[blockSize - 1];
     // Bad when pad is 0 or above blockSize, or when a byte of the last pad
     // bytes differs from pad; every byte of the block is looked at.
-    uint32_t bad = ~maskLess(0, pad) | maskLess(blockSize, pad);
-    const uint32_t dataLength = blockSize - pad;
+    const uint32_t beyondBlock = ConstTimeUtil::maskIfLess(blockSize, pad);
+    uint32_t bad = ConstTimeUtil::maskIfZero(pad) | beyondBlock;
+    // A pad beyond the block is already bad; the loop still needs a length
+    // inside the block to compare with.
+    const uint32_t dataLength = ConstTimeUtil::select(beyondBlock, 0, blockSize - pad);
     for (uint32_t i = 0; i < blockSize; ++i) {
-        const uint32_t inPad = ~maskLess(i, dataLength);
+        const uint32_t inPad = ~ConstTimeUtil::maskIfLess(i, dataLength);
         bad |= inPad & (uint32_t(block[i]) ^ pad);
     }
     if (bad != 0) {

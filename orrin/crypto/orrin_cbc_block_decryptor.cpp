@@ -7,7 +7,8 @@
 
 namespace orrin {
 
-CbcBlockDecryptor::CbcBlockDecryptor(CbcBlockOperationPtr newOperation) : CbcBlockFilter(newOperation)
+CbcBlockDecryptor::CbcBlockDecryptor(CbcBlockOperationPtr newOperation)
+    : CbcBlockFilter(newOperation), lastBlockTaken(false)
 {
 }
 
@@ -17,6 +18,7 @@ void CbcBlockDecryptor::resetStages()
 {
     input.startFilling(area, blockLength);
     output.startFilling(area + AREA_HALF, blockLength);
+    lastBlockTaken = false;
 }
 
 void CbcBlockDecryptor::decryptHeldBlock()
@@ -70,6 +72,7 @@ void CbcBlockDecryptor::decryptLastBlock()
     uint8_t* block = area + AREA_HALF;
     operation->decrypt(block, area, blockLength);
     input.clear();
+    lastBlockTaken = true;
     if ((paddingFlags & ZERO_PADDING) != 0) {
         output.startDraining(block, blockLength, blockLength);
         return;
@@ -103,6 +106,12 @@ bool CbcBlockDecryptor::innerFinish(uint8_t* out, uint32_t outLen, uint32_t* out
             }
             output.startFilling(area + AREA_HALF, blockLength);
         } else if (input.isEmpty()) {
+            // A padded message holds at least one block, the padding's own:
+            // without one, nothing here is a padded message, as with an
+            // incomplete block.
+            if ((paddingFlags & ZERO_PADDING) == 0 && !lastBlockTaken) {
+                BlockCipherUtil::raiseInvalidPadding();
+            }
             state |= STATE_FINISHED;
             return true;
         } else if (!input.isFull()) {

@@ -1,5 +1,6 @@
 #include "orrin_pkcs1_util.h"
 
+#include "orrin_const_time_util.h"
 #include "orrin_sha1_hasher.h"
 #include "orrin_system.h"
 
@@ -12,34 +13,14 @@ namespace {
 constexpr uint32_t HASH_LENGTH = Sha1Hasher::DIGEST_SIZE;
 // 00, the seed, the label hash and the 01 before the data.
 constexpr uint32_t OAEP_OVERHEAD = 2 * HASH_LENGTH + 2;
-// A type-2 run shorter than this would leave too few unknown bytes to
-// hide a short message, and the standard refuses it.
+// The shortest run of either v1.5 block that the standard allows.
 constexpr uint32_t V15_MIN_PADDING = 8;
 // 00 02, the run and the 00 before the data.
 constexpr uint32_t V15_MIN_LENGTH = V15_MIN_PADDING + 3;
-
-// Branch-free masks: all ones when the condition holds, else zero. The
-// checks decide with these so that no branch depends on a decrypted byte.
-uint32_t maskIfZero(uint32_t value)
-{
-    return uint32_t((uint64_t(value) - 1) >> 32);
-}
-
-uint32_t maskIfEqual(uint32_t a, uint32_t b)
-{
-    return maskIfZero(a ^ b);
-}
-
-// a < b for values below 2^31.
-uint32_t maskIfLess(uint32_t a, uint32_t b)
-{
-    return uint32_t(0) - ((a - b) >> 31);
-}
-
-uint32_t select(uint32_t mask, uint32_t a, uint32_t b)
-{
-    return (mask & a) | (~mask & b);
-}
+// What a too long input of each block type is: the DigestInfo (or digest)
+// of a signature, the message of an encryption.
+const char* const TYPE1_TOO_LONG = "No enough buffer.";
+const char* const TYPE2_TOO_LONG = "Message too long.";
 
 Randomizer& secureSource(smart_ptr<Randomizer>& holder)
 {
@@ -50,10 +31,14 @@ Randomizer& secureSource(smart_ptr<Randomizer>& holder)
     return *holder;
 }
 
-void requireRoom(uint32_t k, const cbytes& data)
+// Data that leave a shorter run are refused: a short random run makes a
+// short message guessable (with none, two encryptions of one message are
+// equal), and decryptors that keep to the standard, ours included, refuse
+// such a block, as verifiers refuse a signature whose FF run is that short.
+void requireRoom(uint32_t k, const cbytes& data, const char* tooLong)
 {
-    if (uint64_t(k) < uint64_t(data.length) + 3) {
-        ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, "No enough buffer.");
+    if (uint64_t(data.length) + V15_MIN_LENGTH > uint64_t(k)) {
+        ORRIN_RAISE(ErrorCode::ABOVE_LIMIT, tooLong);
     }
 }
 
@@ -97,14 +82,14 @@ void applyMask(uint8_t* target, uint32_t length, const cbytes& seed)
 
 void Pkcs1Util::createPaddingType1(bytes& out, const cbytes& data)
 {
-    requireRoom(out.length, data);
+    requireRoom(out.length, data, TYPE1_TOO_LONG);
     std::memset(out.data + 2, 0xFF, out.length - data.length - 3);
     frameV15(out, 0x01, data);
 }
 
 Bytes Pkcs1Util::createPaddingType1(uint32_t k, const cbytes& data)
 {
-    requireRoom(k, data);
+    requireRoom(k, data, TYPE1_TOO_LONG);
     Bytes block;
     bytes span = block.getWritable(k);
     block.fix(k);
@@ -120,7 +105,7 @@ void Pkcs1Util::createPaddingType2(bytes& out, const cbytes& data)
 
 void Pkcs1Util::createPaddingType2(bytes& out, const cbytes& data, Randomizer& random)
 {
-    requireRoom(out.length, data);
+    requireRoom(out.length, data, TYPE2_TOO_LONG);
     const uint32_t run = out.length - data.length - 3;
     uint8_t* padding = out.data + 2;
     random.generate(padding, run);
@@ -134,7 +119,7 @@ void Pkcs1Util::createPaddingType2(bytes& out, const cbytes& data, Randomizer& r
 
 Bytes Pkcs1Util::createPaddingType2(uint32_t k, const cbytes& data)
 {
-    requireRoom(k, data);
+    requireRoom(k, data, TYPE2_TOO_LONG);
     // The block carries the caller's plaintext.
     Bytes block;
     block.setSecure(true);
@@ -154,16 +139,16 @@ bool Pkcs1Util::checkPaddingType2(cbytes* out, const cbytes& block)
         return false;
     }
     const uint8_t* b = block.data;
-    uint32_t good = maskIfZero(b[0]) & maskIfEqual(b[1], 0x02);
+    uint32_t good = ConstTimeUtil::maskIfZero(b[0]) & ConstTimeUtil::maskIfEqual(b[1], 0x02);
     uint32_t searching = ~uint32_t(0);
     uint32_t separator = 0;
     for (uint32_t i = 2; i < block.length; ++i) {
-        const uint32_t hit = searching & maskIfZero(b[i]);
-        separator = select(hit, i, separator);
+        const uint32_t hit = searching & ConstTimeUtil::maskIfZero(b[i]);
+        separator = ConstTimeUtil::select(hit, i, separator);
         searching &= ~hit;
     }
     good &= ~searching;
-    good &= ~maskIfLess(separator, 2 + V15_MIN_PADDING);
+    good &= ~ConstTimeUtil::maskIfLess(separator, 2 + V15_MIN_PADDING);
     if (good == 0) {
         return false;
     }
@@ -240,16 +225,16 @@ Bytes Pkcs1Util::checkPaddingTypeOaep(bool* ok, const cbytes& block, const cbyte
     // condition failed.
     uint8_t labelHash[HASH_LENGTH];
     sha1(label, labelHash);
-    uint32_t good = maskIfZero(em[0]);
+    uint32_t good = ConstTimeUtil::maskIfZero(em[0]);
     for (uint32_t i = 0; i < HASH_LENGTH; ++i) {
-        good &= maskIfEqual(db[i], labelHash[i]);
+        good &= ConstTimeUtil::maskIfEqual(db[i], labelHash[i]);
     }
     uint32_t searching = ~uint32_t(0);
     uint32_t marker = 0;
     for (uint32_t i = HASH_LENGTH; i < dbLength; ++i) {
-        const uint32_t hit = searching & ~maskIfZero(db[i]);
-        good &= ~hit | maskIfEqual(db[i], 0x01);
-        marker = select(hit, i, marker);
+        const uint32_t hit = searching & ~ConstTimeUtil::maskIfZero(db[i]);
+        good &= ~hit | ConstTimeUtil::maskIfEqual(db[i], 0x01);
+        marker = ConstTimeUtil::select(hit, i, marker);
         searching &= ~hit;
     }
     good &= ~searching;

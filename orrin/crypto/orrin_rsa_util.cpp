@@ -1,12 +1,11 @@
 #include "orrin_rsa_util.h"
 
+#include "orrin_const_time_util.h"
 #include "orrin_pkcs1_util.h"
 #include "orrin_prime_generator.h"
 #include "orrin_prime_tester.h"
 #include "orrin_rsa_blinding.h"
 #include "orrin_system.h"
-
-#include <openssl/crypto.h>
 
 #include <algorithm>
 
@@ -33,10 +32,13 @@ public:
 // went wrong: a caller, who may be an attacker feeding ciphertexts, learns
 // no more than that the operation failed.
 const char* const OPERATION_FAILED = "Decrypt operation failed: invalid PKCS#1 padding.";
+// The same for a signature, which decrypts nothing and has no padding to
+// check: its failure says what did fail.
+const char* const SIGN_FAILED = "Sign operation failed.";
 
-[[noreturn]] void raiseFailure()
+[[noreturn]] void raiseFailure(const char* failure)
 {
-    ORRIN_RAISE(ErrorCode::MALFORMED_DATA, OPERATION_FAILED);
+    ORRIN_RAISE(ErrorCode::MALFORMED_DATA, failure);
 }
 
 uint32_t modulusLength(const BigInt& n)
@@ -143,6 +145,49 @@ void drawPrimeFor(BigIntCore& out, uint32_t bits, const BigIntCore& e, Randomize
     } while (!gcd.equals(1));
 }
 
+// in^d mod n as applyPrivateKeyCrt describes it; every failure raises
+// `failure`.
+Bytes privateOperation(const cbytes& in, const Pkcs1RsaPrivateKey& key, const char* failure)
+{
+    const BigInt& n = key.getModulus();
+    const BigInt& e = key.getPublicExponent();
+    const uint32_t k = modulusLength(n);
+    // Another representative of the same value would give the same result:
+    // only the one below n is taken, in at most k bytes.
+    if (in.length > k) {
+        raiseFailure(failure);
+    }
+    const BigInt x = secureNumber(in);
+    if (x.compare(n) >= 0) {
+        raiseFailure(failure);
+    }
+    BigInt vi;
+    BigInt vf;
+    smart_ptr<ModularProducts> products;
+    if (!RsaBlinding::take(n, e, vi, vf, &products)) {
+        raiseFailure(failure);
+    }
+    // (x * r^e)^d = x^d * r: the exponentiations never see x itself. The
+    // result of the halves is below p * q, which the check below shows to
+    // be n.
+    BigInt blinded;
+    products->product(blinded.getCore(), x.getCore(), vi.getCore());
+    const BigInt joined = crt(blinded, key);
+    if (joined.compare(n) >= 0) {
+        raiseFailure(failure);
+    }
+    BigInt s;
+    products->product(s.getCore(), joined.getCore(), vf.getCore());
+    // A fault in one half of the CRT (a flipped bit, a wrong dP or dQ) would
+    // give a result whose difference from the true one shares a prime with
+    // n: such a result must never leave. The same check refuses a key whose
+    // parts do not belong together.
+    if (!raisesBack(s, x, key)) {
+        raiseFailure(failure);
+    }
+    return toFixedLength(s, k, true);
+}
+
 } // namespace
 
 Bytes RsaUtil::applyPublicKey(const cbytes& in, const BigInt& e, const BigInt& n)
@@ -153,43 +198,7 @@ Bytes RsaUtil::applyPublicKey(const cbytes& in, const BigInt& e, const BigInt& n
 
 Bytes RsaUtil::applyPrivateKeyCrt(const cbytes& in, const Pkcs1RsaPrivateKey& key)
 {
-    const BigInt& n = key.getModulus();
-    const BigInt& e = key.getPublicExponent();
-    const uint32_t k = modulusLength(n);
-    // Another representative of the same value would give the same result:
-    // only the one below n is taken, in at most k bytes.
-    if (in.length > k) {
-        raiseFailure();
-    }
-    const BigInt x = secureNumber(in);
-    if (x.compare(n) >= 0) {
-        raiseFailure();
-    }
-    BigInt vi;
-    BigInt vf;
-    smart_ptr<ModularProducts> products;
-    if (!RsaBlinding::take(n, e, vi, vf, &products)) {
-        raiseFailure();
-    }
-    // (x * r^e)^d = x^d * r: the exponentiations never see x itself. The
-    // result of the halves is below p * q, which the check below shows to
-    // be n.
-    BigInt blinded;
-    products->product(blinded.getCore(), x.getCore(), vi.getCore());
-    const BigInt joined = crt(blinded, key);
-    if (joined.compare(n) >= 0) {
-        raiseFailure();
-    }
-    BigInt s;
-    products->product(s.getCore(), joined.getCore(), vf.getCore());
-    // A fault in one half of the CRT (a flipped bit, a wrong dP or dQ) would
-    // give a result whose difference from the true one shares a prime with
-    // n: such a result must never leave. The same check refuses a key whose
-    // parts do not belong together.
-    if (!raisesBack(s, x, key)) {
-        raiseFailure();
-    }
-    return toFixedLength(s, k, true);
+    return privateOperation(in, key, OPERATION_FAILED);
 }
 
 Bytes RsaUtil::encryptByPublicKey(const cbytes& data, const BigInt& e, const BigInt& n, PADDING padding)
@@ -211,9 +220,10 @@ Bytes RsaUtil::encryptByPrivateKey(const cbytes& data, const Pkcs1RsaPrivateKey&
 {
     switch (padding) {
     case PKCS1_V15:
-        return applyPrivateKeyCrt(Pkcs1Util::createPaddingType1(modulusLength(key.getModulus()), data), key);
+        return privateOperation(Pkcs1Util::createPaddingType1(modulusLength(key.getModulus()), data), key,
+                                SIGN_FAILED);
     case NONE:
-        return applyPrivateKeyCrt(data, key);
+        return privateOperation(data, key, SIGN_FAILED);
     default:
         raiseUnsupported(padding);
     }
@@ -243,7 +253,7 @@ Bytes RsaUtil::decryptByPrivateKey(const cbytes& ciphertext, const Pkcs1RsaPriva
         raiseUnsupported(padding);
     }
     if (!sound) {
-        raiseFailure();
+        raiseFailure(OPERATION_FAILED);
     }
     return result;
 }
@@ -251,7 +261,7 @@ Bytes RsaUtil::decryptByPrivateKey(const cbytes& ciphertext, const Pkcs1RsaPriva
 Bytes RsaUtil::sign(const Asn1Archiver& digestInfo, const Pkcs1RsaPrivateKey& key)
 {
     const Bytes der = digestInfo.toDer();
-    return applyPrivateKeyCrt(Pkcs1Util::createPaddingType1(modulusLength(key.getModulus()), der), key);
+    return privateOperation(Pkcs1Util::createPaddingType1(modulusLength(key.getModulus()), der), key, SIGN_FAILED);
 }
 
 bool RsaUtil::verify(const Asn1Archiver& digestInfo, const cbytes& signature, const BigInt& e, const BigInt& n)
@@ -270,7 +280,7 @@ bool RsaUtil::verify(const Asn1Archiver& digestInfo, const cbytes& signature, co
         return false;
     }
     const Bytes recovered = applyPublicKey(signature, e, n);
-    return CRYPTO_memcmp(recovered.data(), expected.data(), k) == 0;
+    return ConstTimeUtil::equals(recovered.data(), expected.data(), k);
 }
 
 Pkcs1RsaPrivateKey RsaUtil::buildPrivateKey(const BigInt& p, const BigInt& q, const BigInt& e)

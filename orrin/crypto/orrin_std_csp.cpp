@@ -22,6 +22,7 @@
 #include "orrin_block_cipher_rc5.h"
 #include "orrin_cbc_block_decryptor.h"
 #include "orrin_cbc_block_encryptor.h"
+#include "orrin_cipher_traits_util.h"
 #include "orrin_crypto_service_selector.h"
 #include "orrin_dh2_subject_public_key_info.h"
 #include "orrin_dh_pop_hashed_signer.h"
@@ -223,6 +224,22 @@ void checkRc2KeyBits(uint32_t required, uint32_t keyBytes)
     }
 }
 
+// An identifier that names its key size holds to it: AES takes keys of all
+// three sizes, and would quietly run AES-128 on a 16-byte key given for
+// AES-256. Checked once the builder has accepted the key and parameters,
+// so that their own errors come first.
+const CbcBlockOperationPtr& holdingKeySize(const CbcBlockOperationPtr& operation, const CipherKey& key,
+                                           const AlgId& alg)
+{
+    const uint64_t required = uint64_t(CipherTraitsUtil::getKeyLengthInBytes(alg)) * 8;
+    const uint64_t specified = uint64_t(key.exportKey().length()) * 8;
+    if (specified != required) {
+        ORRIN_RAISEF(ErrorCode::INVALID_ARGUMENT, "Symmetric key length does not fit %s. required = %d, specified = %d.",
+                     alg.getAlgName(), static_cast<int>(required), static_cast<int>(specified));
+    }
+    return operation;
+}
+
 FilterPtr cbcFilter(const CbcBlockOperationPtr& operation, Direction direction)
 {
     if (direction == Direction::ENCRYPT) {
@@ -270,9 +287,9 @@ FilterPtr cipherFilter(const CipherKey& key, const AlgId& alg, Direction directi
     const Bytes& params = alg.getParams();
     switch (alg.getAlg()) {
     case AlgId::DES_CBC:
-        return cbcFilter(StdCsp::createDesCbcBlockCipher(key, params), direction);
+        return cbcFilter(holdingKeySize(StdCsp::createDesCbcBlockCipher(key, params), key, alg), direction);
     case AlgId::DES_EDE3_CBC:
-        return cbcFilter(StdCsp::createDesEdeCbcBlockCipher(key, params), direction);
+        return cbcFilter(holdingKeySize(StdCsp::createDesEdeCbcBlockCipher(key, params), key, alg), direction);
     case AlgId::RC2_CBC:
         return cbcFilter(StdCsp::createRc2CbcBlockCipher(key, params), direction);
     case AlgId::RC4:
@@ -282,7 +299,7 @@ FilterPtr cipherFilter(const CipherKey& key, const AlgId& alg, Direction directi
     case AlgId::AES_CBC_128:
     case AlgId::AES_CBC_192:
     case AlgId::AES_CBC_256:
-        return cbcFilter(StdCsp::createAesCbcBlockCipher(key, params), direction);
+        return cbcFilter(holdingKeySize(StdCsp::createAesCbcBlockCipher(key, params), key, alg), direction);
     case AlgId::PBE_WITH_SHA1_AND_128BIT_RC4:
     case AlgId::PBE_WITH_SHA1_AND_40BIT_RC4:
     case AlgId::PBE_WITH_SHA1_AND_3KEY_TRIPLE_DES_CBC:

@@ -11,11 +11,11 @@ namespace orrin {
 // CBC decryption as a stream filter: ciphertext in any pieces; the last
 // block is held back until finish, which removes its RFC 1423 padding (or,
 // with ZERO_PADDING, delivers it whole). The padding is checked in constant
-// time, and a bad pad and a ciphertext whose length is not a whole number of
-// blocks give the one error ErrorCode::MALFORMED_DATA "Invalid block
-// padding.", so the filter cannot serve as a padding oracle; the decrypted
-// block is wiped before that error leaves. The caller's input and output
-// areas must not overlap.
+// time, and a bad pad, a ciphertext whose length is not a whole number of
+// blocks and an empty ciphertext (which holds no padding) give the one error
+// ErrorCode::MALFORMED_DATA "Invalid block padding.", so the filter cannot
+// serve as a padding oracle; the decrypted block is wiped before that error
+// leaves. The caller's input and output areas must not overlap.
 class CbcBlockDecryptor : public CbcBlockFilter {
 public:
     // An empty operation raises ErrorCode::ARGUMENT_REQUIRED.
@@ -36,6 +36,9 @@ private:
 
     BlockBuffer input;
     BlockBuffer output;
+    // Whether this message's last block was decrypted (and its padding
+    // checked).
+    bool lastBlockTaken;
 };
 
 } // namespace orrin

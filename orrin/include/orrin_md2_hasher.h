@@ -9,6 +9,7 @@ namespace orrin {
 
 // MD2 (RFC 1319): 16-byte blocks, 16-byte digest. Only for reading old
 // certificates and signatures that still name it.
+// init and the destructor wipe every trace of the previous message.
 class Md2Hasher : public Hasher {
 public:
     static constexpr uint32_t BLOCK_SIZE = 16;
@@ -32,6 +33,11 @@ public:
     uint32_t blockSize() const override;
 
 private:
+    // Zeros the chaining values, the buffered block, the counters and the
+    // digest: what they held (HMAC key pads, passwords, seeds) must not
+    // outlive the message. Run by init and by the destructor.
+    void wipe();
+
     uint32_t count; // bytes waiting in `buffer`
     uint8_t buffer[BLOCK_SIZE];
     uint32_t state[16];

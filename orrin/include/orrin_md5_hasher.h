@@ -9,6 +9,7 @@ namespace orrin {
 
 // MD5 (RFC 1321): 64-byte blocks, 16-byte digest. Kept for the places that
 // need its exact output (derived addresses, legacy formats), not for security.
+// init and the destructor wipe every trace of the previous message.
 class Md5Hasher : public Hasher {
 public:
     static constexpr uint32_t BLOCK_SIZE = 64;

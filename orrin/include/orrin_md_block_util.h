@@ -1,6 +1,7 @@
 #ifndef ORRIN_MD_BLOCK_UTIL_H
 #define ORRIN_MD_BLOCK_UTIL_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -42,6 +43,19 @@ public:
         if (whole != 0)
             compress(data, whole);
         memcpy(buffer, data + whole * BLOCK_SIZE, length % BLOCK_SIZE);
+    }
+
+    // Zeros what a hasher on this plumbing holds of a message: its chaining
+    // values, bit count, buffered block and digest, so that none of it (HMAC
+    // key pads, passwords, seeds) outlives the message.
+    template <size_t STATE_WORDS, size_t DIGEST_SIZE>
+    static void wipe(uint32_t (&state)[STATE_WORDS], uint32_t count[2], uint8_t* buffer,
+                     uint8_t (&digest)[DIGEST_SIZE])
+    {
+        explicit_bzero(state, sizeof state);
+        explicit_bzero(count, 2 * sizeof count[0]);
+        explicit_bzero(buffer, BLOCK_SIZE);
+        explicit_bzero(digest, sizeof digest);
     }
 
     // The number of padding bytes (0x80 then zeros) that brings the message

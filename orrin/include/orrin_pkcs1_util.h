@@ -12,9 +12,8 @@ namespace orrin {
 // The encoded blocks of PKCS#1 that RsaUtil exponentiates: block type 1
 // (signatures, private-key encryption), block type 2 (public-key encryption)
 // and EME-OAEP with SHA-1 and MGF1. A block is k bytes long, k being the
-// modulus length. The builders are more lenient than the standard's: the FF
-// and random runs of types 1 and 2 may be shorter than eight bytes, down to
-// none; the checks of decrypted blocks are as strict as the standard.
+// modulus length. The FF and random runs of types 1 and 2 are at least eight
+// bytes long, in the blocks built as in the blocks checked.
 //
 // Random bytes come from the system's cryptographic source
 // (System::getSecureRandomizer), which is stateless, so any number of threads
@@ -27,14 +26,17 @@ namespace orrin {
 // bytes, leading zeros included, as the private-key operation gave it.
 class Pkcs1Util {
 public:
-    // 00 01, FF bytes, 00, data into the whole span (k = its length). k below
-    // the data length + 3 raises ErrorCode::ABOVE_LIMIT "No enough buffer.".
+    // 00 01, FF bytes, 00, data into the whole span (k = its length). Data
+    // longer than k - 11 (fewer than eight FF bytes) raise
+    // ErrorCode::ABOVE_LIMIT "No enough buffer.".
     static void createPaddingType1(bytes& out, const cbytes& data);
     // The same check, then a new block of k bytes.
     static Bytes createPaddingType1(uint32_t k, const cbytes& data);
 
     // 00 02, random non-zero bytes, 00, data into the whole span; a zero
-    // byte drawn is redrawn until it is not zero. Raises as type 1.
+    // byte drawn is redrawn until it is not zero. Data longer than k - 11
+    // (fewer than eight random bytes) raise ErrorCode::ABOVE_LIMIT "Message
+    // too long.".
     static void createPaddingType2(bytes& out, const cbytes& data);
     static void createPaddingType2(bytes& out, const cbytes& data, Randomizer& random);
     static Bytes createPaddingType2(uint32_t k, const cbytes& data);

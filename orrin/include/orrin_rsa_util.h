@@ -31,7 +31,8 @@ namespace orrin {
 // whatever went wrong (an input of more than k bytes or not below n, a
 // padding that is not sound after decryption, a result that does not check
 // out), is ErrorCode::MALFORMED_DATA "Decrypt operation failed: invalid
-// PKCS#1 padding.".
+// PKCS#1 padding."; in a signature (sign, encryptByPrivateKey) it is
+// ErrorCode::MALFORMED_DATA "Sign operation failed.".
 //
 // An unsupported padding raises ErrorCode::UNSUPPORTED "Unsuuported padding
 // method. required = %d."; a modulus or prime that is not positive raises
@@ -59,11 +60,13 @@ public:
     static Bytes applyPrivateKeyCrt(const cbytes& in, const Pkcs1RsaPrivateKey& key);
 
     // Pads (PKCS1_V15: type 2, OAEP, NONE: as it is) and applies the public
-    // key; any other padding raises before any computation.
+    // key; any other padding raises before any computation. With PKCS1_V15
+    // a message longer than k - 11 bytes raises ErrorCode::ABOVE_LIMIT
+    // "Message too long.".
     static Bytes encryptByPublicKey(const cbytes& data, const BigInt& e, const BigInt& n, PADDING padding);
     // Pads (PKCS1_V15: type 1, NONE: as it is) and applies the private key;
     // OAEP and the others raise. Failures of the private key are the one
-    // failure.
+    // failure of a signature.
     static Bytes encryptByPrivateKey(const cbytes& data, const Pkcs1RsaPrivateKey& key, PADDING padding);
     // Applies the private key and removes the padding (PKCS1_V15: type 2
     // with at least eight bytes of padding, OAEP; NONE: the k bytes as they
@@ -73,13 +76,15 @@ public:
     static Bytes decryptByPrivateKey(const cbytes& ciphertext, const Pkcs1RsaPrivateKey& key, PADDING padding);
 
     // The PKCS#1 v1.5 signature (type-1 block) of the DigestInfo's DER; the
-    // digest is the caller's. A DigestInfo longer than k - 3 bytes raises
-    // ErrorCode::ABOVE_LIMIT "No enough buffer.".
+    // digest is the caller's. A DigestInfo longer than k - 11 bytes (fewer
+    // than eight FF bytes) raises ErrorCode::ABOVE_LIMIT "No enough
+    // buffer."; a failure of the private key raises the one failure of a
+    // signature.
     static Bytes sign(const Asn1Archiver& digestInfo, const Pkcs1RsaPrivateKey& key);
     // True when the signature is the type-1 block of the DigestInfo's DER
     // under (e, n). A wrong or corrupted signature, or one that is not
     // exactly k bytes or not below n, gives false; only a DigestInfo too
-    // long for the modulus raises.
+    // long for the modulus (as for sign) raises.
     static bool verify(const Asn1Archiver& digestInfo, const cbytes& signature, const BigInt& e, const BigInt& n);
 
     // The complete key of the primes (p > q) and e: n = pq, d = e^-1 mod

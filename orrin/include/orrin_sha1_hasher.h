@@ -9,6 +9,7 @@ namespace orrin {
 
 // SHA-1 (FIPS 180-4): 64-byte blocks, 20-byte digest. Uses the processor's
 // SHA instructions when it has them (see ShaExtensions).
+// init and the destructor wipe every trace of the previous message.
 class Sha1Hasher : public Hasher {
 public:
     static constexpr uint32_t BLOCK_SIZE = 64;

@@ -12,6 +12,7 @@ namespace orrin {
 // and SHA-256 use the processor's SHA instructions when it has them (see
 // ShaExtensions). The context functions are public so that code which keeps
 // many digests in flight can hold bare contexts instead of objects.
+// init and the destructor wipe every trace of the previous message.
 class Sha2Hasher : public Hasher {
 public:
     struct MdContext {
@@ -57,6 +58,11 @@ public:
     static void finish512(MdContext& ctx, uint8_t* out);
 
 private:
+    // Zeros the chaining values, the buffered block, the counters and the
+    // digest: what they held (HMAC key pads, passwords, seeds) must not
+    // outlive the message. Run by init and by the destructor.
+    void wipe();
+
     using InitFunction = void (*)(MdContext&);
     using UpdateFunction = void (*)(MdContext&, const uint8_t*, uint32_t);
     using FinishFunction = void (*)(MdContext&, uint8_t*);

@@ -30,7 +30,11 @@ namespace orrin {
 // - createEncryptor, createDecryptor: for an exportable key, by the
 //   identifier's number: DES-CBC, DES-EDE3-CBC, RC2-CBC, RC5-CBC and the
 //   three AES-CBC identifiers a CbcBlockEncryptor or CbcBlockDecryptor (RFC
-//   1423 padding) over the cipher builder below; RC4 a StreamEncryptor or
+//   1423 padding) over the cipher builder below; for DES, triple DES and
+//   AES the key must then have the length the identifier names (AES-CBC-256:
+//   32 bytes), else ErrorCode::INVALID_ARGUMENT "Symmetric key length does
+//   not fit %s. required = %d, specified = %d." with the identifier's name,
+//   the required and the key's bits; RC4 a StreamEncryptor or
 //   StreamDecryptor; RSA (parameters not looked at) the public encryptor or
 //   the private decryptor, PKCS#1 v1.5; the six PKCS#12 password-based
 //   identifiers take the exported key bytes as the password, derive the
@@ -112,8 +116,9 @@ public:
     // RC5 with AlgIdParamsRc5Cbc's rounds and block size.
     static CbcBlockOperationPtr createRc5CbcBlockCipher(const CipherKey& key, const Bytes& params);
     // AES with AlgIdParamsIv: the key size is the key's own (16, 24 or 32
-    // bytes whatever the identifier names), the block size the IV's length
-    // (16, or 24 or 32 for the wider Rijndael blocks).
+    // bytes; the identifier's size is held to by createEncryptor and
+    // createDecryptor), the block size the IV's length (16, or 24 or 32 for
+    // the wider Rijndael blocks).
     static CbcBlockOperationPtr createAesCbcBlockCipher(const CipherKey& key, const Bytes& params);
     // RC4 with AlgIdParamsRc4 (NULL or absent).
     static StreamCipherPtr createArc4StreamCipher(const CipherKey& key, const Bytes& params);

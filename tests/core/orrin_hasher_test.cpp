@@ -1,5 +1,6 @@
 // The contract every hasher shares: buffer checks, the cached digest, reuse
-// after init, and independence of how the message is cut into updates.
+// after init, independence of how the message is cut into updates, and no
+// trace of a message left after init or destruction.
 
 #include "orrin_digest_test_util.h"
 #include "orrin_exception.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -109,6 +112,86 @@ TEST(Hasher, SplitsEqualOneCall)
         }
     }
     orrin::ShaExtensions::setEnabled(true);
+}
+
+// A hasher built in zeroed storage, so that the bytes of two of them (the
+// padding between members included) can be compared, before and after
+// destruction.
+template <class H>
+class Placed {
+public:
+    template <class... Args>
+    explicit Placed(Args... args) : hasher(new (storage) H(args...))
+    {
+    }
+    ~Placed()
+    {
+        if (hasher != nullptr)
+            hasher->~H();
+    }
+    Placed(const Placed&) = delete;
+    Placed& operator=(const Placed&) = delete;
+
+    void destroy()
+    {
+        hasher->~H();
+        hasher = nullptr;
+    }
+    std::string bytes() const { return hex(storage, sizeof storage); }
+    bool holds(const uint8_t* data, size_t length) const
+    {
+        return std::search(storage, storage + sizeof storage, data, data + length) != storage + sizeof storage;
+    }
+
+private:
+    alignas(H) uint8_t storage[sizeof(H)] = {};
+
+public:
+    H* hasher;
+};
+
+// A message that leaves chaining values, a counted length and a partly
+// filled block behind (the digest too, when finished): after init the
+// object is byte for byte a fresh one, and a destroyed one is byte for byte
+// a destroyed fresh one, without the digest.
+template <class H, class... Args>
+void expectNoTraceLeft(const char* name, uint32_t block, Args... args)
+{
+    SCOPED_TRACE(name);
+    const auto secret = pattern(3 * block + 5, 11);
+    const uint32_t partial = 2 * block + 3;
+    uint8_t digest[64];
+
+    Placed<H> fresh(args...);
+    Placed<H> reset(args...);
+    reset.hasher->update(secret.data(), partial);
+    const uint32_t size = reset.hasher->finish(digest, sizeof digest);
+    reset.hasher->update(secret.data(), block + 5);
+    reset.hasher->init();
+    EXPECT_EQ(reset.bytes(), fresh.bytes()) << "init left a trace of the message";
+
+    Placed<H> unused(args...);
+    unused.destroy();
+    Placed<H> dropped(args...);
+    dropped.hasher->update(secret.data(), partial);
+    dropped.destroy();
+    EXPECT_EQ(dropped.bytes(), unused.bytes()) << "the destructor left a trace of the message";
+
+    Placed<H> finished(args...);
+    finished.hasher->update(secret.data(), partial);
+    ASSERT_EQ(finished.hasher->finish(digest, sizeof digest), size);
+    ASSERT_TRUE(finished.holds(digest, size));
+    finished.destroy();
+    EXPECT_FALSE(finished.holds(digest, size)) << "the destructor left the digest";
+}
+
+TEST(Hasher, InitAndDestructionLeaveNoTrace)
+{
+    expectNoTraceLeft<orrin::Md2Hasher>("MD2", 16);
+    expectNoTraceLeft<orrin::Md5Hasher>("MD5", 64);
+    expectNoTraceLeft<orrin::Sha1Hasher>("SHA1", 64);
+    for (uint32_t bits : {224u, 256u, 384u, 512u})
+        expectNoTraceLeft<orrin::Sha2Hasher>(("SHA" + std::to_string(bits)).c_str(), bits <= 256 ? 64 : 128, bits);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST(CbcBlockFilter, EmptyMessage)
     EXPECT_EQ(hex(cbcDecrypt(aes(), k.key, k.iv, padded, orrin::CbcBlockFilter::ZERO_PADDING)),
               hex(Data(16, 0x10)));
     EXPECT_TRUE(cbcEncrypt(aes(), k.key, k.iv, Data(), orrin::CbcBlockFilter::ZERO_PADDING).empty());
-    EXPECT_TRUE(cbcDecrypt(aes(), k.key, k.iv, Data()).empty());
+    EXPECT_TRUE(cbcDecrypt(aes(), k.key, k.iv, Data(), orrin::CbcBlockFilter::ZERO_PADDING).empty());
 }
 
 TEST(CbcBlockFilter, ZeroPaddingFillsTheLastBlock)
@@ -140,8 +140,8 @@ TEST(CbcBlockFilter, UpdateFromStream)
     EXPECT_EQ(hex(out), hex(cbcEncrypt(aes(), k.key, k.iv, plain))) << k.trace();
 }
 
-// A message whose last block is incomplete and every kind of bad pad give the
-// same code and text, so a caller that sees the errors learns nothing about
+// A message whose last block is incomplete or missing and every kind of bad
+// pad give the same code and text, so a caller that sees the errors learns nothing about
 // the plaintext; the filter works again after init.
 TEST(CbcBlockFilter, EveryBadLastBlockGivesOneError)
 {
@@ -160,6 +160,7 @@ TEST(CbcBlockFilter, EveryBadLastBlockGivesOneError)
         const char* name;
         Data cipher;
     } cases[] = {
+        {"empty: no padded block", Data()},
         {"20 bytes", Data(valid.begin(), valid.begin() + 20)},
         {"one byte short", Data(valid.begin(), valid.end() - 1)},
         {"pad byte 0", cbcEncrypt(aes(), k.key, k.iv, zeroEnd, orrin::CbcBlockFilter::ZERO_PADDING)},

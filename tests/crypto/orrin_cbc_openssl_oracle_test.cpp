@@ -1,7 +1,9 @@
 // CBC encryption and decryption with every block cipher that OpenSSL also
 // has, judged by `openssl enc` on fresh random keys, IVs and data, with and
-// without padding and in both directions.
+// without padding and in both directions; ciphertexts that hold no padded
+// last block are refused as `openssl enc -d` refuses them.
 
+#include "orrin_error_codes.h"
 #include "prerequisite.h"
 #include "orrin_aes_instructions.h"
 #include "orrin_block_cipher_aes.h"
@@ -114,4 +116,35 @@ TEST(CbcOpensslOracle, AesWithoutProcessorInstructions)
             checkCipher(c, openssl);
     }
     orrin::AesInstructions::setEnabled(was);
+}
+
+// Every padded ciphertext holds at least one whole block: an empty one and
+// an incomplete one are refused by openssl and by us (with the one error of
+// a bad last block); without padding an empty ciphertext is the empty
+// message for both.
+TEST(CbcOpensslOracle, NoPaddedBlockIsRefused)
+{
+    if (!Openssl::available())
+        MISSING_PREREQUISITE() << "no openssl command";
+    Openssl openssl;
+    for (const CipherCase& c : CASES) {
+        if (c.legacy)
+            continue;
+        SCOPED_TRACE(c.name);
+        const uint32_t block = c.make()->getBlockSize();
+        const Data key = randomData(c.keyLength);
+        const Data iv = randomData(block);
+        for (const Data& cipher : {Data(), randomData(block - 1), randomData(block + 1)}) {
+            SCOPED_TRACE(std::to_string(cipher.size()) + " bytes");
+            int status = -1;
+            openssl.runOnFile(encArguments(c, "-d", key, iv, true), cipher, &status);
+            EXPECT_NE(status, 0) << "openssl decrypted it";
+            expectRaise([&] { cbcDecrypt(c.make(), key, iv, cipher); }, orrin::ErrorCode::MALFORMED_DATA,
+                        "Invalid block padding.");
+        }
+        int status = -1;
+        EXPECT_TRUE(openssl.runOnFile(encArguments(c, "-d", key, iv, false), Data(), &status).empty());
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(cbcDecrypt(c.make(), key, iv, Data(), orrin::CbcBlockFilter::ZERO_PADDING).empty());
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace crypto_test;
 using orrin::Pkcs1Util;
@@ -113,7 +114,7 @@ TEST(Pkcs1Util, Type1Layout)
     const struct {
         uint32_t k;
         uint32_t dataLength;
-    } cases[] = {{11, 8}, {3, 0}, {128, 0}, {128, 35}, {128, 125}};
+    } cases[] = {{11, 0}, {19, 8}, {128, 0}, {128, 35}, {128, 117}};
     for (const auto& c : cases) {
         const Data data = randomData(c.dataLength);
         Data expected = {0x00, 0x01};
@@ -128,18 +129,28 @@ TEST(Pkcs1Util, Type1Layout)
     }
 }
 
-TEST(Pkcs1Util, TooShortBlocksRaise)
+// Both v1.5 runs hold at least eight bytes: data longer than k - 11 are
+// refused by either form of either builder.
+TEST(Pkcs1Util, RunsShorterThanEightBytesRaise)
 {
-    const Data data = randomData(8);
-    Data span(10);
-    orrin::bytes out(span.data(), 10);
-    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] { type1(10, data); });
-    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
-                              [&] { Pkcs1Util::createPaddingType1(out, view(data)); });
-    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
-                              [&] { Pkcs1Util::createPaddingType2(10, view(data)); });
-    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
-                              [&] { Pkcs1Util::createPaddingType2(out, view(data)); });
+    const struct {
+        uint32_t k;
+        uint32_t dataLength;
+    } cases[] = {{10, 0}, {18, 8}, {19, 9}, {128, 118}, {128, 125}, {128, 126}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.k) + " " + std::to_string(c.dataLength));
+        const Data data = randomData(c.dataLength);
+        Data span(c.k);
+        orrin::bytes out(span.data(), c.k);
+        test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] { type1(c.k, data); });
+        test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
+                                  [&] { Pkcs1Util::createPaddingType1(out, view(data)); });
+        test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "Message too long.",
+                                  [&] { Pkcs1Util::createPaddingType2(c.k, view(data)); });
+        test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "Message too long.",
+                                  [&] { Pkcs1Util::createPaddingType2(out, view(data)); });
+    }
+    Data span(16);
     test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] {
         Pkcs1Util::createPaddingType1(0xFFFFFFFF, orrin::cbytes(span.data(), 0xFFFFFFFE));
     });
@@ -166,8 +177,11 @@ TEST(Pkcs1Util, Type2RunHasNoZeroByte)
         EXPECT_EQ(nullptr, std::memchr(b.data() + 2, 0, 128 - 13)) << hex(b);
         EXPECT_EQ(0x00, b.data()[128 - 11]);
     }
-    // k = |D| + 3: no random run at all.
-    EXPECT_EQ("000200" + hex(data), hex(Pkcs1Util::createPaddingType2(13, view(data))));
+    // k = |D| + 11: a run of exactly eight bytes.
+    const orrin::Bytes shortest = Pkcs1Util::createPaddingType2(21, view(data));
+    EXPECT_EQ(nullptr, std::memchr(shortest.data() + 2, 0, 8)) << hex(shortest);
+    EXPECT_EQ("0002", hex(shortest.data(), 2));
+    EXPECT_EQ("00" + hex(data), hex(shortest.data() + 10, 11));
 }
 
 TEST(Pkcs1Util, Type2Check)

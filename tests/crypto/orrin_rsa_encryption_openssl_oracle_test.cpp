@@ -146,7 +146,8 @@ TEST_F(RsaEncryptionOracle, EncryptorTakesItsBoundFromTheKey)
     expectRaise(ErrorCode::TOO_MANY, TOO_LARGE, [&] { encryptor.finish(); });
     encryptor.init();
     expectRaise(ErrorCode::TOO_MANY, TOO_LARGE, [&] { encryptor.update(toBytes(randomData(257))); });
-    // Within the bound the padding still needs its three fixed bytes.
-    encryptor.update(toBytes(randomData(254)));
-    expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] { encryptor.finish(); });
+    // Within the bound the padding still needs its three fixed bytes and
+    // eight random ones.
+    encryptor.update(toBytes(randomData(246)));
+    expectRaise(ErrorCode::ABOVE_LIMIT, "Message too long.", [&] { encryptor.finish(); });
 }

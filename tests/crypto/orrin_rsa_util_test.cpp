@@ -6,6 +6,7 @@
 #include "orrin_sha2_hasher.h"
 #include "prerequisite.h"
 
+#include "../pki/python_oracle.h"
 #include "rsa_key_check.h"
 
 #include "crypto_test_support.h"
@@ -27,6 +28,7 @@ namespace {
 
 const char* const UNSUPPORTED = "Unsuuported padding method. required = %d.";
 const char* const BAD_PADDING = "Decrypt operation failed: invalid PKCS#1 padding.";
+const char* const SIGN_FAILED = "Sign operation failed.";
 
 std::string unsupported(int padding)
 {
@@ -74,6 +76,45 @@ DigestInfoDer sha256Info(const Data& digest)
     Data der = unhex("3031300d060960864801650304020105000420");
     der.insert(der.end(), digest.begin(), digest.end());
     return DigestInfoDer(der);
+}
+
+// DigestInfo { sha512, NULL } with the digest: 83 bytes.
+DigestInfoDer sha512Info(const Data& digest)
+{
+    Data der = unhex("3051300d060960864801650304020305000440");
+    der.insert(der.end(), digest.begin(), digest.end());
+    return DigestInfoDer(der);
+}
+
+// python3-cryptography signing a SHA-512 digest with PKCS#1 v1.5 ("sign
+// <private pem> <digest>"), or verifying a signature of it ("verify <private
+// pem> <digest> <signature>"): prints the signature, "verified", or
+// "refused" when it will not.
+const char* const PYTHON_SHA512_SIGNATURES = R"(
+import sys
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import padding, utils
+for line in sys.stdin.read().splitlines():
+    fields = line.split()
+    key = serialization.load_pem_private_key(open(fields[1], 'rb').read(), None)
+    digest = bytes.fromhex(fields[2])
+    prehashed = utils.Prehashed(hashes.SHA512())
+    try:
+        if fields[0] == 'sign':
+            print(key.sign(digest, padding.PKCS1v15(), prehashed).hex())
+        else:
+            key.public_key().verify(bytes.fromhex(fields[3]), digest, padding.PKCS1v15(), prehashed)
+            print('verified')
+    except Exception:
+        print('refused')
+)";
+
+std::string pythonSha512(const std::string& line)
+{
+    std::string out = python_oracle::run(PYTHON_SHA512_SIGNATURES, line + "\n").output;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
 }
 
 Data raw(const orrin::Bytes& b)
@@ -282,9 +323,33 @@ TEST(RsaUtil, UnsupportedPaddingsRaise)
     test_support::expectRaise(ErrorCode::INVALID_ARGUMENT, "Input data too long.", [&] {
         RsaUtil::encryptByPublicKey(view(Data(key.k - 41)), key.e, key.n, RsaUtil::OAEP);
     });
-    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] {
-        RsaUtil::encryptByPublicKey(view(Data(key.k - 2)), key.e, key.n, RsaUtil::PKCS1_V15);
-    });
+}
+
+// A PKCS#1 v1.5 message leaves at least eight random bytes of padding: k - 11
+// bytes encrypt (differently each time, and openssl decrypts them), one byte
+// more is refused, as openssl refuses it.
+TEST(RsaUtil, V15EncryptionKeepsEightRandomBytes)
+{
+    REQUIRE_OPENSSL_KEY();
+    const Data longest = randomData(key.k - 11);
+    const Data first = raw(RsaUtil::encryptByPublicKey(view(longest), key.e, key.n, RsaUtil::PKCS1_V15));
+    const Data second = raw(RsaUtil::encryptByPublicKey(view(longest), key.e, key.n, RsaUtil::PKCS1_V15));
+    EXPECT_NE(hex(first), hex(second));
+    for (const Data& ciphertext : {first, second}) {
+        int status = -1;
+        EXPECT_EQ(hex(longest), hex(key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:pkcs1", ciphertext, &status)));
+        EXPECT_EQ(0, status);
+    }
+    for (uint32_t length : {key.k - 10, key.k - 3, key.k - 2, key.k}) {
+        SCOPED_TRACE(length);
+        const Data message = randomData(length);
+        int status = -1;
+        key.pkeyutl("-encrypt -pkeyopt rsa_padding_mode:pkcs1", message, &status, true);
+        EXPECT_NE(0, status) << "openssl encrypted it";
+        test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "Message too long.", [&] {
+            RsaUtil::encryptByPublicKey(view(message), key.e, key.n, RsaUtil::PKCS1_V15);
+        });
+    }
 }
 
 TEST(RsaUtil, SignaturesAcrossOpenssl)
@@ -346,12 +411,58 @@ TEST(RsaUtil, SignaturesAcrossOpenssl)
     for (const auto& c : cases)
         EXPECT_EQ(c.valid, RsaUtil::verify(c.info, view(c.signature), key.e, key.n)) << c.what;
 
-    const DigestInfoDer tooLong(Data(key.k - 2, 0x30));
-    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
-                              [&] { RsaUtil::verify(tooLong, view(theirs), key.e, key.n); });
-    test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] { RsaUtil::sign(tooLong, ours); });
-    const DigestInfoDer longest(Data(key.k - 3, 0x30));
+    // Eight FF bytes at least: a DigestInfo of k - 10 bytes or more is
+    // refused both ways.
+    for (uint32_t length : {key.k - 10, key.k - 2}) {
+        const DigestInfoDer tooLong(Data(length, 0x30));
+        test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
+                                  [&] { RsaUtil::verify(tooLong, view(theirs), key.e, key.n); });
+        test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
+                                  [&] { RsaUtil::sign(tooLong, ours); });
+    }
+    const DigestInfoDer longest(Data(key.k - 11, 0x30));
     EXPECT_EQ(key.k, RsaUtil::sign(longest, ours).length());
+}
+
+// A signature keeps at least eight FF bytes: with SHA-512 (an 83-byte
+// DigestInfo) 752 bits is the smallest key that signs, and python signs with
+// it as we do. With 744 and 736 bits python refuses to sign, and refuses a
+// signature whose FF run is shorter (made by openssl's raw RSA); so do we.
+TEST(RsaUtil, SignaturesKeepEightFfBytes)
+{
+    REQUIRE_OPENSSL();
+    if (!python_oracle::has("cryptography"))
+        MISSING_PREREQUISITE() << "python3-cryptography is not installed";
+    for (uint32_t bits : {752u, 744u, 736u}) {
+        SCOPED_TRACE(bits);
+        const OpensslRsaKey key(bits);
+        ASSERT_TRUE(key.ok());
+        const orrin::Pkcs1RsaPrivateKey ours = privateKeyOf(key);
+        const Data digest = randomData(64);
+        const DigestInfoDer info = sha512Info(digest);
+        const std::string request = key.privatePem() + " " + hex(digest);
+        const uint32_t ffBytes = key.k - 3 - 83;
+        if (ffBytes >= 8) {
+            const Data signature = raw(RsaUtil::sign(info, ours));
+            EXPECT_EQ(hex(signature), pythonSha512("sign " + request));
+            EXPECT_EQ("verified", pythonSha512("verify " + request + " " + hex(signature)));
+            EXPECT_TRUE(RsaUtil::verify(info, view(signature), key.e, key.n));
+            continue;
+        }
+        EXPECT_EQ("refused", pythonSha512("sign " + request));
+        test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.", [&] { RsaUtil::sign(info, ours); });
+        Data block = {0x00, 0x01};
+        block.insert(block.end(), ffBytes, 0xFF);
+        block.push_back(0x00);
+        const orrin::Bytes der = info.toDer();
+        block.insert(block.end(), der.data(), der.data() + der.length());
+        int status = -1;
+        const Data forged = key.pkeyutl("-decrypt -pkeyopt rsa_padding_mode:none", block, &status);
+        ASSERT_EQ(0, status);
+        EXPECT_EQ("refused", pythonSha512("verify " + request + " " + hex(forged)));
+        test_support::expectRaise(ErrorCode::ABOVE_LIMIT, "No enough buffer.",
+                                  [&] { RsaUtil::verify(info, view(forged), key.e, key.n); });
+    }
 }
 
 // From openssl's primes we build the same n, dP, dQ and qInv (d itself may
@@ -408,7 +519,15 @@ TEST(RsaUtil, FaultyPrivateKeyGivesNoResult)
         (faulty.*fault.set)(fault.value);
         test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING,
                                   [&] { RsaUtil::applyPrivateKeyCrt(view(x), faulty); });
-        test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING, [&] { RsaUtil::sign(info, faulty); });
+        test_support::expectRaise(ErrorCode::MALFORMED_DATA, BAD_PADDING, [&] {
+            RsaUtil::decryptByPrivateKey(view(x), faulty, RsaUtil::PKCS1_V15);
+        });
+        // A signature decrypts nothing: its failure says that signing failed.
+        test_support::expectRaise(ErrorCode::MALFORMED_DATA, SIGN_FAILED, [&] { RsaUtil::sign(info, faulty); });
+        for (RsaUtil::PADDING padding : {RsaUtil::PKCS1_V15, RsaUtil::NONE}) {
+            test_support::expectRaise(ErrorCode::MALFORMED_DATA, SIGN_FAILED,
+                                      [&] { RsaUtil::encryptByPrivateKey(view(x), faulty, padding); });
+        }
     }
     EXPECT_TRUE(key.verifiesSha256(digest, raw(RsaUtil::sign(info, sound))));
 }

@@ -89,8 +89,7 @@ Data decrypt(const CipherKey& key, const AlgId& alg, const Data& cipher)
 } // namespace
 
 // Each row against `openssl enc` with the same key and IV, both ways, on
-// fresh data; the AES identifiers take the key size from the key, so ALG 20
-// with 32 bytes is AES-256.
+// fresh data.
 TEST(StdCspCipher, EveryOpensslCipherAgreesWithOpensslEncBothWays)
 {
     Openssl openssl;
@@ -113,8 +112,6 @@ TEST(StdCspCipher, EveryOpensslCipherAgreesWithOpensslEncBothWays)
         {"aes-128-cbc", AlgId::AES_CBC_128, 16, 0},
         {"aes-192-cbc", AlgId::AES_CBC_192, 24, 0},
         {"aes-256-cbc", AlgId::AES_CBC_256, 32, 0},
-        {"aes-256-cbc", AlgId::AES_CBC_128, 32, 0},
-        {"aes-128-cbc", AlgId::AES_CBC_256, 16, 0},
     };
     for (const auto& row : rows) {
         const bool stream = row.alg == AlgId::RC4;
@@ -210,7 +207,7 @@ TEST(StdCspCipher, EveryRowRoundTrips)
         {"rc5 64", rc5(12, 64, randomData(8)), 16, 8},
         {"rc5 128", rc5(16, 128, randomData(16)), 10, 16},
         {"aes 16", withIv(AlgId::AES_CBC_192, randomData(16)), 24, 16},
-        {"rijndael 24", withIv(AlgId::AES_CBC_192, randomData(24)), 16, 24},
+        {"rijndael 24", withIv(AlgId::AES_CBC_192, randomData(24)), 24, 24},
         {"rijndael 32", withIv(AlgId::AES_CBC_256, randomData(32)), 32, 32},
         {"pbe rc4 128", pbeIdentifier(AlgId::PBE_WITH_SHA1_AND_128BIT_RC4, salt, 7), 9, 1},
         {"pbe rc4 40", pbeIdentifier(AlgId::PBE_WITH_SHA1_AND_40BIT_RC4, salt, 7), 9, 1},
@@ -275,6 +272,7 @@ TEST(StdCspCipher, RefusedKeysAndParameters)
     const ExportedTestKey dsaKey(CipherKey::DSA_PUBLIC, sixteen);
     const ExportedTestKey key5(CipherKey::SYMMETRIC, bytes(randomData(5)));
     const ExportedTestKey key16(CipherKey::SYMMETRIC, sixteen);
+    const ExportedTestKey key24(CipherKey::SYMMETRIC, bytes(randomData(24)));
     const ExportedTestKey key32(CipherKey::SYMMETRIC, bytes(randomData(32)));
     const char* const notSymmetric = "Cipher key is not symmetric key.";
     const struct {
@@ -301,6 +299,14 @@ TEST(StdCspCipher, RefusedKeysAndParameters)
         {"aes with an 8-byte IV", key16, withIv(AlgId::AES_CBC_128, iv8), ErrorCode::INVALID_ARGUMENT,
          "Invalid AES block size. specified = 8"},
         {"aes with a 5-byte key", key5, withIv(AlgId::AES_CBC_128, iv16), ErrorCode::INVALID_ARGUMENT, nullptr},
+        {"aes 256 with a 16-byte key", key16, withIv(AlgId::AES_CBC_256, iv16), ErrorCode::INVALID_ARGUMENT,
+         "Symmetric key length does not fit aes-cbc-256. required = 256, specified = 128."},
+        {"aes 192 with a 16-byte key", key16, withIv(AlgId::AES_CBC_192, iv16), ErrorCode::INVALID_ARGUMENT,
+         "Symmetric key length does not fit aes-cbc-192. required = 192, specified = 128."},
+        {"aes 128 with a 32-byte key", key32, withIv(AlgId::AES_CBC_128, iv16), ErrorCode::INVALID_ARGUMENT,
+         "Symmetric key length does not fit aes-cbc-128. required = 128, specified = 256."},
+        {"rijndael block, aes 256 with a 24-byte key", key24, withIv(AlgId::AES_CBC_256, randomData(32)),
+         ErrorCode::INVALID_ARGUMENT, "Symmetric key length does not fit aes-cbc-256. required = 256, specified = 192."},
         {"des with a 16-byte IV", key16, withIv(AlgId::DES_CBC, iv16), ErrorCode::MALFORMED_DATA, nullptr},
         {"des with a 16-byte key", key16, withIv(AlgId::DES_CBC, iv8), ErrorCode::INVALID_ARGUMENT, nullptr},
         {"triple des with a 16-byte key", key16, withIv(AlgId::DES_EDE3_CBC, iv8), ErrorCode::INVALID_ARGUMENT,
