@@ -1,15 +1,10 @@
 #include "orrin_validity_period.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_x509_util.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-
-} // namespace
 
 ValidityPeriod::ValidityPeriod() = default;
 

@@ -1,13 +1,12 @@
 #include "orrin_x501_ava.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_OID = 6;
 // Bit n set for the string tags n whose values match across types:
 // UTF8String 12, NumericString 18, PrintableString 19, TeletexString 20 and
 // IA5String 22.

@@ -1,5 +1,6 @@
 #include "orrin_x501_dn_notation.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_asn1_util.h"
 #include "orrin_char_coding.h"
 #include "orrin_unicode_util.h"
@@ -18,15 +19,6 @@ constexpr uint32_t UTF8 = 12;
 constexpr uint32_t IA5 = 22;
 
 // Universal string tags whose values are written as text.
-constexpr uint8_t TAG_UTF8_STRING = 12;
-constexpr uint8_t TAG_NUMERIC_STRING = 18;
-constexpr uint8_t TAG_PRINTABLE_STRING = 19;
-constexpr uint8_t TAG_TELETEX_STRING = 20;
-constexpr uint8_t TAG_IA5_STRING = 22;
-constexpr uint8_t TAG_VISIBLE_STRING = 26;
-constexpr uint8_t TAG_GENERAL_STRING = 27;
-constexpr uint8_t TAG_UNIVERSAL_STRING = 28;
-constexpr uint8_t TAG_BMP_STRING = 30;
 
 const char* const LOWER_HEX = "0123456789abcdef";
 const char* const UPPER_HEX = "0123456789ABCDEF";

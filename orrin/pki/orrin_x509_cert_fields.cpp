@@ -1,5 +1,6 @@
 #include "orrin_x509_cert_fields.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
 #include "orrin_system.h"
@@ -8,8 +9,6 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_INTEGER = 2;
 constexpr uint32_t TAG_VERSION = 0xA0000000;
 constexpr uint32_t TAG_ISSUER_UNIQUE_ID = 0x80000001;
 constexpr uint32_t TAG_SUBJECT_UNIQUE_ID = 0x80000002;

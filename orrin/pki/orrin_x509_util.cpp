@@ -1,5 +1,6 @@
 #include "orrin_x509_util.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
 #include "orrin_exception.h"
@@ -9,8 +10,6 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_UTC_TIME = 23;
-constexpr uint32_t TAG_GENERALIZED_TIME = 24;
 // Years that a two-digit UTCTime year stands for without ambiguity.
 constexpr int32_t FIRST_UTC_YEAR = 1950;
 constexpr int32_t LAST_UTC_YEAR = 2049;

@@ -7,6 +7,7 @@
 // identifiers are judged by pyasn1's DER encoder and decoder.
 
 #include "orrin_asn1_parser.h"
+#include "orrin_asn1_tags.h"
 #include "orrin_asn1_util.h"
 #include "orrin_validity_period.h"
 #include "orrin_x501_dn.h"
@@ -42,8 +43,8 @@ using asn1_test::hexText;
 using asn1_test::readFile;
 using asn1_test::view;
 using python_oracle::compact;
+using orrin::TAG_SEQUENCE;
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
 constexpr uint32_t TAG_EXTENSIONS = 0xA0000003;
 
 const uint8_t OID_SUBJECT_ALT_NAME[] = {0x55, 0x1D, 0x11};
