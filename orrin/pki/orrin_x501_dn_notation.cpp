@@ -14,15 +14,10 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t PRINTABLE = 19;
-constexpr uint32_t UTF8 = 12;
-constexpr uint32_t IA5 = 22;
-
-// Universal string tags whose values are written as text.
-
 const char* const LOWER_HEX = "0123456789abcdef";
 const char* const UPPER_HEX = "0123456789ABCDEF";
 
+// Universal string tags whose values are written as text.
 bool isTextTag(uint8_t tag) noexcept
 {
     switch (tag) {
@@ -111,34 +106,43 @@ void appendLowerHex(String& out, const uint8_t* data, uint32_t length)
 } // namespace
 
 const X501DnNotation::AtInfo X501DnNotation::AT_INFOS[20] = {
-    {{PRINTABLE, UTF8}, X501AvaType::COMMON_NAME, "cn", {"cn", "commonName", "2.5.4.3"}},
-    {{PRINTABLE, UTF8}, X501AvaType::LOCALITY_NAME, "l", {"l", "localityName", "2.5.4.7"}},
-    {{PRINTABLE, UTF8}, X501AvaType::STATE_OR_PROVINCE_NAME, "st", {"st", "stateOrProvinceName", "2.5.4.8"}},
-    {{PRINTABLE, UTF8},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::COMMON_NAME, "cn", {"cn", "commonName", "2.5.4.3"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::LOCALITY_NAME, "l", {"l", "localityName", "2.5.4.7"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
+     X501AvaType::STATE_OR_PROVINCE_NAME,
+     "st",
+     {"st", "stateOrProvinceName", "2.5.4.8"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
      X501AvaType::ORGANIZATION_NAME,
      "o",
      {"o", "org", "organization", "organizationName", "2.5.4.10"}},
-    {{PRINTABLE, UTF8},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
      X501AvaType::ORGANIZATIONAL_UNIT_NAME,
      "ou",
      {"ou", "organizationalUnit", "organizationalUnitName", "2.5.4.11"}},
-    {{PRINTABLE}, X501AvaType::COUNTRY_NAME, "c", {"c", "countryName", "country", "2.5.4.6"}},
-    {{PRINTABLE, UTF8}, X501AvaType::STREET_ADDRESS, "street", {"street", "streetAddress", "2.5.4.9"}},
-    {{IA5}, X501AvaType::DOMAIN_COMPONENT, "dc", {"dc", "domainComponent", "0.9.2342.19200300.100.1.25"}},
-    {{PRINTABLE}, X501AvaType::SERIAL_NUMBER, "serialNumber", {"serialNumber", "2.5.4.5"}},
-    {{PRINTABLE, UTF8}, X501AvaType::TITLE, "title", {"title", "2.5.4.12"}},
-    {{PRINTABLE, UTF8}, X501AvaType::POSTAL_CODE, "postalCode", {"postalCode", "2.5.4.17"}},
-    {{IA5}, X501AvaType::EMAIL_ADDRESS, "e", {"e", "emailAddress", "1.2.840.113549.1.9.1"}},
-    {{PRINTABLE}, X501AvaType::DN_QUALIFIER, "dnQualifier", {"dnQualifier", "2.5.4.46"}},
-    {{PRINTABLE, UTF8}, X501AvaType::SURNAME, "surname", {"sn", "surname", "2.5.4.4"}},
-    {{PRINTABLE, UTF8}, X501AvaType::GIVEN_NAME, "givenName", {"givenName", "2.5.4.42"}},
-    {{PRINTABLE, UTF8}, X501AvaType::INITIALS, "initials", {"initials", "2.5.4.43"}},
-    {{PRINTABLE, UTF8},
+    {{TAG_PRINTABLE_STRING}, X501AvaType::COUNTRY_NAME, "c", {"c", "countryName", "country", "2.5.4.6"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
+     X501AvaType::STREET_ADDRESS,
+     "street",
+     {"street", "streetAddress", "2.5.4.9"}},
+    {{TAG_IA5_STRING}, X501AvaType::DOMAIN_COMPONENT, "dc", {"dc", "domainComponent", "0.9.2342.19200300.100.1.25"}},
+    {{TAG_PRINTABLE_STRING}, X501AvaType::SERIAL_NUMBER, "serialNumber", {"serialNumber", "2.5.4.5"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::TITLE, "title", {"title", "2.5.4.12"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::POSTAL_CODE, "postalCode", {"postalCode", "2.5.4.17"}},
+    {{TAG_IA5_STRING}, X501AvaType::EMAIL_ADDRESS, "e", {"e", "emailAddress", "1.2.840.113549.1.9.1"}},
+    {{TAG_PRINTABLE_STRING}, X501AvaType::DN_QUALIFIER, "dnQualifier", {"dnQualifier", "2.5.4.46"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::SURNAME, "surname", {"sn", "surname", "2.5.4.4"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::GIVEN_NAME, "givenName", {"givenName", "2.5.4.42"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::INITIALS, "initials", {"initials", "2.5.4.43"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
      X501AvaType::GENERATION_QUALIFIER,
      "generationQualifier",
      {"generationQualifier", "2.5.4.44"}},
-    {{PRINTABLE, UTF8}, X501AvaType::NAME, "name", {"name", "2.5.4.41"}},
-    {{PRINTABLE, UTF8}, X501AvaType::USER_ID, "uid", {"uid", "userId", "0.9.2342.19200300.100.1.1"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::NAME, "name", {"name", "2.5.4.41"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
+     X501AvaType::USER_ID,
+     "uid",
+     {"uid", "userId", "0.9.2342.19200300.100.1.1"}},
     {{}, cbytes(), nullptr, {}},
 };
 
