@@ -60,7 +60,9 @@ public:
     // A value of a universal string type (UTF8String, NumericString,
     // PrintableString, TeletexString, IA5String, VisibleString,
     // GeneralString, UniversalString, BMPString) as escaped text, BMPString
-    // and UniversalString turned into UTF-8; any other value in hex.
+    // and UniversalString turned into UTF-8, a constructed one as the
+    // string its segments join into; any other value, and a constructed one
+    // whose segments do not parse, in hex.
     static void formatValue(String& out, const Bytes& tag, const Bytes& value, uint32_t flags);
     // "#" and the lower-case hex of the complete DER element.
     static void formatHexValue(String& out, const Bytes& tag, const Bytes& value);

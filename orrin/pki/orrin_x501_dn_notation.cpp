@@ -3,6 +3,9 @@
 #include "orrin_asn1_tags.h"
 #include "orrin_asn1_util.h"
 #include "orrin_char_coding.h"
+#include "orrin_der_encoder.h"
+#include "orrin_exception.h"
+#include "orrin_pointer_asn1_parse_context.h"
 #include "orrin_unicode_util.h"
 #include "orrin_x501_ava_type.h"
 
@@ -13,6 +16,9 @@
 namespace orrin {
 
 namespace {
+
+// The constructed bit of a one-octet identifier.
+constexpr uint8_t CONSTRUCTED_OCTET = Asn1Util::CONSTRUCTED >> 24;
 
 const char* const LOWER_HEX = "0123456789abcdef";
 const char* const UPPER_HEX = "0123456789ABCDEF";
@@ -92,6 +98,21 @@ void appendHexEscapes(String& out, const Character& c)
         out.append('\\');
         out.append(UPPER_HEX[c.begin[i] >> 4]);
         out.append(UPPER_HEX[c.begin[i] & 0x0F]);
+    }
+}
+
+// The octets of a string in BER's constructed form, its segments joined;
+// false when they do not parse.
+bool joinSegments(const Bytes& tag, const Bytes& value, uint32_t stringTag, Bytes& joined)
+{
+    const Bytes element = DerEncoder().addTlv(cbytes(tag), cbytes(value)).getBytes();
+    try {
+        PointerAsn1ParseContext context(element);
+        context.peekTagAndLen();
+        joined = context.readStringValue(stringTag);
+        return true;
+    } catch (const recoverable_application_error_exception&) {
+        return false;
     }
 }
 
@@ -211,19 +232,25 @@ void X501DnNotation::formatAva(String& out, const X501Ava& ava, uint32_t flags)
 
 void X501DnNotation::formatValue(String& out, const Bytes& tag, const Bytes& value, uint32_t flags)
 {
-    if (tag.length() != 1 || !isTextTag(tag.data()[0])) {
+    const uint8_t stringTag = tag.length() == 1 ? tag.data()[0] & ~CONSTRUCTED_OCTET : 0;
+    if (!isTextTag(stringTag)) {
         formatHexValue(out, tag, value);
         return;
     }
-    switch (tag.data()[0]) {
+    Bytes octets = value;
+    if (stringTag != tag.data()[0] && !joinSegments(tag, value, stringTag, octets)) {
+        formatHexValue(out, tag, value);
+        return;
+    }
+    switch (stringTag) {
     case TAG_BMP_STRING:
-        escapeValue(out, String(value).transcode(CharCoding::CES::UTF_16BE, CharCoding::CES::UTF_8N), flags);
+        escapeValue(out, String(octets).transcode(CharCoding::CES::UTF_16BE, CharCoding::CES::UTF_8N), flags);
         break;
     case TAG_UNIVERSAL_STRING:
-        escapeValue(out, String(value).transcode(CharCoding::CES::UTF_32BE, CharCoding::CES::UTF_8N), flags);
+        escapeValue(out, String(octets).transcode(CharCoding::CES::UTF_32BE, CharCoding::CES::UTF_8N), flags);
         break;
     default:
-        escapeValue(out, value, flags);
+        escapeValue(out, octets, flags);
         break;
     }
 }

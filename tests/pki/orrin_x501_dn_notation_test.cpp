@@ -1,6 +1,6 @@
 // The one-line text form of distinguished names: RDN order, multi-valued
-// RDNs, type names, value escaping under each flag and the hex form of
-// values that are no strings.
+// RDNs, type names, value escaping under each flag, strings in either
+// segmented form and the hex form of values that are no strings.
 
 #include "orrin_asn1_util.h"
 #include "orrin_x501_ava_type.h"
@@ -25,6 +25,7 @@ using x501_test::decoded;
 using x501_test::name;
 using x501_test::rdn;
 using x501_test::text;
+using x501_test::tlv;
 
 std::string str(const orrin::String& s)
 {
@@ -176,7 +177,12 @@ TEST(X501DnNotation, ValueTypes)
         {"GeneralString", "1B", text("g"), "cn=g"},
         {"IA5String", "16", text("i"), "cn=i"},
         {"OCTET STRING even when printable", "04", text("abc"), "cn=#0403616263"},
-        {"constructed UTF8String", "2C", "0C 01 61", "cn=#2c030c0161"},
+        {"constructed UTF8String", "2C", "0C 01 61", "cn=a"},
+        {"constructed PrintableString of OCTET STRING segments", "33",
+         tlv("04", text("Hello ")) + " " + tlv("04", text("World")), "cn=Hello World"},
+        {"constructed BMPString, both segment forms", "3E", "04 02 00 41 1E 02 00 42", "cn=AB"},
+        {"nested constructed segment", "33", "24 03 04 01 61 13 01 62", "cn=ab"},
+        {"constructed string with a foreign segment", "2C", "02 01 61", "cn=#2c03020161"},
         {"INTEGER", "02", "05", "cn=#020105"},
         {"two-octet tag", "9F 1F", "00", "cn=#9f1f0100"},
     };
