@@ -204,16 +204,18 @@ TEST(DsaSigner, OpensslAcceptsTheSameSignatureForms)
         MISSING_PREREQUISITE() << "no openssl command";
     test_support::TempDir dir;
     dsa_dh_test::writeFile(dir.file("pub.der"), ourKey().toSpki().toDer());
-    ASSERT_EQ(0, outside_tool::runCommand(
-                     "openssl pkey -pubin -inform DER -in " + dir.file("pub.der") + " -out " + dir.file("pub.pem"), "")
-                     .status);
+    ASSERT_EQ(0,
+              outside_tool::runCommand(
+                  "openssl pkey -pubin -inform DER -in " + dir.file("pub.der") + " -out " + dir.file("pub.pem"), "")
+                  .status);
     const Data message = crypto_test::randomData(100);
     dsa_dh_test::writeFile(dir.file("msg"), message);
     for (const dsa_dh_test::SignatureForm& form : dsa_dh_test::signatureForms(sign(ourKey(), message))) {
         dsa_dh_test::writeFile(dir.file("sig"), form.bytes);
-        const outside_tool::Run checked = outside_tool::runCommand(
-            "openssl dgst -sha1 -verify " + dir.file("pub.pem") + " -signature " + dir.file("sig") + " " + dir.file("msg"),
-            "");
+        const outside_tool::Run checked =
+            outside_tool::runCommand("openssl dgst -sha1 -verify " + dir.file("pub.pem") + " -signature " +
+                                         dir.file("sig") + " " + dir.file("msg"),
+                                     "");
         EXPECT_EQ(form.der, checked.status == 0) << form.what << ": " << checked.output << checked.error;
         EXPECT_EQ(form.der, verify(ourKey(), message, form.bytes)) << form.what;
     }

@@ -508,9 +508,9 @@ TEST(X501DnPyasn1Oracle, SegmentedStringsReadAsTheirText)
         const char* chunking;
         const char* text;
     } cases[] = {
-        {"PrintableString", "6 definite", "Hello World"},   {"PrintableString", "1 indefinite", "Hello World"},
-        {"UTF8String", "4 definite", "segmented value"},   {"UTF8String", "3 indefinite", "segmented value"},
-        {"TeletexString", "5 definite", "T61 text"},       {"IA5String", "2 definite", "a.example"},
+        {"PrintableString", "6 definite", "Hello World"}, {"PrintableString", "1 indefinite", "Hello World"},
+        {"UTF8String", "4 definite", "segmented value"},  {"UTF8String", "3 indefinite", "segmented value"},
+        {"TeletexString", "5 definite", "T61 text"},      {"IA5String", "2 definite", "a.example"},
     };
     std::vector<std::string> lines;
     for (const auto& c : cases)
@@ -524,7 +524,8 @@ TEST(X501DnPyasn1Oracle, SegmentedStringsReadAsTheirText)
         const orrin::Bytes ber = bytesOf(theirs[i]);
         const std::string text = cases[i].text;
         ASSERT_TRUE(orrin::Asn1Util::isConstructed(ber)) << "pyasn1 wrote a primitive string";
-        const std::string dn = x501_test::name({x501_test::rdn({x501_test::tlv("30", "06 03 55 04 03 " + hexOf(ber))})});
+        const std::string dn =
+            x501_test::name({x501_test::rdn({x501_test::tlv("30", "06 03 55 04 03 " + hexOf(ber))})});
         EXPECT_EQ(str(x501_test::decoded<orrin::X501Dn>(dn).toString()), "cn=" + text);
         // IA5String is no directory string.
         if (std::string(cases[i].kind) != "IA5String") {
