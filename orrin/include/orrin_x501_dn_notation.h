@@ -67,10 +67,11 @@ public:
     // "#" and the lower-case hex of the complete DER element.
     static void formatHexValue(String& out, const Bytes& tag, const Bytes& value);
     // The value bytes, escaped: special characters (, = + " \ < > ;), a
-    // leading white space or "#" and a trailing white space get a backslash
-    // unless MINIMAL_ESCAPING is set; the bytes of control characters and,
-    // with ESCAPE_NON_ASCII, of characters above 0x7F become a backslash and
-    // two upper-case hex digits each.
+    // leading space or "#" and a trailing space get a backslash unless
+    // MINIMAL_ESCAPING is set; the bytes of control characters (the white
+    // space other than the space among them, at the ends too) and, with
+    // ESCAPE_NON_ASCII, of characters above 0x7F become a backslash and two
+    // upper-case hex digits each.
     static void escapeValue(String& out, const cbytes& value, uint32_t flags);
 
     // The written name of the AT_INFOS row with exactly these OID octets,

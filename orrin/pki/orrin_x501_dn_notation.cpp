@@ -280,8 +280,11 @@ void X501DnNotation::escapeValue(String& out, const cbytes& value, uint32_t flag
         return;
     }
     const bool minimal = (flags & MINIMAL_ESCAPING) != 0;
+    // A control character, white space or not, is written in hex wherever
+    // it stands, so that the text stays on one line; a backslash alone
+    // guards only printable characters.
     size_t first = 0;
-    if (!minimal && leading) {
+    if (!minimal && leading && !isControl(chars[0].code)) {
         out.append('\\');
         out.append(reinterpret_cast<const char*>(chars[0].begin), chars[0].length);
         first = 1;
@@ -289,7 +292,7 @@ void X501DnNotation::escapeValue(String& out, const cbytes& value, uint32_t flag
     for (size_t i = first; i < chars.size(); ++i) {
         const Character& c = chars[i];
         const bool last = i + 1 == chars.size();
-        if (!minimal && (isSpecial(c.code) || (last && c.length == 1 && isWhiteSpace(*c.begin)))) {
+        if (!minimal && (isSpecial(c.code) || (last && c.code == ' '))) {
             out.append('\\');
             out.append(reinterpret_cast<const char*>(c.begin), c.length);
         } else if (needsHexEscape(c.code, flags)) {

@@ -130,10 +130,18 @@ TEST(X501DnNotation, ValueEscaping)
         {"a,b", minimal, "a,b"},
         {" #x ", minimal, " #x "},
         {",=+\"\\<>;", minimal, ",=+\"\\<>;"},
-        {"\tlead", standard, "\\\tlead"},
+        {"\tlead", standard, "\\09lead"},
         {"mid\tdle", standard, "mid\\09dle"},
-        {"trail\t", standard, "trail\\\t"},
+        {"trail\t", standard, "trail\\09"},
         {"mid\tdle", minimal, "mid\\09dle"},
+        {"\nlead", standard, "\\0Alead"},
+        {"a\n", standard, "a\\0A"},
+        {"\x0B\x0C\r", standard, "\\0B\\0C\\0D"},
+        {"\rx\n", minimal, "\\0Dx\\0A"},
+        {"\x01x\x1F", standard, "\\01x\\1F"},
+        {" \t", standard, "\\ \\09"},
+        {"\t ", standard, "\\09\\ "},
+        {"#\n", standard, "\\#\\0A"},
         {"del\x7f", standard, "del\\7F"},
         {"caf\xC3\xA9", standard, "caf\\C3\\A9"},
         {"caf\xC3\xA9", 0, "caf\xC3\xA9"},
@@ -157,6 +165,9 @@ TEST(X501DnNotation, ValueEscaping)
     // Through a whole name, under the notation's flags.
     EXPECT_EQ(formatted(name({rdn({cn(" a,b ")})}), withFlags(minimal)), "cn= a,b ");
     EXPECT_EQ(formatted(name({rdn({cn(" a,b ")})}), withFlags(standard)), "cn=\\ a\\,b\\ ");
+    // A line break at either end of a value stays out of the one-line text.
+    EXPECT_EQ(str(decoded<X501Dn>(name({rdn({cn("\na\r\n")}), rdn({cn("b\n")})})).toString()),
+              "cn=b\\0A,cn=\\0Aa\\0D\\0A");
 }
 
 TEST(X501DnNotation, ValueTypes)
