@@ -18,8 +18,8 @@ void ValidityPeriod::fromBer(Asn1Parser& parser)
 {
     decodeGuarded("Invalid validity period.", [&] {
         const uint32_t level = parser.enter(TAG_SEQUENCE);
-        notBefore = X509Util::parseTimeBer(parser);
-        notAfter = X509Util::parseTimeBer(parser);
+        notBefore = X509Util::parseTimeBer(parser, notBeforeForm);
+        notAfter = X509Util::parseTimeBer(parser, notAfterForm);
         parser.leave(level);
     });
 }
@@ -27,8 +27,8 @@ void ValidityPeriod::fromBer(Asn1Parser& parser)
 Bytes ValidityPeriod::toDer() const
 {
     DerEncoder encoder;
-    encoder.append(X509Util::toDer(notBefore));
-    encoder.append(X509Util::toDer(notAfter));
+    encoder.append(X509Util::toDer(notBefore, notBeforeForm));
+    encoder.append(X509Util::toDer(notAfter, notAfterForm));
     return encoder.wrapSequence().getBytes();
 }
 
