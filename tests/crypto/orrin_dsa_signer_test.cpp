@@ -198,6 +198,8 @@ TEST(DsaSigner, OnlyTheDerFormVerifies)
 }
 
 // openssl draws the line between accepted and refused forms where we do.
+// pkeyutl reads the whole signature file (dgst stops at the longest DER a
+// key's signature can have, so it would not see an octet after that).
 TEST(DsaSigner, OpensslAcceptsTheSameSignatureForms)
 {
     if (!crypto_test::Openssl::available())
@@ -209,12 +211,12 @@ TEST(DsaSigner, OpensslAcceptsTheSameSignatureForms)
                   "openssl pkey -pubin -inform DER -in " + dir.file("pub.der") + " -out " + dir.file("pub.pem"), "")
                   .status);
     const Data message = crypto_test::randomData(100);
-    dsa_dh_test::writeFile(dir.file("msg"), message);
+    dsa_dh_test::writeFile(dir.file("digest"), sha1(message));
     for (const dsa_dh_test::SignatureForm& form : dsa_dh_test::signatureForms(sign(ourKey(), message))) {
         dsa_dh_test::writeFile(dir.file("sig"), form.bytes);
         const outside_tool::Run checked =
-            outside_tool::runCommand("openssl dgst -sha1 -verify " + dir.file("pub.pem") + " -signature " +
-                                         dir.file("sig") + " " + dir.file("msg"),
+            outside_tool::runCommand("openssl pkeyutl -verify -pubin -inkey " + dir.file("pub.pem") + " -in " +
+                                         dir.file("digest") + " -sigfile " + dir.file("sig"),
                                      "");
         EXPECT_EQ(form.der, checked.status == 0) << form.what << ": " << checked.output << checked.error;
         EXPECT_EQ(form.der, verify(ourKey(), message, form.bytes)) << form.what;
