@@ -142,7 +142,10 @@ bool DhUtil::verifySignatureForPop(const cbytes& digest, const cbytes& signature
                                    const BigInt& g, const BigInt& y, Randomizer& random)
 {
     DsaUtil::checkDigestLength(digest);
-    const DssSigValue value(signature);
+    BigInt r;
+    BigInt s;
+    if (!DsaUtil::decodeSignature(signature, r, s))
+        return false;
     MillerRabinTester tester;
     if (!tester.test(p.getCore(), random) || !tester.test(q.getCore(), random))
         return false;
@@ -152,8 +155,6 @@ bool DhUtil::verifySignatureForPop(const cbytes& digest, const cbytes& signature
         return false;
     BigInt qMinus2(q);
     qMinus2.getCore().subtract(2u);
-    const BigInt r = value.getR();
-    const BigInt s = value.getS();
     if (r.compare(2) < 0 || r.compare(qMinus2) > 0 || s.compare(2) < 0 || s.compare(qMinus2) > 0)
         return false;
     BigInt h;

@@ -3,6 +3,7 @@
 #include "orrin_domain_param_seed.h"
 #include "orrin_dss_sig_value.h"
 #include "orrin_error_codes.h"
+#include "orrin_exception.h"
 #include "orrin_miller_rabin_tester.h"
 #include "orrin_system.h"
 
@@ -135,12 +136,30 @@ bool DsaUtil::verifySignature(const cbytes& digest, const cbytes& signature, con
                               const BigInt& g, const BigInt& y)
 {
     checkDigestLength(digest);
-    const DssSigValue value(signature);
+    BigInt r;
+    BigInt s;
+    if (!decodeSignature(signature, r, s))
+        return false;
     BigInt h;
     h.setUnsignedBeBytes(digest);
-    const BigInt r = value.getR();
-    const BigInt s = value.getS();
     return verifyNumber(h, r, s, p, q, g, y);
+}
+
+bool DsaUtil::decodeSignature(const cbytes& signature, BigInt& r, BigInt& s)
+{
+    DssSigValue value;
+    try {
+        value.fromBer(signature);
+    } catch (const recoverable_application_error_exception&) {
+        return false;
+    }
+    // DER has one encoding per value: bytes that decode but differ from it
+    // were written in some other form.
+    if (!(value.toDer() == signature))
+        return false;
+    r = value.getR();
+    s = value.getS();
+    return true;
 }
 
 Pkcs8DsaPrivateKey DsaUtil::generateKeyPair(uint32_t bits, Randomizer& random)

@@ -32,9 +32,10 @@ namespace orrin {
 // too short." for a TLV or value longer than the budget; "ASN.1 value field
 // too short." for a primitive indefinite value without its 00 00; "ASN.1
 // value field too long." for a string longer than the budget; "Invalid
-// constructed ASN.1 value." for a segment of another tag; "Invalid
-// constructed ASN.1 BitString value." for a constructed BIT STRING without
-// segments; "Invalid ASN.1." for a primitive string of indefinite length.
+// constructed ASN.1 value." for a segment of another tag (an OCTET STRING
+// segment is taken in any string but a BIT STRING); "Invalid constructed
+// ASN.1 BitString value." for a constructed BIT STRING without segments;
+// "Invalid ASN.1." for a primitive string of indefinite length.
 // ErrorCode::MALFORMED_DATA "ASN.1 nesting too deep." beyond MAX_DEPTH
 // levels and "Invalid ASN.1 BitString value." for a BIT STRING whose
 // unused-bits count is above 7, is not zero in a segment before the last or
@@ -121,8 +122,9 @@ public:
     Bytes readValue();
     Bytes readSecureValue();
     // Appends a string value, joining the segments of a constructed
-    // encoding (each must carry the expected tag, the constructed bit
-    // aside); the octets of the last segment go to *lastSegmentLength.
+    // encoding (each must carry the expected tag or be an OCTET STRING, the
+    // constructed bit aside); the octets of the last segment go to
+    // *lastSegmentLength.
     uint32_t readStringValueAddToBytes(Bytes& out, const cbytes& tagOctets, const cbytes& expectedTagOctets,
                                        uint32_t* budget, uint32_t* lastSegmentLength);
     // Appends the data octets of a BIT STRING (segments joined, their

@@ -26,8 +26,8 @@ public:
     // ErrorCode::ARGUMENT_REQUIRED.
     void update(const uint8_t* data, uint32_t length) override;
     // DhUtil::verifySignatureForPop over the SHA-1 digest of the message,
-    // with the process's secure randomizer for the primality tests:
-    // malformed signature DER raises the Dss-Sig-Value decoding error.
+    // with the process's secure randomizer for the primality tests; a
+    // signature that is not exactly Dss-Sig-Value DER gives false.
     bool verify(const cbytes& signature) override;
     // False for a digest that is not 20 bytes long, otherwise
     // DhUtil::verifySignatureForPop over it.

@@ -52,8 +52,8 @@ public:
     // signature arithmetic, unless p and q pass 50 Miller-Rabin rounds
     // (bases from `random`), q divides p - 1 and r and s lie in 2..q-2.
     // Raises only for a digest of the wrong length (as
-    // DsaUtil::checkDigestLength), a q of fewer than 160 bits and malformed
-    // DER.
+    // DsaUtil::checkDigestLength) and a q of fewer than 160 bits; a
+    // signature that DsaUtil::decodeSignature refuses gives false.
     static bool verifySignatureForPop(const cbytes& digest, const cbytes& signature, const BigInt& p, const BigInt& q,
                                       const BigInt& g, const BigInt& y, Randomizer& random);
 

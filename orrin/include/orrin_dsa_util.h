@@ -27,10 +27,17 @@ public:
                                  const BigInt& x, Randomizer& random);
     // Whether `signature`, the DER of a Dss-Sig-Value, signs the 20-byte
     // digest under the public value y (see verifyNumber). Digest lengths
-    // other than 20 raise as checkDigestLength does; malformed DER raises
-    // the Dss-Sig-Value decoding error.
+    // other than 20 raise as checkDigestLength does; a signature that
+    // decodeSignature refuses gives false.
     static bool verifySignature(const cbytes& digest, const cbytes& signature, const BigInt& p, const BigInt& q,
                                 const BigInt& g, const BigInt& y);
+    // r and s of `signature` when it is exactly the DER of a Dss-Sig-Value;
+    // false, without raising, for anything else: malformed bytes, BER forms
+    // such as superfluous leading octets of an INTEGER or long-form lengths,
+    // and octets after the SEQUENCE. Only one encoding of a signature is
+    // accepted, so no one can make another valid signature out of a
+    // valid one.
+    static bool decodeSignature(const cbytes& signature, BigInt& r, BigInt& s);
 
     // A key pair on fresh parameters (generateParams without a seed) with x
     // from 1 to q - 1, held secure.

@@ -24,8 +24,8 @@ public:
     // Feeds the message; null data with a non-zero length raises
     // ErrorCode::ARGUMENT_REQUIRED.
     void update(const uint8_t* data, uint32_t length) override;
-    // DsaUtil::verifySignature over the SHA-1 digest of the message:
-    // malformed signature DER raises the Dss-Sig-Value decoding error.
+    // DsaUtil::verifySignature over the SHA-1 digest of the message; a
+    // signature that is not exactly Dss-Sig-Value DER gives false.
     bool verify(const cbytes& signature) override;
     // False for a digest that is not 20 bytes long, otherwise
     // DsaUtil::verifySignature over it.

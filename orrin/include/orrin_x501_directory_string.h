@@ -2,6 +2,7 @@
 #define ORRIN_X501_DIRECTORY_STRING_H
 
 #include "orrin_asn1_archiver.h"
+#include "orrin_asn1_tags.h"
 #include "orrin_string.h"
 
 #include <cstdint>
@@ -16,11 +17,11 @@ namespace orrin {
 class X501DirectoryString : public Asn1Archiver {
 public:
     // The tag32 of each choice.
-    static constexpr uint32_t UTF8_STRING = 12;
-    static constexpr uint32_t PRINTABLE_STRING = 19;
-    static constexpr uint32_t TELETEX_STRING = 20;
-    static constexpr uint32_t UNIVERSAL_STRING = 28;
-    static constexpr uint32_t BMP_STRING = 30;
+    static constexpr uint32_t UTF8_STRING = TAG_UTF8_STRING;
+    static constexpr uint32_t PRINTABLE_STRING = TAG_PRINTABLE_STRING;
+    static constexpr uint32_t TELETEX_STRING = TAG_TELETEX_STRING;
+    static constexpr uint32_t UNIVERSAL_STRING = TAG_UNIVERSAL_STRING;
+    static constexpr uint32_t BMP_STRING = TAG_BMP_STRING;
 
     using Asn1Archiver::fromBer;
 

@@ -60,15 +60,18 @@ public:
     // A value of a universal string type (UTF8String, NumericString,
     // PrintableString, TeletexString, IA5String, VisibleString,
     // GeneralString, UniversalString, BMPString) as escaped text, BMPString
-    // and UniversalString turned into UTF-8; any other value in hex.
+    // and UniversalString turned into UTF-8, a constructed one as the
+    // string its segments join into; any other value, and a constructed one
+    // whose segments do not parse, in hex.
     static void formatValue(String& out, const Bytes& tag, const Bytes& value, uint32_t flags);
     // "#" and the lower-case hex of the complete DER element.
     static void formatHexValue(String& out, const Bytes& tag, const Bytes& value);
     // The value bytes, escaped: special characters (, = + " \ < > ;), a
-    // leading white space or "#" and a trailing white space get a backslash
-    // unless MINIMAL_ESCAPING is set; the bytes of control characters and,
-    // with ESCAPE_NON_ASCII, of characters above 0x7F become a backslash and
-    // two upper-case hex digits each.
+    // leading space or "#" and a trailing space get a backslash unless
+    // MINIMAL_ESCAPING is set; the bytes of control characters (the white
+    // space other than the space among them, at the ends too) and, with
+    // ESCAPE_NON_ASCII, of characters above 0x7F become a backslash and two
+    // upper-case hex digits each.
     static void escapeValue(String& out, const cbytes& value, uint32_t flags);
 
     // The written name of the AT_INFOS row with exactly these OID octets,

@@ -22,9 +22,10 @@ namespace orrin {
 //
 // Presence bits in the flags word say which optional elements there are;
 // setters and fromBer set them, only fromBer clears them. The encoding
-// writes what the version allows and leaves the rest out silently, and no
-// setter raises the version: a caller that adds unique identifiers or
-// extensions sets the version (typically to getRequiredVersion) itself.
+// writes every element present, whatever the version, so that a decoded
+// certificate re-encodes to the bytes that were signed; no setter raises
+// the version: a caller that adds unique identifiers or extensions sets the
+// version (typically to getRequiredVersion) itself.
 //
 // Copies share one record until one of them changes it, so copies may live
 // on different threads as long as no two threads change the same object.
@@ -106,10 +107,9 @@ public:
     void fromBer(Asn1Parser& parser) override;
     // DER: the version element only with FLAG_VERSION and a version above 1
     // (version 1 is the DEFAULT, which DER omits), the unique identifiers
-    // only from version 2 and the extensions only from version 3 (each also
-    // needing its flag). Errors of the nested encoders pass
-    // through (a validity instant that cannot be written, an AlgId without
-    // OID).
+    // and the extensions whenever their flags are set. Errors of the nested
+    // encoders pass through (a validity instant that cannot be written, an
+    // AlgId without OID).
     Bytes toDer() const override;
 
 private:

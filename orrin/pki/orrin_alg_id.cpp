@@ -1,5 +1,6 @@
 #include "orrin_alg_id.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
 #include "orrin_exception.h"
@@ -76,9 +77,6 @@ const uint8_t OID_PASSWORD_BASED_MAC[] = {0x2A, 0x86, 0x48, 0x86, 0xF6, 0x7D, 0x
 const uint8_t OID_JAVA_KEY_PROTECTION[] = {0x2B, 0x06, 0x01, 0x04, 0x01, 0x2A, 0x02, 0x11, 0x01, 0x01};
 
 const uint8_t NULL_PARAMS[] = {0x05, 0x00};
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_OID = 6;
 
 bool sameOctets(const cbytes& a, const cbytes& b) noexcept
 {

@@ -1,14 +1,9 @@
 #include "orrin_alg_id_params_iv.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_OCTET_STRING = 4;
-
-} // namespace
 
 AlgIdParamsIv::AlgIdParamsIv(const cbytes& der)
 {

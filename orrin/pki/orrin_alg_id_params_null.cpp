@@ -1,14 +1,9 @@
 #include "orrin_alg_id_params_null.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_NULL = 5;
-
-} // namespace
 
 AlgIdParamsNull::AlgIdParamsNull(const cbytes& der)
 {

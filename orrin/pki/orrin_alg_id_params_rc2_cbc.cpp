@@ -1,15 +1,12 @@
 #include "orrin_alg_id_params_rc2_cbc.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_block_iv_check.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
 
 namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_INTEGER = 2;
-constexpr uint32_t TAG_OCTET_STRING = 4;
 
 // From this number on, versions and effective key bits are the same number.
 constexpr uint32_t IDENTITY_FROM = 256;

@@ -1,14 +1,11 @@
 #include "orrin_alg_id_params_rc5_cbc.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
 
 namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_INTEGER = 2;
-constexpr uint32_t TAG_OCTET_STRING = 4;
 
 constexpr uint32_t VERSION_1_0 = 16;
 constexpr uint32_t MIN_ROUNDS = 8;

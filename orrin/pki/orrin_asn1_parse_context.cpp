@@ -1,5 +1,6 @@
 #include "orrin_asn1_parse_context.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_asn1_util.h"
 #include "orrin_error_codes.h"
 #include "orrin_system.h"
@@ -16,6 +17,7 @@ constexpr const char* STREAM_TOO_SHORT = "ASN.1 stream too short.";
 constexpr const char* VALUE_TOO_LONG = "ASN.1 value field too long.";
 constexpr const char* BAD_SEGMENT = "Invalid constructed ASN.1 value.";
 constexpr const char* BAD_BIT_STRING = "Invalid ASN.1 BitString value.";
+const uint8_t OCTET_STRING_TAG[] = {TAG_OCTET_STRING};
 // Value octets are copied in pieces of this size, so a length that the
 // source cannot back never reserves more than one piece ahead.
 constexpr uint32_t COPY_PIECE = 0x10000;
@@ -374,7 +376,11 @@ uint32_t Asn1ParseContext::readStringValueAddToBytes(Bytes& out, const cbytes& t
     const uint32_t level = enter();
     while (!eoc()) {
         readTagAndLen();
-        if (!Asn1Util::equalsTag(tagOctets, expectedTag))
+        // A character string is segmented as if it were an OCTET STRING, so
+        // its segments are OCTET STRINGs; some writers give them the
+        // string's own tag instead. Both are taken.
+        if (!Asn1Util::equalsTag(tagOctets, expectedTag) &&
+            !Asn1Util::equalsTag(tagOctets, cbytes(OCTET_STRING_TAG, sizeof(OCTET_STRING_TAG))))
             ORRIN_RAISE(ErrorCode::ASN1_MALFORMED, BAD_SEGMENT);
         const Bytes segmentTag = tagOctets;
         *lastSegmentLength = readStringValueAddToBytes(out, segmentTag, segmentTag, budget, lastSegmentLength);

@@ -1,5 +1,6 @@
 #include "orrin_asn1_parser.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_asn1_util.h"
 #include "orrin_error_codes.h"
 #include "orrin_pointer_asn1_parse_context.h"
@@ -11,14 +12,6 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_BIT_STRING = 3;
-constexpr uint32_t TAG_OCTET_STRING = 4;
-constexpr uint32_t TAG_UTF8_STRING = 12;
-constexpr uint32_t TAG_PRINTABLE_STRING = 19;
-constexpr uint32_t TAG_TELETEX_STRING = 20;
-constexpr uint32_t TAG_IA5_STRING = 22;
-constexpr uint32_t TAG_UNIVERSAL_STRING = 28;
-constexpr uint32_t TAG_BMP_STRING = 30;
 constexpr uint32_t CONSTRUCTED_BIT = 0x20000000;
 constexpr const char* UNMATCHED = "Unmatched ASN.1 tag.";
 // Two-digit UTCTime years below this are 20YY, the others 19YY.

@@ -1,5 +1,6 @@
 #include "orrin_crmf_cert_template.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
 #include "orrin_system.h"
@@ -8,7 +9,6 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
 constexpr uint32_t PRIMITIVE_CONTEXT = 0x80000000;
 constexpr uint32_t CONSTRUCTED_CONTEXT = 0xA0000000;
 

@@ -1,5 +1,6 @@
 #include "orrin_crmf_optional_validity.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
 #include "orrin_system.h"
@@ -9,7 +10,6 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
 constexpr uint32_t TAG_NOT_BEFORE = 0xA0000000;
 constexpr uint32_t TAG_NOT_AFTER = 0xA0000001;
 

@@ -1,5 +1,6 @@
 #include "orrin_der_encoder.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_asn1_util.h"
 #include "orrin_error_codes.h"
 #include "orrin_string.h"
@@ -13,8 +14,6 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t SEQUENCE = 0x20000010;
-constexpr uint32_t SET = 0x20000011;
 constexpr uint32_t MAX_HEADER = Asn1Util::MAX_TAG_OCTETS + Asn1Util::MAX_LENGTH_OCTETS;
 constexpr uint64_t MAX_OUTPUT = 0xFFFFFFFF;
 // The minimal two's-complement octets of an unsigned value: written into
@@ -264,12 +263,12 @@ DerEncoder& DerEncoder::wrap(uint32_t tag32)
 
 DerEncoder& DerEncoder::wrapSequence()
 {
-    return wrap(SEQUENCE);
+    return wrap(TAG_SEQUENCE);
 }
 
 DerEncoder& DerEncoder::wrapSet()
 {
-    return wrap(SET);
+    return wrap(TAG_SET);
 }
 
 DerEncoder& DerEncoder::setSecure(bool secure)

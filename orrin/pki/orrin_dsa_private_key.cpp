@@ -1,14 +1,9 @@
 #include "orrin_dsa_private_key.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_INTEGER = 2;
-
-} // namespace
 
 DsaPrivateKey::~DsaPrivateKey() = default;
 

@@ -1,14 +1,9 @@
 #include "orrin_dsa_public_key.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_INTEGER = 2;
-
-} // namespace
 
 DsaPublicKey::DsaPublicKey(const cbytes& der)
 {

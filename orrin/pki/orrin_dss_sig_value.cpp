@@ -1,15 +1,9 @@
 #include "orrin_dss_sig_value.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_INTEGER = 2;
-
-} // namespace
 
 DssSigValue::DssSigValue(const cbytes& der)
 {

@@ -1,15 +1,9 @@
 #include "orrin_pkcs1_rsa_public_key.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_INTEGER = 2;
-
-} // namespace
 
 Pkcs1RsaPublicKey::Pkcs1RsaPublicKey(const cbytes& der)
 {

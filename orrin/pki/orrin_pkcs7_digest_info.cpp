@@ -1,15 +1,9 @@
 #include "orrin_pkcs7_digest_info.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_OCTET_STRING = 4;
-
-} // namespace
 
 Pkcs7DigestInfo::~Pkcs7DigestInfo() = default;
 

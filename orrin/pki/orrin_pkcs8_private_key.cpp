@@ -1,15 +1,12 @@
 #include "orrin_pkcs8_private_key.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_SET = 0x20000011;
-constexpr uint32_t TAG_INTEGER = 2;
-constexpr uint32_t TAG_OCTET_STRING = 4;
 constexpr uint32_t TAG_ATTRIBUTES = 0xA0000000;
 
 } // namespace

@@ -1,16 +1,10 @@
 #include "orrin_subject_public_key_info.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_sha1_hasher.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_BIT_STRING = 3;
-
-} // namespace
 
 SubjectPublicKeyInfo::SubjectPublicKeyInfo(const AlgId& algorithm, const Bytes& subjectPublicKey)
     : algorithm(algorithm), subjectPublicKey(subjectPublicKey)

@@ -1,15 +1,10 @@
 #include "orrin_validity_period.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_x509_util.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-
-} // namespace
 
 ValidityPeriod::ValidityPeriod() = default;
 
@@ -23,8 +18,8 @@ void ValidityPeriod::fromBer(Asn1Parser& parser)
 {
     decodeGuarded("Invalid validity period.", [&] {
         const uint32_t level = parser.enter(TAG_SEQUENCE);
-        notBefore = X509Util::parseTimeBer(parser);
-        notAfter = X509Util::parseTimeBer(parser);
+        notBefore = X509Util::parseTimeBer(parser, notBeforeForm);
+        notAfter = X509Util::parseTimeBer(parser, notAfterForm);
         parser.leave(level);
     });
 }
@@ -32,8 +27,8 @@ void ValidityPeriod::fromBer(Asn1Parser& parser)
 Bytes ValidityPeriod::toDer() const
 {
     DerEncoder encoder;
-    encoder.append(X509Util::toDer(notBefore));
-    encoder.append(X509Util::toDer(notAfter));
+    encoder.append(X509Util::toDer(notBefore, notBeforeForm));
+    encoder.append(X509Util::toDer(notAfter, notAfterForm));
     return encoder.wrapSequence().getBytes();
 }
 

@@ -1,17 +1,10 @@
 #include "orrin_x501_attribute.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_der_set_of.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_SET = 0x20000011;
-constexpr uint32_t TAG_OID = 6;
-
-} // namespace
 
 X501Attribute::X501Attribute() = default;
 

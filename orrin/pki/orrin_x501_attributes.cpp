@@ -1,15 +1,10 @@
 #include "orrin_x501_attributes.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_der_set_of.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SET = 0x20000011;
-
-} // namespace
 
 X501Attributes::X501Attributes() = default;
 

@@ -1,19 +1,18 @@
 #include "orrin_x501_ava.h"
 
+#include "orrin_asn1_tags.h"
+#include "orrin_asn1_util.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_OID = 6;
 // Bit n set for the string tags n whose values match across types:
 // UTF8String 12, NumericString 18, PrintableString 19, TeletexString 20 and
 // IA5String 22.
 constexpr uint32_t MATCHING_STRING_TAGS = 0x5C1000;
-constexpr uint8_t HIGHEST_MATCHING_STRING_TAG = 22;
-constexpr uint8_t UTF8_STRING_TAG = 12;
+constexpr uint8_t HIGHEST_MATCHING_STRING_TAG = TAG_IA5_STRING;
 
 } // namespace
 
@@ -37,7 +36,7 @@ bool X501Ava::isMatchingStringTag(const Bytes& tag) noexcept
 
 Bytes X501Ava::matchingTag(const Bytes& tag)
 {
-    return isMatchingStringTag(tag) ? Bytes(&UTF8_STRING_TAG, 1) : tag;
+    return isMatchingStringTag(tag) ? Asn1Util::encodeTag32(TAG_UTF8_STRING) : tag;
 }
 
 int X501Ava::compare(const X501Ava& other) const

@@ -1,15 +1,10 @@
 #include "orrin_x501_dn.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_x501_dn_notation.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-
-} // namespace
 
 X501Dn::X501Dn() = default;
 

@@ -1,7 +1,11 @@
 #include "orrin_x501_dn_notation.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_asn1_util.h"
 #include "orrin_char_coding.h"
+#include "orrin_der_encoder.h"
+#include "orrin_exception.h"
+#include "orrin_pointer_asn1_parse_context.h"
 #include "orrin_unicode_util.h"
 #include "orrin_x501_ava_type.h"
 
@@ -13,24 +17,13 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t PRINTABLE = 19;
-constexpr uint32_t UTF8 = 12;
-constexpr uint32_t IA5 = 22;
-
-// Universal string tags whose values are written as text.
-constexpr uint8_t TAG_UTF8_STRING = 12;
-constexpr uint8_t TAG_NUMERIC_STRING = 18;
-constexpr uint8_t TAG_PRINTABLE_STRING = 19;
-constexpr uint8_t TAG_TELETEX_STRING = 20;
-constexpr uint8_t TAG_IA5_STRING = 22;
-constexpr uint8_t TAG_VISIBLE_STRING = 26;
-constexpr uint8_t TAG_GENERAL_STRING = 27;
-constexpr uint8_t TAG_UNIVERSAL_STRING = 28;
-constexpr uint8_t TAG_BMP_STRING = 30;
+// The constructed bit of a one-octet identifier.
+constexpr uint8_t CONSTRUCTED_OCTET = Asn1Util::CONSTRUCTED >> 24;
 
 const char* const LOWER_HEX = "0123456789abcdef";
 const char* const UPPER_HEX = "0123456789ABCDEF";
 
+// Universal string tags whose values are written as text.
 bool isTextTag(uint8_t tag) noexcept
 {
     switch (tag) {
@@ -108,6 +101,21 @@ void appendHexEscapes(String& out, const Character& c)
     }
 }
 
+// The octets of a string in BER's constructed form, its segments joined;
+// false when they do not parse.
+bool joinSegments(const Bytes& tag, const Bytes& value, uint32_t stringTag, Bytes& joined)
+{
+    const Bytes element = DerEncoder().addTlv(cbytes(tag), cbytes(value)).getBytes();
+    try {
+        PointerAsn1ParseContext context(element);
+        context.peekTagAndLen();
+        joined = context.readStringValue(stringTag);
+        return true;
+    } catch (const recoverable_application_error_exception&) {
+        return false;
+    }
+}
+
 void appendLowerHex(String& out, const uint8_t* data, uint32_t length)
 {
     for (uint32_t i = 0; i < length; ++i) {
@@ -119,34 +127,43 @@ void appendLowerHex(String& out, const uint8_t* data, uint32_t length)
 } // namespace
 
 const X501DnNotation::AtInfo X501DnNotation::AT_INFOS[20] = {
-    {{PRINTABLE, UTF8}, X501AvaType::COMMON_NAME, "cn", {"cn", "commonName", "2.5.4.3"}},
-    {{PRINTABLE, UTF8}, X501AvaType::LOCALITY_NAME, "l", {"l", "localityName", "2.5.4.7"}},
-    {{PRINTABLE, UTF8}, X501AvaType::STATE_OR_PROVINCE_NAME, "st", {"st", "stateOrProvinceName", "2.5.4.8"}},
-    {{PRINTABLE, UTF8},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::COMMON_NAME, "cn", {"cn", "commonName", "2.5.4.3"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::LOCALITY_NAME, "l", {"l", "localityName", "2.5.4.7"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
+     X501AvaType::STATE_OR_PROVINCE_NAME,
+     "st",
+     {"st", "stateOrProvinceName", "2.5.4.8"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
      X501AvaType::ORGANIZATION_NAME,
      "o",
      {"o", "org", "organization", "organizationName", "2.5.4.10"}},
-    {{PRINTABLE, UTF8},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
      X501AvaType::ORGANIZATIONAL_UNIT_NAME,
      "ou",
      {"ou", "organizationalUnit", "organizationalUnitName", "2.5.4.11"}},
-    {{PRINTABLE}, X501AvaType::COUNTRY_NAME, "c", {"c", "countryName", "country", "2.5.4.6"}},
-    {{PRINTABLE, UTF8}, X501AvaType::STREET_ADDRESS, "street", {"street", "streetAddress", "2.5.4.9"}},
-    {{IA5}, X501AvaType::DOMAIN_COMPONENT, "dc", {"dc", "domainComponent", "0.9.2342.19200300.100.1.25"}},
-    {{PRINTABLE}, X501AvaType::SERIAL_NUMBER, "serialNumber", {"serialNumber", "2.5.4.5"}},
-    {{PRINTABLE, UTF8}, X501AvaType::TITLE, "title", {"title", "2.5.4.12"}},
-    {{PRINTABLE, UTF8}, X501AvaType::POSTAL_CODE, "postalCode", {"postalCode", "2.5.4.17"}},
-    {{IA5}, X501AvaType::EMAIL_ADDRESS, "e", {"e", "emailAddress", "1.2.840.113549.1.9.1"}},
-    {{PRINTABLE}, X501AvaType::DN_QUALIFIER, "dnQualifier", {"dnQualifier", "2.5.4.46"}},
-    {{PRINTABLE, UTF8}, X501AvaType::SURNAME, "surname", {"sn", "surname", "2.5.4.4"}},
-    {{PRINTABLE, UTF8}, X501AvaType::GIVEN_NAME, "givenName", {"givenName", "2.5.4.42"}},
-    {{PRINTABLE, UTF8}, X501AvaType::INITIALS, "initials", {"initials", "2.5.4.43"}},
-    {{PRINTABLE, UTF8},
+    {{TAG_PRINTABLE_STRING}, X501AvaType::COUNTRY_NAME, "c", {"c", "countryName", "country", "2.5.4.6"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
+     X501AvaType::STREET_ADDRESS,
+     "street",
+     {"street", "streetAddress", "2.5.4.9"}},
+    {{TAG_IA5_STRING}, X501AvaType::DOMAIN_COMPONENT, "dc", {"dc", "domainComponent", "0.9.2342.19200300.100.1.25"}},
+    {{TAG_PRINTABLE_STRING}, X501AvaType::SERIAL_NUMBER, "serialNumber", {"serialNumber", "2.5.4.5"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::TITLE, "title", {"title", "2.5.4.12"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::POSTAL_CODE, "postalCode", {"postalCode", "2.5.4.17"}},
+    {{TAG_IA5_STRING}, X501AvaType::EMAIL_ADDRESS, "e", {"e", "emailAddress", "1.2.840.113549.1.9.1"}},
+    {{TAG_PRINTABLE_STRING}, X501AvaType::DN_QUALIFIER, "dnQualifier", {"dnQualifier", "2.5.4.46"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::SURNAME, "surname", {"sn", "surname", "2.5.4.4"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::GIVEN_NAME, "givenName", {"givenName", "2.5.4.42"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::INITIALS, "initials", {"initials", "2.5.4.43"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
      X501AvaType::GENERATION_QUALIFIER,
      "generationQualifier",
      {"generationQualifier", "2.5.4.44"}},
-    {{PRINTABLE, UTF8}, X501AvaType::NAME, "name", {"name", "2.5.4.41"}},
-    {{PRINTABLE, UTF8}, X501AvaType::USER_ID, "uid", {"uid", "userId", "0.9.2342.19200300.100.1.1"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING}, X501AvaType::NAME, "name", {"name", "2.5.4.41"}},
+    {{TAG_PRINTABLE_STRING, TAG_UTF8_STRING},
+     X501AvaType::USER_ID,
+     "uid",
+     {"uid", "userId", "0.9.2342.19200300.100.1.1"}},
     {{}, cbytes(), nullptr, {}},
 };
 
@@ -215,19 +232,25 @@ void X501DnNotation::formatAva(String& out, const X501Ava& ava, uint32_t flags)
 
 void X501DnNotation::formatValue(String& out, const Bytes& tag, const Bytes& value, uint32_t flags)
 {
-    if (tag.length() != 1 || !isTextTag(tag.data()[0])) {
+    const uint8_t stringTag = tag.length() == 1 ? tag.data()[0] & ~CONSTRUCTED_OCTET : 0;
+    if (!isTextTag(stringTag)) {
         formatHexValue(out, tag, value);
         return;
     }
-    switch (tag.data()[0]) {
+    Bytes octets = value;
+    if (stringTag != tag.data()[0] && !joinSegments(tag, value, stringTag, octets)) {
+        formatHexValue(out, tag, value);
+        return;
+    }
+    switch (stringTag) {
     case TAG_BMP_STRING:
-        escapeValue(out, String(value).transcode(CharCoding::CES::UTF_16BE, CharCoding::CES::UTF_8N), flags);
+        escapeValue(out, String(octets).transcode(CharCoding::CES::UTF_16BE, CharCoding::CES::UTF_8N), flags);
         break;
     case TAG_UNIVERSAL_STRING:
-        escapeValue(out, String(value).transcode(CharCoding::CES::UTF_32BE, CharCoding::CES::UTF_8N), flags);
+        escapeValue(out, String(octets).transcode(CharCoding::CES::UTF_32BE, CharCoding::CES::UTF_8N), flags);
         break;
     default:
-        escapeValue(out, value, flags);
+        escapeValue(out, octets, flags);
         break;
     }
 }
@@ -257,8 +280,11 @@ void X501DnNotation::escapeValue(String& out, const cbytes& value, uint32_t flag
         return;
     }
     const bool minimal = (flags & MINIMAL_ESCAPING) != 0;
+    // A control character, white space or not, is written in hex wherever
+    // it stands, so that the text stays on one line; a backslash alone
+    // guards only printable characters.
     size_t first = 0;
-    if (!minimal && leading) {
+    if (!minimal && leading && !isControl(chars[0].code)) {
         out.append('\\');
         out.append(reinterpret_cast<const char*>(chars[0].begin), chars[0].length);
         first = 1;
@@ -266,7 +292,7 @@ void X501DnNotation::escapeValue(String& out, const cbytes& value, uint32_t flag
     for (size_t i = first; i < chars.size(); ++i) {
         const Character& c = chars[i];
         const bool last = i + 1 == chars.size();
-        if (!minimal && (isSpecial(c.code) || (last && c.length == 1 && isWhiteSpace(*c.begin)))) {
+        if (!minimal && (isSpecial(c.code) || (last && c.code == ' '))) {
             out.append('\\');
             out.append(reinterpret_cast<const char*>(c.begin), c.length);
         } else if (needsHexEscape(c.code, flags)) {

@@ -1,12 +1,12 @@
 #include "orrin_x501_edi_party_name.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
 constexpr uint32_t TAG_NAME_ASSIGNER = 0xA0000000;
 constexpr uint32_t TAG_PARTY_NAME = 0xA0000001;
 

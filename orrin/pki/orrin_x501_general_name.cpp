@@ -1,12 +1,12 @@
 #include "orrin_x501_general_name.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
 constexpr uint32_t CONTEXT_PRIMITIVE = 0x80000000;
 constexpr uint32_t CONTEXT_CONSTRUCTED = 0xA0000000;
 

@@ -1,14 +1,9 @@
 #include "orrin_x501_general_names.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-
-} // namespace
 
 X501GeneralNames::X501GeneralNames() = default;
 

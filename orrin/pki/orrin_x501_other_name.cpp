@@ -1,13 +1,12 @@
 #include "orrin_x501_other_name.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_OID = 6;
 constexpr uint32_t TAG_VALUE = 0xA0000000;
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "orrin_x501_rdn.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_der_set_of.h"
 
@@ -9,8 +10,6 @@
 namespace orrin {
 
 namespace {
-
-constexpr uint32_t TAG_SET = 0x20000011;
 
 // The AVAs in the matching order; equal ones stay side by side, so two
 // RDNs with the same count always compare element for element.

@@ -1,12 +1,12 @@
 #include "orrin_x509_authority_key_id_value.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
 constexpr uint32_t TAG_KEY_IDENTIFIER = 0x80000000;
 constexpr uint32_t TAG_ISSUER = 0xA0000001;
 constexpr uint32_t TAG_SERIAL_NUMBER = 0x80000002;

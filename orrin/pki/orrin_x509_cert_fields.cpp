@@ -1,5 +1,6 @@
 #include "orrin_x509_cert_fields.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
 #include "orrin_system.h"
@@ -8,8 +9,6 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_INTEGER = 2;
 constexpr uint32_t TAG_VERSION = 0xA0000000;
 constexpr uint32_t TAG_ISSUER_UNIQUE_ID = 0x80000001;
 constexpr uint32_t TAG_SUBJECT_UNIQUE_ID = 0x80000002;
@@ -172,13 +171,14 @@ Bytes X509CertFields::toDer() const
     encoder.append(record.validity.toDer());
     encoder.append(record.subject.toDer());
     encoder.append(record.subjectPublicKeyInfo.toDer());
-    if (record.version > 1) {
-        if (hasFields(FLAG_ISSUER_UNIQUE_ID))
-            encoder.addBitString(record.issuerUniqueId, TAG_ISSUER_UNIQUE_ID);
-        if (hasFields(FLAG_SUBJECT_UNIQUE_ID))
-            encoder.addBitString(record.subjectUniqueId, TAG_SUBJECT_UNIQUE_ID);
-    }
-    if (record.version > 2 && hasFields(FLAG_EXTENSIONS))
+    // Every optional element present is written, whatever the version: a
+    // certificate read with elements its version does not allow was signed
+    // with them and must re-encode to the same bytes.
+    if (hasFields(FLAG_ISSUER_UNIQUE_ID))
+        encoder.addBitString(record.issuerUniqueId, TAG_ISSUER_UNIQUE_ID);
+    if (hasFields(FLAG_SUBJECT_UNIQUE_ID))
+        encoder.addBitString(record.subjectUniqueId, TAG_SUBJECT_UNIQUE_ID);
+    if (hasFields(FLAG_EXTENSIONS))
         encoder.addTlv(TAG_EXTENSIONS, record.extensions.toDer());
     return encoder.wrapSequence().getBytes();
 }

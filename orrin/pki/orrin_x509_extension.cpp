@@ -1,17 +1,9 @@
 #include "orrin_x509_extension.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_BOOLEAN = 1;
-constexpr uint32_t TAG_OCTET_STRING = 4;
-constexpr uint32_t TAG_OID = 6;
-
-} // namespace
 
 X509Extension::X509Extension(const X509Extension& other) = default;
 

@@ -1,5 +1,6 @@
 #include "orrin_x509_signed_cert_fields.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
 #include "orrin_system.h"
@@ -9,8 +10,6 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
-constexpr uint32_t TAG_BIT_STRING = 3;
 constexpr uint64_t BITS_PER_OCTET = 8;
 
 } // namespace

@@ -1,14 +1,9 @@
 #include "orrin_x509_subject_key_id_value.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 namespace orrin {
-
-namespace {
-
-constexpr uint32_t TAG_OCTET_STRING = 4;
-
-} // namespace
 
 X509SubjectKeyIdValue::X509SubjectKeyIdValue() = default;
 

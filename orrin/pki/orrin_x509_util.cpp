@@ -1,5 +1,6 @@
 #include "orrin_x509_util.h"
 
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
 #include "orrin_exception.h"
@@ -9,16 +10,15 @@ namespace orrin {
 
 namespace {
 
-constexpr uint32_t TAG_UTC_TIME = 23;
-constexpr uint32_t TAG_GENERALIZED_TIME = 24;
 // Years that a two-digit UTCTime year stands for without ambiguity.
 constexpr int32_t FIRST_UTC_YEAR = 1950;
 constexpr int32_t LAST_UTC_YEAR = 2049;
 const char* const INVALID_TIME = "Invalid X.509 time.";
 
-Time readTime(Asn1Parser& parser)
+Time readTime(Asn1Parser& parser, uint32_t& form)
 {
-    switch (parser.readTag32AndLen()) {
+    form = parser.readTag32AndLen();
+    switch (form) {
     case TAG_UTC_TIME:
         return parser.readUtcTimeValue();
     case TAG_GENERALIZED_TIME:
@@ -32,8 +32,14 @@ Time readTime(Asn1Parser& parser)
 
 Time X509Util::parseTimeBer(Asn1Parser& parser)
 {
+    uint32_t form = 0;
+    return parseTimeBer(parser, form);
+}
+
+Time X509Util::parseTimeBer(Asn1Parser& parser, uint32_t& form)
+{
     try {
-        return readTime(parser);
+        return readTime(parser, form);
     } catch (const recoverable_application_error_exception&) {
         ORRIN_RAISE(ErrorCode::MALFORMED_DATA, INVALID_TIME);
     }
@@ -49,8 +55,13 @@ Time X509Util::parseExplicitTimeBer(uint32_t tag32, Asn1Parser& parser)
 
 Bytes X509Util::toDer(const Time& time)
 {
+    return toDer(time, 0);
+}
+
+Bytes X509Util::toDer(const Time& time, uint32_t form)
+{
     const int32_t year = time.toTimeElems(0).getYear();
-    if (year >= FIRST_UTC_YEAR && year <= LAST_UTC_YEAR)
+    if (form != TAG_GENERALIZED_TIME && year >= FIRST_UTC_YEAR && year <= LAST_UTC_YEAR)
         return DerEncoder().addUtcTime(time, TAG_UTC_TIME).getBytes();
     Time whole(time);
     whole.setFractionSecond(0);

@@ -7,6 +7,7 @@
 
 #include "crypto_test_support.h"
 #include "orrin_big_int.h"
+#include "orrin_dss_sig_value.h"
 #include "orrin_randomizer.h"
 #include "outside_tool.h"
 
@@ -79,6 +80,73 @@ inline crypto_test::Data randRangeScript(const std::string& valueHex, uint32_t w
         for (int b = 3; b >= 0; --b)
             out.push_back(be[w * 4 + b]);
     return out;
+}
+
+// One way of writing a signature's r and s, and whether it is the DER that
+// a verifier may accept.
+struct SignatureForm {
+    const char* what;
+    orrin::Bytes bytes;
+    bool der;
+};
+
+// Identifier, length and content; a long length form on request, which is
+// never DER below 256 octets.
+inline crypto_test::Data tlv(uint8_t tag, const crypto_test::Data& content, bool longLength = false)
+{
+    crypto_test::Data out{tag};
+    const size_t length = content.size();
+    if (longLength)
+        out.insert(out.end(), {0x82, uint8_t(length >> 8), uint8_t(length)});
+    else if (length < 0x80)
+        out.push_back(uint8_t(length));
+    else
+        out.insert(out.end(), {0x81, uint8_t(length)});
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+}
+
+inline crypto_test::Data concat(crypto_test::Data a, const crypto_test::Data& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The DER of a Dss-Sig-Value and the ways of writing the same r and s
+// that only BER allows, or nothing does.
+inline std::vector<SignatureForm> signatureForms(const orrin::Bytes& der)
+{
+    const orrin::DssSigValue value(der);
+    const auto content = [](const orrin::BigInt& n) {
+        const orrin::Bytes magnitude = n.toUnsignedBeBytes();
+        crypto_test::Data out(magnitude.data(), magnitude.data() + magnitude.length());
+        if (out[0] & 0x80)
+            out.insert(out.begin(), 0x00);
+        return out;
+    };
+    const crypto_test::Data r = content(value.getR());
+    const crypto_test::Data s = content(value.getS());
+    const crypto_test::Data sInteger = tlv(0x02, s);
+    const auto sequence = [&](const crypto_test::Data& rInteger) { return tlv(0x30, concat(rInteger, sInteger)); };
+    const auto bytes = [](const crypto_test::Data& d) { return orrin::Bytes(d.data(), uint32_t(d.size())); };
+
+    const crypto_test::Data good = sequence(tlv(0x02, r));
+    crypto_test::Data indefinite{0x30, 0x80};
+    indefinite = concat(concat(concat(indefinite, tlv(0x02, r)), sInteger), {0x00, 0x00});
+    crypto_test::Data notSequence = good;
+    notSequence[0] = 0x31;
+    return {
+        {"DER", bytes(good), true},
+        {"r with two superfluous 00 octets", bytes(sequence(tlv(0x02, concat({0x00, 0x00}, r)))), false},
+        {"negative r", bytes(sequence(tlv(0x02, concat({0xFF}, r)))), false},
+        {"octet after the SEQUENCE", bytes(concat(good, {0x00})), false},
+        {"long SEQUENCE length", bytes(tlv(0x30, concat(tlv(0x02, r), sInteger), true)), false},
+        {"long INTEGER length", bytes(sequence(tlv(0x02, r, true))), false},
+        {"indefinite length", bytes(indefinite), false},
+        {"SET instead of SEQUENCE", bytes(notSequence), false},
+        {"last octet missing", bytes(crypto_test::Data(good.begin(), good.end() - 1)), false},
+        {"empty", orrin::Bytes(), false},
+    };
 }
 
 // Runs a python3 program over the input text; its output lines. A failed

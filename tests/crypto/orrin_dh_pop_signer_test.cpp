@@ -126,6 +126,19 @@ TEST(DhPopSigner, SignaturesVerifyAndForgeriesDoNot)
     EXPECT_FALSE(verify(key, message, signature));
 }
 
+// Only the DER form of a proof of possession verifies; other ways of
+// writing r and s give false rather than an error.
+TEST(DhPopSigner, OnlyTheDerFormVerifies)
+{
+    const Data message = crypto_test::randomData(40);
+    orrin::DhPopVerifier verifier;
+    verifier.setKey(publicHalf(ourKey()));
+    for (const dsa_dh_test::SignatureForm& form : dsa_dh_test::signatureForms(sign(message))) {
+        EXPECT_EQ(form.der, verify(publicHalf(ourKey()), message, form.bytes)) << form.what;
+        EXPECT_EQ(form.der, verifier.verify(sha1(message), form.bytes)) << form.what;
+    }
+}
+
 // Domain parameters that fail their checks make every signature fail.
 TEST(DhPopSigner, BrokenDomainParametersFailVerification)
 {

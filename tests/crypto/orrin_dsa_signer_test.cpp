@@ -180,12 +180,47 @@ TEST(DsaSigner, OutOfRangeSignatureValuesDoNotVerify)
         EXPECT_FALSE(verify(key, message, sigValue(c.r, c.s))) << c.what;
 }
 
-TEST(DsaSigner, MalformedSignatureDerRaises)
+// Only the DER form of a signature verifies: every other way of writing
+// its r and s, and bytes that are no signature at all, give false rather
+// than an error.
+TEST(DsaSigner, OnlyTheDerFormVerifies)
 {
-    const Data message = crypto_test::randomData(8);
+    const orrin::Pkcs8DsaPrivateKey& key = ourKey();
+    const Data message = crypto_test::randomData(40);
+    orrin::DsaVerifier verifier;
+    verifier.setKey(publicHalf(key));
+    for (const dsa_dh_test::SignatureForm& form : dsa_dh_test::signatureForms(sign(key, message))) {
+        EXPECT_EQ(form.der, verify(key, message, form.bytes)) << form.what;
+        EXPECT_EQ(form.der, verifier.verify(sha1(message), form.bytes)) << form.what;
+    }
     const uint8_t notASequence[] = {0x04, 0x02, 0x01, 0x01};
-    expectRaise(orrin::ErrorCode::MALFORMED_DATA, nullptr,
-                [&] { verify(ourKey(), message, Bytes(notASequence, sizeof(notASequence))); });
+    EXPECT_FALSE(verify(key, message, Bytes(notASequence, sizeof(notASequence))));
+}
+
+// openssl draws the line between accepted and refused forms where we do.
+// pkeyutl reads the whole signature file (dgst stops at the longest DER a
+// key's signature can have, so it would not see an octet after that).
+TEST(DsaSigner, OpensslAcceptsTheSameSignatureForms)
+{
+    if (!crypto_test::Openssl::available())
+        MISSING_PREREQUISITE() << "no openssl command";
+    test_support::TempDir dir;
+    dsa_dh_test::writeFile(dir.file("pub.der"), ourKey().toSpki().toDer());
+    ASSERT_EQ(0,
+              outside_tool::runCommand(
+                  "openssl pkey -pubin -inform DER -in " + dir.file("pub.der") + " -out " + dir.file("pub.pem"), "")
+                  .status);
+    const Data message = crypto_test::randomData(100);
+    dsa_dh_test::writeFile(dir.file("digest"), sha1(message));
+    for (const dsa_dh_test::SignatureForm& form : dsa_dh_test::signatureForms(sign(ourKey(), message))) {
+        dsa_dh_test::writeFile(dir.file("sig"), form.bytes);
+        const outside_tool::Run checked =
+            outside_tool::runCommand("openssl pkeyutl -verify -pubin -inkey " + dir.file("pub.pem") + " -in " +
+                                         dir.file("digest") + " -sigfile " + dir.file("sig"),
+                                     "");
+        EXPECT_EQ(form.der, checked.status == 0) << form.what << ": " << checked.output << checked.error;
+        EXPECT_EQ(form.der, verify(ourKey(), message, form.bytes)) << form.what;
+    }
 }
 
 // openssl checks our signatures with our public key, and we check

@@ -6,6 +6,7 @@
 // it those bytes.
 
 #include "orrin_asn1_parser.h"
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 #include "orrin_raw_symmetric_cipher_key.h"
 #include "prerequisite.h"
@@ -20,11 +21,11 @@
 using namespace crypto_test;
 using orrin::AlgId;
 using orrin::Bytes;
+using orrin::TAG_OCTET_STRING;
+using orrin::TAG_SEQUENCE;
 
 namespace {
 
-constexpr uint32_t TAG_OCTET_STRING = 4;
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
 const char* const LEGACY = " -provider legacy -provider default";
 
 // A fresh password of letters and digits, safe on a command line.

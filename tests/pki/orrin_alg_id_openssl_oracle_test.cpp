@@ -8,6 +8,7 @@
 #include "orrin_alg_id_params_iv.h"
 #include "orrin_alg_id_params_pkcs12_pbe.h"
 #include "orrin_asn1_parser.h"
+#include "orrin_asn1_tags.h"
 #include "orrin_der_encoder.h"
 
 #include "asn1_test_support.h"
@@ -26,8 +27,7 @@ namespace {
 
 using asn1_test::hexOf;
 using orrin::AlgId;
-
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
+using orrin::TAG_SEQUENCE;
 
 std::string readFile(const std::string& path)
 {

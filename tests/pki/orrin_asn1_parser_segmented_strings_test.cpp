@@ -1,6 +1,7 @@
 // The tag-checked string readers take BER's segmented form: a constructed
-// OCTET STRING or BIT STRING (definite or indefinite) reads as the joined
-// octets, in the structures that use them too; another tag is still refused.
+// OCTET STRING, character string or BIT STRING (definite or indefinite)
+// reads as the joined octets, in the structures that use them too; another
+// tag is still refused.
 
 #include "orrin_asn1_parser.h"
 #include "orrin_error_codes.h"
@@ -54,6 +55,30 @@ TEST(Asn1ParserSegmentedStrings, TagCheckedReadersJoinSegments)
         }
     }
     expectRaise(ErrorCode::MALFORMED_TEXT, nullptr, [] { orrin::Asn1Parser(bytesOf("30 03 04 01 AA")).readOctetString(4); });
+}
+
+// A character string is segmented as an OCTET STRING would be, so its
+// segments are OCTET STRINGs; segments of the string's own tag are taken
+// too, a third tag is not.
+TEST(Asn1ParserSegmentedStrings, CharacterStringSegmentsInEitherForm)
+{
+    for (const char* ber : {"33 0F 04 06 48 65 6C 6C 6F 20 04 05 57 6F 72 6C 64",
+                            "33 80 13 06 48 65 6C 6C 6F 20 04 05 57 6F 72 6C 64 00 00",
+                            "33 11 24 08 04 06 48 65 6C 6C 6F 20 13 05 57 6F 72 6C 64"}) {
+        SCOPED_TRACE(ber);
+        const orrin::Bytes octets = bytesOf(ber);
+        orrin::Asn1Parser parser(octets);
+        parser.readTagAndLen();
+        const orrin::String value = parser.readPrintableStringValue();
+        EXPECT_EQ(std::string(value.c_str(), value.length()), "Hello World");
+        parser.terminate();
+    }
+    const orrin::Bytes foreign = bytesOf("33 03 16 01 41");
+    expectRaise(ErrorCode::ASN1_MALFORMED, "Invalid constructed ASN.1 value.", [&] {
+        orrin::Asn1Parser parser(foreign);
+        parser.readTagAndLen();
+        parser.readPrintableStringValue();
+    });
 }
 
 TEST(Asn1ParserSegmentedStrings, StructuresReadSegmentedBer)

@@ -1,5 +1,6 @@
 // Certificate times and the validity period: the UTCTime/GeneralizedTime
-// boundary at 2050, times read whole, and the period's own messages.
+// boundary at 2050, times read whole and written back in the form read,
+// and the period's own messages.
 // Python's cryptography package, which writes the same boundary, judges the
 // encoding and reads ours back; certificates that openssl's ca signed for
 // dates on either side of both ends of the UTCTime years (which
@@ -180,6 +181,48 @@ TEST(ValidityPeriod, EachInstantChoosesItsForm)
     const ValidityPeriod& same = copy;
     copy = same;
     EXPECT_EQ(hexOf(copy.toDer()), der);
+}
+
+// A time written in a given form: GeneralizedTime holds for any year, any
+// other form follows the 1950 to 2049 rule.
+TEST(X509Util, WritesTheFormItWasRead)
+{
+    const struct {
+        Time time;
+        uint32_t form;
+        std::string der;
+    } cases[] = {
+        {at(2020, 1, 1, 0, 0, 0), 24, generalized("20200101000000Z")},
+        {at(2020, 1, 1, 0, 0, 0), 23, utc("200101000000Z")},
+        {at(2020, 1, 1, 0, 0, 0), 0, utc("200101000000Z")},
+        {at(2050, 1, 1, 0, 0, 0), 23, generalized("20500101000000Z")},
+        {at(1949, 12, 31, 23, 59, 59), 0, generalized("19491231235959Z")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hexOf(X509Util::toDer(c.time, c.form)), c.der) << c.form;
+
+    for (const std::string& der : {generalized("20200101000000Z"), utc("200101000000Z")}) {
+        const orrin::Bytes octets = bytesOf(der);
+        orrin::Asn1Parser parser(octets);
+        uint32_t form = 0;
+        const Time time = X509Util::parseTimeBer(parser, form);
+        EXPECT_EQ(hexOf(X509Util::toDer(time, form)), der);
+    }
+}
+
+// Instants that were read are written back in their own form, even a
+// GeneralizedTime that the rule would write as UTCTime; an instant that is
+// set again follows the rule.
+TEST(ValidityPeriod, ReadInstantsKeepTheirForm)
+{
+    const std::string der = tlv("30", generalized("20200101000000Z") + " " + utc("300101000000Z"));
+    ValidityPeriod period;
+    period.fromBer(bytesOf(der));
+    EXPECT_EQ(hexOf(period.toDer()), der);
+    EXPECT_EQ(hexOf(ValidityPeriod(period).toDer()), der);
+
+    period.setNotBefore(period.getNotBefore());
+    EXPECT_EQ(hexOf(period.toDer()), tlv("30", utc("200101000000Z") + " " + utc("300101000000Z")));
 }
 
 TEST(ValidityPeriod, FailuresNameThePeriod)

@@ -1,6 +1,6 @@
 // The one-line text form of distinguished names: RDN order, multi-valued
-// RDNs, type names, value escaping under each flag and the hex form of
-// values that are no strings.
+// RDNs, type names, value escaping under each flag, strings in either
+// segmented form and the hex form of values that are no strings.
 
 #include "orrin_asn1_util.h"
 #include "orrin_x501_ava_type.h"
@@ -25,6 +25,7 @@ using x501_test::decoded;
 using x501_test::name;
 using x501_test::rdn;
 using x501_test::text;
+using x501_test::tlv;
 
 std::string str(const orrin::String& s)
 {
@@ -129,10 +130,18 @@ TEST(X501DnNotation, ValueEscaping)
         {"a,b", minimal, "a,b"},
         {" #x ", minimal, " #x "},
         {",=+\"\\<>;", minimal, ",=+\"\\<>;"},
-        {"\tlead", standard, "\\\tlead"},
+        {"\tlead", standard, "\\09lead"},
         {"mid\tdle", standard, "mid\\09dle"},
-        {"trail\t", standard, "trail\\\t"},
+        {"trail\t", standard, "trail\\09"},
         {"mid\tdle", minimal, "mid\\09dle"},
+        {"\nlead", standard, "\\0Alead"},
+        {"a\n", standard, "a\\0A"},
+        {"\x0B\x0C\r", standard, "\\0B\\0C\\0D"},
+        {"\rx\n", minimal, "\\0Dx\\0A"},
+        {"\x01x\x1F", standard, "\\01x\\1F"},
+        {" \t", standard, "\\ \\09"},
+        {"\t ", standard, "\\09\\ "},
+        {"#\n", standard, "\\#\\0A"},
         {"del\x7f", standard, "del\\7F"},
         {"caf\xC3\xA9", standard, "caf\\C3\\A9"},
         {"caf\xC3\xA9", 0, "caf\xC3\xA9"},
@@ -156,6 +165,9 @@ TEST(X501DnNotation, ValueEscaping)
     // Through a whole name, under the notation's flags.
     EXPECT_EQ(formatted(name({rdn({cn(" a,b ")})}), withFlags(minimal)), "cn= a,b ");
     EXPECT_EQ(formatted(name({rdn({cn(" a,b ")})}), withFlags(standard)), "cn=\\ a\\,b\\ ");
+    // A line break at either end of a value stays out of the one-line text.
+    EXPECT_EQ(str(decoded<X501Dn>(name({rdn({cn("\na\r\n")}), rdn({cn("b\n")})})).toString()),
+              "cn=b\\0A,cn=\\0Aa\\0D\\0A");
 }
 
 TEST(X501DnNotation, ValueTypes)
@@ -176,7 +188,12 @@ TEST(X501DnNotation, ValueTypes)
         {"GeneralString", "1B", text("g"), "cn=g"},
         {"IA5String", "16", text("i"), "cn=i"},
         {"OCTET STRING even when printable", "04", text("abc"), "cn=#0403616263"},
-        {"constructed UTF8String", "2C", "0C 01 61", "cn=#2c030c0161"},
+        {"constructed UTF8String", "2C", "0C 01 61", "cn=a"},
+        {"constructed PrintableString of OCTET STRING segments", "33",
+         tlv("04", text("Hello ")) + " " + tlv("04", text("World")), "cn=Hello World"},
+        {"constructed BMPString, both segment forms", "3E", "04 02 00 41 1E 02 00 42", "cn=AB"},
+        {"nested constructed segment", "33", "24 03 04 01 61 13 01 62", "cn=ab"},
+        {"constructed string with a foreign segment", "2C", "02 01 61", "cn=#2c03020161"},
         {"INTEGER", "02", "05", "cn=#020105"},
         {"two-octet tag", "9F 1F", "00", "cn=#9f1f0100"},
     };

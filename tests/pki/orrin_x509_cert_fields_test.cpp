@@ -134,9 +134,9 @@ TEST(X509CertFields, RefusesVersionsOutsideOneToThree)
     }
 }
 
-// Optional elements that the version does not allow are left out silently;
-// the required version follows the bits alone.
-TEST(X509CertFields, OptionalElementsFollowTheVersion)
+// Optional elements that were set are written whatever the version; the
+// required version follows the bits alone.
+TEST(X509CertFields, OptionalElementsAreWrittenWhateverTheVersion)
 {
     const std::string issuerId = "81 02 05 A0";  // 3 bits: 101
     const std::string subjectId = "82 03 00 12 34";
@@ -150,12 +150,12 @@ TEST(X509CertFields, OptionalElementsFollowTheVersion)
         std::string written;
     };
     const Case cases[] = {
-        {1, true, false, false, 2, ""},
+        {1, true, false, false, 2, issuerId},
         {2, true, false, false, 2, issuerId},
         {2, false, true, false, 2, subjectId},
         {2, true, true, false, 2, issuerId + " " + subjectId},
-        {1, false, false, true, 3, ""},
-        {2, true, false, true, 3, issuerId},
+        {1, false, false, true, 3, emptyExtensions},
+        {2, true, false, true, 3, issuerId + " " + emptyExtensions},
         {3, false, false, true, 3, emptyExtensions},
         {3, true, true, true, 3, issuerId + " " + subjectId + " " + emptyExtensions},
     };
@@ -177,11 +177,12 @@ TEST(X509CertFields, OptionalElementsFollowTheVersion)
 }
 
 // Extensions and unique identifiers are read whatever the version says, the
-// bit lengths as given.
+// bit lengths as given, and written back as they came.
 TEST(X509CertFields, ReadsOptionalElementsWhateverTheVersion)
 {
-    const X509CertFields fields =
-        decoded<X509CertFields>(tbs("", "02 01 05", "81 02 04 F0 82 01 00 " + tlv("A3", tlv("30", BASIC_CONSTRAINTS))));
+    const std::string version1 = tbs("", "02 01 05", "81 02 04 F0 82 01 00 " + tlv("A3", tlv("30", BASIC_CONSTRAINTS)));
+    const X509CertFields fields = decoded<X509CertFields>(version1);
+    EXPECT_EQ(hexOf(fields.toDer()), spaced(version1));
     EXPECT_EQ(fields.getVersion(), 1u);
     EXPECT_EQ(fields.getFlags(), X509CertFields::FLAG_ISSUER_UNIQUE_ID | X509CertFields::FLAG_SUBJECT_UNIQUE_ID |
                                      X509CertFields::FLAG_EXTENSIONS);

@@ -1,6 +1,10 @@
 // Certificates that the openssl command line made (RSA and DSA keys,
 // version 1 and version 3, with and without extensions) read to the fields
-// that python's cryptography finds in them, and write back unchanged.
+// that python's cryptography finds in them, and write back unchanged. So do
+// every certificate of the system's CA bundle and certificates that python
+// signed over what certificate writers rarely produce (a GeneralizedTime
+// before 2050, a version 1 certificate with extensions): their TBS
+// re-encodes to the bytes cryptography says were signed.
 
 #include "orrin_alg_id.h"
 #include "orrin_x509_cert.h"
@@ -10,11 +14,14 @@
 #include "asn1_oracle_files.h"
 #include "asn1_test_support.h"
 #include "openssl_oracle.h"
+#include "prerequisite.h"
 #include "python_oracle.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +127,120 @@ TEST_F(X509CertOpensslOracle, ReadsOpensslCertificatesAsCryptographyDoes)
         const auto run = python_oracle::run(CRYPTOGRAPHY_FIELDS, file + "\n");
         EXPECT_EQ(ourFields(cert), run.output) << c.name << "\n" << run.error;
     }
+}
+
+// Prints "DER TBS" in hex for each certificate of the PEM bundle read
+// from the input, TBS as cryptography finds it ("-" where cryptography
+// refuses the certificate).
+const char* const CRYPTOGRAPHY_BUNDLE = R"(
+import ssl, sys
+from cryptography import x509
+END = '-----END CERTIFICATE-----'
+text = sys.stdin.read()
+for block in text.split(END)[:-1]:
+    der = ssl.PEM_cert_to_DER_cert(block[block.index('-----BEGIN CERTIFICATE-----'):] + END + '\n')
+    try:
+        tbs = x509.load_der_x509_certificate(der).tbs_certificate_bytes.hex().upper()
+    except ValueError:
+        tbs = '-'
+    print(der.hex().upper(), tbs)
+)";
+
+// Prints "DER TBS" in hex for two self-signed certificates that python
+// writes and signs itself: one whose notBefore is a GeneralizedTime in 2020,
+// one of version 1 that carries an extension.
+const char* const CRYPTOGRAPHY_RARE_FORMS = R"(
+import datetime
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import ec
+from pyasn1.codec.der import decoder, encoder
+from pyasn1.type import univ, useful
+from pyasn1_modules import rfc5280
+key = ec.generate_private_key(ec.SECP256R1())
+name = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, 'rare forms')])
+for form in ('generalized', 'v1'):
+    made = (x509.CertificateBuilder().subject_name(name).issuer_name(name).public_key(key.public_key())
+            .serial_number(7).not_valid_before(datetime.datetime(2020, 1, 1))
+            .not_valid_after(datetime.datetime(2030, 1, 1))
+            .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
+            .sign(key, hashes.SHA256()))
+    cert, rest = decoder.decode(made.public_bytes(serialization.Encoding.DER), asn1Spec=rfc5280.Certificate())
+    tbs = cert['tbsCertificate']
+    if form == 'generalized':
+        time = rfc5280.Time()
+        time['generalTime'] = useful.GeneralizedTime('20200101000000Z')
+        tbs['validity']['notBefore'] = time
+    else:
+        tbs['version'] = 'v1'
+    signature = key.sign(encoder.encode(tbs), ec.ECDSA(hashes.SHA256()))
+    cert['signature'] = univ.BitString.fromOctetString(signature)
+    der = encoder.encode(cert)
+    back = x509.load_der_x509_certificate(der)
+    key.public_key().verify(back.signature, back.tbs_certificate_bytes, ec.ECDSA(hashes.SHA256()))
+    print(der.hex().upper(), back.tbs_certificate_bytes.hex().upper())
+)";
+
+struct ReEncoded {
+    orrin::X509Cert cert;
+    bool tbsSame;
+    bool whole;
+};
+
+// Our decoding of a "DER TBS" line, and whether the TBS and the whole
+// certificate re-encode to those bytes.
+ReEncoded reEncode(const std::string& line)
+{
+    const size_t space = line.find(' ');
+    const orrin::Bytes der = asn1_test::bytesOf(line.substr(0, space));
+    const std::string tbs = line.substr(space + 1);
+    const orrin::X509Cert cert(der);
+    return {cert, tbs == "-" || compactHex(cert.getCertFields().toDer()) == tbs,
+            cert.getSignedCertFields().toDer() == der};
+}
+
+TEST(X509CertReEncoding, EveryCertificateOfTheCaBundleWritesBackItsSignedBytes)
+{
+    const char* const bundle = "/etc/ssl/certs/ca-certificates.crt";
+    std::ifstream in(bundle);
+    if (!in)
+        MISSING_PREREQUISITE() << bundle << " is missing (ca-certificates is not installed)";
+    if (!python_oracle::has("cryptography"))
+        MISSING_PREREQUISITE() << "python3-cryptography is not installed";
+    const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto run = python_oracle::run(CRYPTOGRAPHY_BUNDLE, pem);
+    ASSERT_EQ(run.status, 0) << run.error;
+    const std::vector<std::string> lines = outside_tool::splitLines(run.output);
+    ASSERT_FALSE(lines.empty());
+    size_t same = 0;
+    for (const std::string& line : lines) {
+        const ReEncoded result = reEncode(line);
+        const orrin::String subject = result.cert.getCertFields().getSubject().toString();
+        EXPECT_TRUE(result.tbsSame && result.whole) << std::string(subject.c_str(), subject.length());
+        same += result.tbsSame && result.whole ? 1 : 0;
+    }
+    EXPECT_EQ(same, lines.size());
+}
+
+TEST(X509CertReEncoding, RareFormsWriteBackTheirSignedBytes)
+{
+    if (!python_oracle::has("cryptography, pyasn1_modules"))
+        MISSING_PREREQUISITE() << "python3-cryptography or python3-pyasn1-modules is not installed";
+    const auto run = python_oracle::run(CRYPTOGRAPHY_RARE_FORMS, "");
+    ASSERT_EQ(run.status, 0) << run.error;
+    const std::vector<std::string> lines = outside_tool::splitLines(run.output);
+    ASSERT_EQ(lines.size(), 2u);
+
+    const ReEncoded generalized = reEncode(lines[0]);
+    EXPECT_TRUE(generalized.tbsSame);
+    EXPECT_TRUE(generalized.whole);
+    EXPECT_EQ(generalized.cert.getCertFields().getValidity().getNotBefore().getPosixTime(), 1577836800);
+
+    const ReEncoded version1 = reEncode(lines[1]);
+    EXPECT_TRUE(version1.tbsSame);
+    EXPECT_TRUE(version1.whole);
+    EXPECT_EQ(version1.cert.getCertFields().getVersion(), 1u);
+    EXPECT_EQ(version1.cert.getCertFields().getExtensions().size(), 1u);
 }
 
 } // namespace

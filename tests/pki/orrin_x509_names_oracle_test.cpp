@@ -4,11 +4,14 @@
 // with multi-valued RDNs make whole certificates that write back unchanged.
 // The text of names holding the characters that need escaping equals python
 // cryptography's RFC 4514 string. Our own encodings of names and key
-// identifiers are judged by pyasn1's DER encoder and decoder.
+// identifiers are judged by pyasn1's DER encoder and decoder, and strings
+// that pyasn1 writes in segments read as the text pyasn1 reads.
 
 #include "orrin_asn1_parser.h"
+#include "orrin_asn1_tags.h"
 #include "orrin_asn1_util.h"
 #include "orrin_validity_period.h"
+#include "orrin_x501_directory_string.h"
 #include "orrin_x501_dn.h"
 #include "orrin_x501_general_names.h"
 #include "orrin_x509_authority_key_id_value.h"
@@ -42,8 +45,8 @@ using asn1_test::hexText;
 using asn1_test::readFile;
 using asn1_test::view;
 using python_oracle::compact;
+using orrin::TAG_SEQUENCE;
 
-constexpr uint32_t TAG_SEQUENCE = 0x20000010;
 constexpr uint32_t TAG_EXTENSIONS = 0xA0000003;
 
 const uint8_t OID_SUBJECT_ALT_NAME[] = {0x55, 0x1D, 0x11};
@@ -480,6 +483,57 @@ TEST(X501DnPyasn1Oracle, DerOrderOfMultiValuedRdns)
     ASSERT_EQ(theirs.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(compact(hexOf(x501_test::decoded<orrin::X501Dn>(names[i]).toDer())), theirs[i]) << names[i];
+}
+
+// Reads lines "type chunk-size length-form text" and prints the hex of
+// the text written as that string type in pyasn1's segmented BER.
+const char* const PYASN1_SEGMENTED_STRINGS = R"(
+import sys
+from pyasn1.type import char
+from pyasn1.codec.ber import encoder
+for line in sys.stdin.read().splitlines():
+    kind, chunk, form, text = line.split(' ', 3)
+    ber = encoder.encode(getattr(char, kind)(text), maxChunkSize=int(chunk), defMode=(form == 'definite'))
+    print(ber.hex().upper())
+)";
+
+// pyasn1 writes the segments of a constructed string as OCTET STRINGs:
+// names and directory strings holding them show the text that was written.
+TEST(X501DnPyasn1Oracle, SegmentedStringsReadAsTheirText)
+{
+    if (!python_oracle::has("pyasn1"))
+        MISSING_PREREQUISITE() << "python3-pyasn1 is not installed";
+    const struct {
+        const char* kind;
+        const char* chunking;
+        const char* text;
+    } cases[] = {
+        {"PrintableString", "6 definite", "Hello World"}, {"PrintableString", "1 indefinite", "Hello World"},
+        {"UTF8String", "4 definite", "segmented value"},  {"UTF8String", "3 indefinite", "segmented value"},
+        {"TeletexString", "5 definite", "T61 text"},      {"IA5String", "2 definite", "a.example"},
+    };
+    std::vector<std::string> lines;
+    for (const auto& c : cases)
+        lines.push_back(std::string(c.kind) + " " + c.chunking + " " + c.text);
+    const auto run = python_oracle::run(PYASN1_SEGMENTED_STRINGS, outside_tool::joinLines(lines));
+    ASSERT_EQ(run.status, 0) << run.error;
+    const std::vector<std::string> theirs = outside_tool::splitLines(run.output);
+    ASSERT_EQ(theirs.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const orrin::Bytes ber = bytesOf(theirs[i]);
+        const std::string text = cases[i].text;
+        ASSERT_TRUE(orrin::Asn1Util::isConstructed(ber)) << "pyasn1 wrote a primitive string";
+        const std::string dn =
+            x501_test::name({x501_test::rdn({x501_test::tlv("30", "06 03 55 04 03 " + hexOf(ber))})});
+        EXPECT_EQ(str(x501_test::decoded<orrin::X501Dn>(dn).toString()), "cn=" + text);
+        // IA5String is no directory string.
+        if (std::string(cases[i].kind) != "IA5String") {
+            orrin::X501DirectoryString directory;
+            directory.fromBer(ber);
+            EXPECT_EQ(str(directory.getValue()), text);
+        }
+    }
 }
 
 // Reads a hex AuthorityKeyIdentifier and prints its fields as pyasn1 sees
