@@ -38,8 +38,8 @@ public:
     };
 
     // Turns what each TLS peer writes into TCP data of that peer's side.
-    // Errors of the frame builder pass to the TLS session, which fails the
-    // TLS step that wrote the bytes.
+    // Errors of the frame builder (a full disk, a stop request) fail the TLS
+    // step that wrote the bytes and come out of the TLS operation unchanged.
     class SslWriter : public orrin::TwoWayIoWatcher {
     public:
         explicit SslWriter(const orrin::IpPacketsRebuilderPtr& rebuilder) : rebuilder(rebuilder) {}

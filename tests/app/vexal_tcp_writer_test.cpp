@@ -5,6 +5,8 @@
 #include "tcp_test_support.h"
 #include "vexal_tcp_writer.h"
 
+#include "orrin_openssl_system.h"
+
 #include <gtest/gtest.h>
 
 using orrin::IpPacketsRebuilder;
@@ -169,6 +171,18 @@ TEST_F(TcpWriterTest, BuilderErrorLeavesFlagsClear)
     expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = 4, server = 16.",
                 [&] { writer->tcpHandshake(); });
     EXPECT_FALSE(writer->isConnected());
+    EXPECT_TRUE(sink->frames.empty());
+}
+
+// An error of the frame builder while a TLS step writes comes out of the
+// step as the builder raised it.
+TEST_F(TcpWriterTest, BuilderErrorInsideATlsStepPassesUnchanged)
+{
+    orrin::OpensslSystem::initialize();
+    rebuilder->setServer(endpoint("2001:db8::2", 80));
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = 4, server = 16.",
+                [&] { writer->sslHandshake(false); });
+    EXPECT_FALSE(writer->isTlsEstablished());
     EXPECT_TRUE(sink->frames.empty());
 }
 

@@ -314,4 +314,53 @@ TEST(VexalTlsScript, ScenariosAsTsharkReadsTheirSessionsDataAndCloses)
     }
 }
 
+// A failure of the output inside a TLS operation is reported as the output
+// raised it, with the system's reason, instead of as the TLS call that was
+// writing. A payload larger than the capture's buffer makes the output write
+// during the operation.
+TEST(VexalTlsScript, AFailingOutputNamesItsOwnCause)
+{
+    REQUIRE_PROGRAM("/bin/bash");
+    struct Failure {
+        const char* name;
+        std::string sequence;
+        std::vector<std::string> options;
+        // The capture goes to standard output, read by a reader that stops
+        // after 100 bytes.
+        bool piped;
+        std::string error;
+    };
+    const std::string large = R"([["ssl.send", "${rand.alnum(400000)}"]])";
+    const Failure failures[] = {
+        {"full disk", large, {"--out.file", "/dev/full"}, false,
+         "ssl.send: Failed to write to the file: /dev/full: No space left on device."},
+        {"closed pipe", large, {}, true, "ssl.send: Failed to write to the file: stdout: Broken pipe."},
+        {"frame time past the pcap range",
+         R"([["ssl.handshake"], ["sys.time.drift", 3600000], ["ssl.send", "late"]])",
+         {"--out.file", "/dev/null", "--pcap.stime", "2106-02-07 06:00:00"}, false,
+         "ssl.send: Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): "},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        ScratchDir dir;
+        writeFile(dir.file("in.json"), unit(failure.sequence));
+        std::vector<std::string> args{"--in.file", dir.file("in.json")};
+        args.insert(args.end(), failure.options.begin(), failure.options.end());
+        RunResult run;
+        if (failure.piped) {
+            std::string command = programPath();
+            for (const std::string& arg : args)
+                command += " '" + arg + "'";
+            run = runCommand(dir, {"/bin/bash", "-c", command + " | head -c 100 > /dev/null; exit ${PIPESTATUS[0]}"},
+                             "");
+        } else {
+            run = runVexal(dir, args);
+        }
+        EXPECT_EQ(2, run.status);
+        EXPECT_EQ(0u, run.err.find("ERROR: " + dir.file("in.json") + ": line 1: " + failure.error)) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("SSL_")) << run.err;
+        EXPECT_EQ(1u, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+    }
+}
+
 } // namespace
