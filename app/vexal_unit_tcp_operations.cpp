@@ -62,6 +62,8 @@ void UnitTcpOperations::shutdown(TcpOperationsHost& host, orrin::IpPacketsRebuil
 void UnitTcpOperations::shutdownStateless(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who)
 {
     host.getPacketsRebuilder()->writeTcpShutdown(who);
+    if (TcpWriterPtr writer = host.findTcpWriter())
+        writer->dropSslSession();
     renewClientPort(host);
 }
 

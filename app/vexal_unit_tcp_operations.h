@@ -15,8 +15,10 @@ namespace vexal {
 // calls one of these per operation.
 //
 // The stateless handshakes and shutdowns write through the frame builder
-// alone and never look at or change the unit's TCP writer. Errors of the builder, the payload and
-// the endpoints pass unchanged; frames written before an error stay written.
+// alone and never look at the unit's TCP state; a stateless shutdown only
+// ends the TLS session the closed connection carried. Errors of the builder,
+// the payload and the endpoints pass unchanged; frames written before an
+// error stay written.
 class UnitTcpOperations {
 public:
     // Closes the current session: the TCP writer, if any, closes it (a
@@ -45,12 +47,16 @@ public:
 
     // Only when the unit has a TCP writer: the shutdown started by who,
     // written whatever the writer's state, with the port renewal of
-    // shutdownStateless, then the writer's flags cleared.
+    // shutdownStateless, then the writer forgets the connection and the
+    // TLS session on it (TcpWriter::clearState).
     static void shutdown(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who);
-    // The shutdown started by who through the frame builder; then, when the
+    // The shutdown started by who through the frame builder; the unit's TCP
+    // writer, if any, drops the TLS session of the closed connection
+    // (TcpWriter::dropSslSession) and keeps its TCP flag. Then, when the
     // unit wrote no client port, the client moves to a new port.
     static void shutdownStateless(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who);
-    // Only when the unit has a TCP writer: forgets its flags.
+    // Only when the unit has a TCP writer: it forgets the connection and
+    // the TLS session on it (TcpWriter::clearState).
     static void clearState(TcpOperationsHost& host);
 
     // The TCP writer's TLS handshake, with the TCP handshake first when the

@@ -85,17 +85,14 @@ TEST(VexalTlsScript, ShutdownThenSendStartsANewTlsSessionOnTheSameConnection)
     EXPECT_EQ(1u, countMatching(lines, "c|0x0011|"));
 }
 
-TEST(VexalTlsScript, HandshakeWithoutTcpConnectionAndStatesThatNeedNone)
+TEST(VexalTlsScript, ShutdownsWithoutTcpConnectionWriteNothing)
 {
-    REQUIRE_PROGRAM("/usr/bin/tshark");
-    // shutdown operations without a TCP writer write nothing; after
-    // "tcp.clear.state" the held session refuses a second handshake.
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
     ScratchDir dir;
     RunResult quiet = runUnits(dir, unit(R"([["ssl.shutdown"], ["ssl.shutdown-by-peer"]])"));
     ASSERT_EQ(0, quiet.status) << quiet.err;
-    RunResult again = runUnits(dir, unit(R"([["ssl.handshake"], ["tcp.clear.state"], ["ssl.handshake"]])"));
-    EXPECT_EQ(2, again.status);
-    EXPECT_NE(std::string::npos, again.err.find("ssl.handshake: SSL/TLS handshake already completed.")) << again.err;
+    const RunResult info = runCommand(dir, {"/usr/bin/capinfos", "-M", "-c", dir.file("o.pcap")}, "");
+    EXPECT_NE(std::string::npos, info.out.find("Number of packets:   0")) << info.out << info.err;
 }
 
 TEST(VexalTlsScript, UnitsOnPoolThreadsShareOneCredential)
@@ -310,6 +307,56 @@ TEST(VexalTlsScript, ScenariosAsTsharkReadsTheirSessionsDataAndCloses)
             const int64_t tickets = 2 * TICKETS_PER_SESSION * static_cast<int64_t>(scenario.closes.size());
             expectDataRecords(bytesSent(scenario.steps, "ssl.recv"), sideTotal(streams[0], false),
                               sideTotal(streams[1], false), tickets);
+        }
+    }
+}
+
+// Whatever closes or forgets the TCP connection ends the TLS session it
+// carried, without a close alert (the connection is gone): in every round the
+// TLS records of the connection start with a ClientHello of a new session.
+TEST(VexalTlsScript, EveryCloserOfTheConnectionEndsTheTlsSessionOnIt)
+{
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    struct Closer {
+        const char* op;
+        // TCP handshakes of the three rounds.
+        size_t handshakes;
+        // Every connection closed before the next one starts on another port.
+        bool separate;
+        // The session close ends TLS in order, while the connection is up.
+        bool clientAlert;
+    };
+    const Closer closers[] = {
+        {"tcp.shutdown", 3, true, false},
+        {"tcp.shutdown-by-peer", 3, true, false},
+        {"session.new", 3, true, true},
+        // The stateless forms leave the TCP state as it was: the next round
+        // goes on on the new port without a TCP handshake.
+        {"tcp.shutdown.stateless", 1, false, false},
+        {"tcp.shutdown.shutdown-by-peer.stateless", 1, false, false},
+        // Forgotten, not closed: a new handshake on the same ports.
+        {"tcp.clear.state", 3, false, false},
+    };
+    for (const Closer& closer : closers) {
+        SCOPED_TRACE(closer.op);
+        ScratchDir dir;
+        const std::string pcap = dir.file("o.pcap");
+        RunResult run = runUnits(dir, unit(R"([["for", [0, 3], "i", [["ssl.handshake"], ["ssl.send", "ping $i"],
+                                               ["ssl.recv", "pong $i"], [")" + std::string(closer.op) + R"("]]]])"));
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_EQ("", run.err);
+        const std::vector<std::vector<TlsSessionRead>> streams = tsharkTlsSessions(dir, pcap, 443);
+        ASSERT_EQ(3u, streams.size());
+        for (const std::vector<TlsSessionRead>& sessions : streams) {
+            ASSERT_EQ(1u, sessions.size());
+            EXPECT_EQ(1u, sessions[0].client.clientHellos);
+            EXPECT_EQ(1u, sessions[0].server.serverHellos);
+            EXPECT_EQ(closer.clientAlert, sessions[0].client.lastLength == ALERT_RECORD);
+            EXPECT_NE(ALERT_RECORD, sessions[0].server.lastLength);
+        }
+        EXPECT_EQ(closer.handshakes, tsharkFields(dir, pcap, {"frame.number"}, "tcp.flags == 0x002").size());
+        if (closer.separate) {
+            EXPECT_EQ(std::vector<std::string>{}, tsharkTcpProblems(dir, pcap));
         }
     }
 }
