@@ -392,7 +392,7 @@ void FileHandle::flush()
 {
     FILE* stream = requireStream(ErrorCode::WRITE_FAILED);
     if (std::fflush(stream) != 0)
-        ORRIN_RAISEF(ErrorCode::FILE_FLUSH_FAILED, "Failed at fflush(): %s", path.c_str());
+        raiseFileFailure(ErrorCode::FILE_FLUSH_FAILED, "Failed at fflush():", path.c_str(), errno);
 }
 
 uint64_t FileHandle::tell()

@@ -98,7 +98,8 @@ public:
     // "Failed to write to the file: <path>: <the system's reason>.". A
     // failure for which the system gave no reason leaves out ": <reason>.".
     uint32_t write(const uint8_t* data, uint32_t len);
-    // Raises ErrorCode::FILE_FLUSH_FAILED "Failed at fflush(): %s".
+    // Raises ErrorCode::FILE_FLUSH_FAILED "Failed at fflush(): <path>: <the
+    // system's reason>.".
     void flush();
     // Raises ErrorCode::FILE_FLUSH_FAILED "Failed at ftello(): %s".
     uint64_t tell();

@@ -63,7 +63,12 @@ TEST(FileOstream, WritingToAFullDeviceRaisesOnClose)
     }
     orrin::FileOstream flushed(orrin::String("/dev/full"), "w", false);
     flushed.write("x");
-    EXPECT_THROW(flushed.flush(), orrin::exception);
+    try {
+        flushed.flush();
+        FAIL();
+    } catch (const orrin::exception& e) {
+        EXPECT_STREQ(e.what(), "Failed at fflush(): /dev/full: No space left on device.");
+    }
 }
 
 TEST(FileOstream, DestroyingAnUnclosedStreamOnAFullDeviceIsQuiet)
