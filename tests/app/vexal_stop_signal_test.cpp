@@ -229,8 +229,8 @@ TEST(VexalStopSignal, AStopDuringTlsPrintsOnlyTheInterruption)
         for (int i = 0; i < std::stoi(threads); ++i)
             script += tlsUnit + "\n";
         writeFile(dir.file("in.json"), script);
-        BackgroundRun run(dir, {"--in.file", dir.file("in.json"), "--out.file", dir.file("o.pcap"), "--thread.pool",
-                                threads});
+        BackgroundRun run(
+            dir, {"--in.file", dir.file("in.json"), "--out.file", dir.file("o.pcap"), "--thread.pool", threads});
         ASSERT_TRUE(waitForData(dir.file("o.pcap"), 60)) << run.err();
         run.signal(SIGINT);
         ASSERT_EQ(128 + SIGINT, run.waitFor(30)) << run.err();

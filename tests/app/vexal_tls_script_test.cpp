@@ -341,8 +341,9 @@ TEST(VexalTlsScript, EveryCloserOfTheConnectionEndsTheTlsSessionOnIt)
         SCOPED_TRACE(closer.op);
         ScratchDir dir;
         const std::string pcap = dir.file("o.pcap");
-        RunResult run = runUnits(dir, unit(R"([["for", [0, 3], "i", [["ssl.handshake"], ["ssl.send", "ping $i"],
-                                               ["ssl.recv", "pong $i"], [")" + std::string(closer.op) + R"("]]]])"));
+        const std::string round = R"([["ssl.handshake"], ["ssl.send", "ping $i"], ["ssl.recv", "pong $i"], [")" +
+            std::string(closer.op) + R"("]])";
+        RunResult run = runUnits(dir, unit(R"([["for", [0, 3], "i", )" + round + "]]"));
         ASSERT_EQ(0, run.status) << run.err;
         EXPECT_EQ("", run.err);
         const std::vector<std::vector<TlsSessionRead>> streams = tsharkTlsSessions(dir, pcap, 443);
@@ -379,12 +380,16 @@ TEST(VexalTlsScript, AFailingOutputNamesItsOwnCause)
     };
     const std::string large = R"([["ssl.send", "${rand.alnum(400000)}"]])";
     const Failure failures[] = {
-        {"full disk", large, {"--out.file", "/dev/full"}, false,
+        {"full disk",
+         large,
+         {"--out.file", "/dev/full"},
+         false,
          "ssl.send: Failed to write to the file: /dev/full: No space left on device."},
         {"closed pipe", large, {}, true, "ssl.send: Failed to write to the file: stdout: Broken pipe."},
         {"frame time past the pcap range",
          R"([["ssl.handshake"], ["sys.time.drift", 3600000], ["ssl.send", "late"]])",
-         {"--out.file", "/dev/null", "--pcap.stime", "2106-02-07 06:00:00"}, false,
+         {"--out.file", "/dev/null", "--pcap.stime", "2106-02-07 06:00:00"},
+         false,
          "ssl.send: Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): "},
     };
     for (const Failure& failure : failures) {
@@ -398,8 +403,8 @@ TEST(VexalTlsScript, AFailingOutputNamesItsOwnCause)
             std::string command = programPath();
             for (const std::string& arg : args)
                 command += " '" + arg + "'";
-            run = runCommand(dir, {"/bin/bash", "-c", command + " | head -c 100 > /dev/null; exit ${PIPESTATUS[0]}"},
-                             "");
+            const std::string pipeline = command + " | head -c 100 > /dev/null; exit ${PIPESTATUS[0]}";
+            run = runCommand(dir, {"/bin/bash", "-c", pipeline}, "");
         } else {
             run = runVexal(dir, args);
         }

@@ -213,7 +213,8 @@ TEST(FileHandle, FailedFinalFlushRaisesOnExplicitClose)
     h.open("/dev/full", "w");
     h.write(reinterpret_cast<const uint8_t*>("data"), 4);
     int32_t code = 0;
-    EXPECT_EQ(thrownMessage([&] { h.close(); }, &code), "Failed to close the file: /dev/full: No space left on device.");
+    EXPECT_EQ(thrownMessage([&] { h.close(); }, &code),
+              "Failed to close the file: /dev/full: No space left on device.");
     EXPECT_EQ(code, orrin::ErrorCode::WRITE_FAILED);
     EXPECT_FALSE(h.isOpen());
 

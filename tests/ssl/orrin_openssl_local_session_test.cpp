@@ -213,7 +213,8 @@ TEST_F(LocalSessionTest, TheWatcherMaySeeAllOrOnlyLaterWrites)
 
 // Expects that the action raises the watcher's own exception, as it was:
 // not one of the library's, and with the watcher's message.
-template <class F> void expectWatcherFailure(F&& action)
+template <class F>
+void expectWatcherFailure(F&& action)
 {
     try {
         action();
