@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
-#include <thread>
 #include <vector>
 
 using vexal::ClientPortRegistry;
@@ -66,22 +66,21 @@ TEST(ClientPortRegistry, DrawsAvoidWrittenPortsOfTheSameAddressOnly)
 TEST(ClientPortRegistry, ThreadsDrawingForOneAddressNeverShareAPort)
 {
     ClientPortRegistry registry;
-    constexpr int THREADS = 4;
-    constexpr int DRAWS = 5000;
-    std::vector<std::vector<uint16_t>> drawn(THREADS);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < THREADS; ++t) {
-        threads.emplace_back([&registry, &drawn, t] {
-            for (int i = 0; i < DRAWS; ++i)
-                drawn[t].push_back(registry.draw(ADDRESS));
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    const auto drawMany = [&registry] {
+        std::vector<uint16_t> ports(5000);
+        for (uint16_t& port : ports)
+            port = registry.draw(ADDRESS);
+        return ports;
+    };
+    std::vector<std::future<std::vector<uint16_t>>> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.push_back(std::async(std::launch::async, drawMany));
     std::set<uint16_t> all;
-    for (const std::vector<uint16_t>& ports : drawn)
+    for (std::future<std::vector<uint16_t>>& thread : threads) {
+        const std::vector<uint16_t> ports = thread.get();
         all.insert(ports.begin(), ports.end());
-    EXPECT_EQ(static_cast<size_t>(THREADS * DRAWS), all.size());
+    }
+    EXPECT_EQ(4u * 5000u, all.size());
 }
 
 } // namespace
