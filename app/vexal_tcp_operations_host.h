@@ -18,6 +18,8 @@ public:
     // The unit's frame builder, created on first use; raises what its
     // creation raises (missing or bad endpoints).
     virtual orrin::IpPacketsRebuilderPtr getPacketsRebuilder() = 0;
+    // The unit's frame builder, or an empty pointer; never creates one.
+    virtual orrin::IpPacketsRebuilderPtr findPacketsRebuilder() = 0;
     // The unit's TCP writer, created on first use over getPacketsRebuilder.
     virtual TcpWriterPtr getTcpWriter() = 0;
     // The unit's TCP writer, or an empty pointer; never creates one.

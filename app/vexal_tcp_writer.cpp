@@ -28,7 +28,19 @@ void TcpWriter::tcpShutdown(bool fromClient)
     if ((flags & FLAG_CONNECTED) == 0)
         return;
     rebuilder->writeTcpShutdown(fromClient ? orrin::IpPacketsRebuilder::CLIENT : orrin::IpPacketsRebuilder::SERVER);
+    clearState();
+}
+
+void TcpWriter::clearState()
+{
     flags = 0;
+    sslSession.release();
+}
+
+void TcpWriter::dropSslSession()
+{
+    flags &= ~FLAG_TLS_ESTABLISHED;
+    sslSession.release();
 }
 
 namespace {
@@ -84,11 +96,7 @@ void TcpWriter::sslHandshake(bool autoTcp)
 {
     if (autoTcp)
         tcpHandshake();
-    orrin::OpensslLocalSessionPtr session = getSslSession();
-    if (isTlsEstablished())
-        return;
-    session->handshake();
-    flags |= FLAG_TLS_ESTABLISHED;
+    getSslSession();
 }
 
 void TcpWriter::sslSend(orrin::IpPacketsRebuilder::INITIATOR side, const orrin::IstreamPtr& payload,
@@ -124,8 +132,7 @@ void TcpWriter::sslShutdown(bool fromClient)
         sslSession->shutdownFromClient();
     else
         sslSession->shutdownFromServer();
-    flags &= ~FLAG_TLS_ESTABLISHED;
-    sslSession.release();
+    dropSslSession();
 }
 
 void TcpWriter::closeSession()

@@ -38,8 +38,8 @@ public:
     };
 
     // Turns what each TLS peer writes into TCP data of that peer's side.
-    // Errors of the frame builder pass to the TLS session, which fails the
-    // TLS step that wrote the bytes.
+    // Errors of the frame builder (a full disk, a stop request) fail the TLS
+    // step that wrote the bytes and come out of the TLS operation unchanged.
     class SslWriter : public orrin::TwoWayIoWatcher {
     public:
         explicit SslWriter(const orrin::IpPacketsRebuilderPtr& rebuilder) : rebuilder(rebuilder) {}
@@ -58,8 +58,8 @@ public:
     // already in this session, then marks the session connected.
     void tcpHandshake();
     // Writes the shutdown started by the client (fromClient) or the server
-    // when the session is connected, then clears all flags; otherwise
-    // nothing.
+    // when the session is connected, then forgets the connection as
+    // clearState does; otherwise nothing.
     void tcpShutdown(bool fromClient);
     // Streams the payload to its end as TCP data from side: with
     // autoHandshake, tcpHandshake first. The stream is read in chunks of at
@@ -75,9 +75,8 @@ public:
     // the run) watched by an SslWriter, and its handshake at once. Raises what the credential, the context and the handshake
     // raise; a session whose handshake failed is not kept.
     orrin::OpensslLocalSessionPtr getSslSession();
-    // With autoTcp, tcpHandshake first; then the TLS session and its
-    // handshake unless done. On a session whose handshake was forgotten by
-    // clearState, the session's own "SSL/TLS handshake already completed."
+    // With autoTcp, tcpHandshake first; then the TLS session (getSslSession),
+    // whose handshake is done once it exists.
     void sslHandshake(bool autoTcp);
     // Streams the payload to its end through the TLS session from side:
     // with autoHandshake, sslHandshake(true) first; the session is created
@@ -95,8 +94,15 @@ public:
     // client when TLS is up, then the TCP shutdown from the client when
     // connected.
     void closeSession();
-    // Forgets the flags; writes nothing and keeps the TLS session object.
-    void clearState() { flags = 0; }
+    // Forgets the connection: the flags are cleared and the TLS session on
+    // it is dropped, so the next TLS operation starts a new one after the
+    // TCP handshake it needs. Writes nothing: a connection that is gone
+    // carries no close alert.
+    void clearState();
+    // The connection under the TLS session was closed behind this writer's
+    // back (a stateless shutdown): the TLS session is dropped without a
+    // close alert, the TCP flag stays as it is.
+    void dropSslSession();
 
     uint32_t getFlags() const { return flags; }
     bool isConnected() const { return (flags & FLAG_CONNECTED) != 0; }

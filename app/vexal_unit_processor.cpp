@@ -1,5 +1,6 @@
 #include "vexal_unit_processor.h"
 
+#include "vexal_client_port_registry.h"
 #include "vexal_stop_request.h"
 #include "vexal_unit_ether_writer.h"
 #include "vexal_unit_tcp_operations.h"
@@ -80,7 +81,8 @@ void UnitProcessor::runUnit()
             getPacketsRebuilder()->setResponseInterval(context.responseInterval);
         }
     }
-    doSessionOperations(unit.getValue("sequence"));
+    doOperations(unit.getValue("sequence"));
+    UnitTcpOperations::endUnit(*this);
 }
 
 void UnitProcessor::setUpVariables()
@@ -161,8 +163,14 @@ orrin::IpPacketsRebuilderPtr UnitProcessor::getPacketsRebuilder()
     orrin::InetIfAddr clientNet;
     clientNet.parseCidrEx(expandVariables(refVariables(), clientText), 3);
     clientPort = clientNet.getPort();
-    const uint16_t port =
-        clientPort >= 0 ? static_cast<uint16_t>(clientPort) : UnitTcpOperations::drawClientPort();
+    uint16_t port;
+    if (clientPort >= 0) {
+        port = static_cast<uint16_t>(clientPort);
+        // Sessions that draw their port keep away from this one.
+        ClientPortRegistry::shared().markUsed(clientNet.getAddr(), port);
+    } else {
+        port = UnitTcpOperations::drawClientPort(clientNet.getAddr());
+    }
     orrin::InetAddrPort client(clientNet.getAddr(), port);
     publishEndpoint("VEXAL_CLIENT_IP", "VEXAL_CLIENT_PORT", client.getAddr(), client.getPort());
 

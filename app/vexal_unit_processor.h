@@ -27,8 +27,9 @@ namespace vexal {
 // on a pool thread.
 //
 // The frame builder is created at the first operation that needs it, from
-// the endpoints: the client's port is the one written or one drawn per
-// session (UnitTcpOperations::drawClientPort); MACs come from the unit, the
+// the endpoints: the client's port is the one written (noted in the run's
+// ClientPortRegistry, so that drawn ports avoid it) or one drawn per session
+// (UnitTcpOperations::drawClientPort); MACs come from the unit, the
 // command line, a parent unit, or are derived from an MD5 digest of the
 // client's address and of the server's address or of the gateway that
 // leads to it. Creating it publishes VEXAL_CLIENT_IP, VEXAL_CLIENT_PORT,
@@ -66,6 +67,7 @@ public:
     // writer of the current session, the written client port and the
     // unit's values.
     orrin::IpPacketsRebuilderPtr getPacketsRebuilder() override;
+    orrin::IpPacketsRebuilderPtr findPacketsRebuilder() override { return rebuilder; }
     TcpWriterPtr getTcpWriter() override;
     TcpWriterPtr findTcpWriter() override { return tcpWriter; }
     void releaseTcpWriter() override { tcpWriter.release(); }

@@ -1,26 +1,31 @@
 #include "vexal_unit_tcp_operations.h"
 
-#include "orrin_random_util.h"
+#include "vexal_client_port_registry.h"
+
 #include "orrin_string.h"
 
 namespace vexal {
 
-namespace {
-
-// Client ports drawn for a unit that wrote none: 10000 to 60000 inclusive.
-constexpr uint32_t CLIENT_PORT_BASE = 10000;
-constexpr uint32_t CLIENT_PORT_SPAN = 50000;
-
-} // namespace
-
 void UnitTcpOperations::newSession(TcpOperationsHost& host)
+{
+    closeSession(host);
+    renewClientPort(host);
+}
+
+void UnitTcpOperations::endUnit(TcpOperationsHost& host)
+{
+    closeSession(host);
+    if (!host.findPacketsRebuilder())
+        host.getPacketsRebuilder();
+}
+
+void UnitTcpOperations::closeSession(TcpOperationsHost& host)
 {
     TcpWriterPtr writer = host.findTcpWriter();
     if (writer) {
         writer->closeSession();
         host.releaseTcpWriter();
     }
-    renewClientPort(host);
 }
 
 void UnitTcpOperations::synStateless(TcpOperationsHost& host)
@@ -62,6 +67,8 @@ void UnitTcpOperations::shutdown(TcpOperationsHost& host, orrin::IpPacketsRebuil
 void UnitTcpOperations::shutdownStateless(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who)
 {
     host.getPacketsRebuilder()->writeTcpShutdown(who);
+    if (TcpWriterPtr writer = host.findTcpWriter())
+        writer->dropSslSession();
     renewClientPort(host);
 }
 
@@ -95,9 +102,15 @@ void UnitTcpOperations::renewClientPort(TcpOperationsHost& host)
 {
     if (host.getWrittenClientPort() >= 0)
         return;
-    const orrin::IpPacketsRebuilderPtr rebuilder = host.getPacketsRebuilder();
-    const uint16_t port = drawClientPort();
+    // A frame builder made now takes the written port or draws a new one
+    // itself: nothing to renew.
+    const orrin::IpPacketsRebuilderPtr rebuilder = host.findPacketsRebuilder();
+    if (!rebuilder) {
+        host.getPacketsRebuilder();
+        return;
+    }
     orrin::InetAddrPort client = rebuilder->getClient();
+    const uint16_t port = drawClientPort(client.getAddr());
     client.setPort(port);
     rebuilder->setClient(client);
     orrin::String text;
@@ -105,9 +118,9 @@ void UnitTcpOperations::renewClientPort(TcpOperationsHost& host)
     host.refUnitValues().refVariables().put("VEXAL_CLIENT_PORT", text);
 }
 
-uint16_t UnitTcpOperations::drawClientPort()
+uint16_t UnitTcpOperations::drawClientPort(const orrin::Bytes& clientAddress)
 {
-    return static_cast<uint16_t>(CLIENT_PORT_BASE + orrin::RandomUtil::randomUint32(CLIENT_PORT_SPAN));
+    return ClientPortRegistry::shared().draw(clientAddress);
 }
 
 } // namespace vexal

@@ -3,6 +3,7 @@
 
 #include "vexal_tcp_operations_host.h"
 
+#include "orrin_bytes.h"
 #include "orrin_json_value.h"
 
 #include <cstdint>
@@ -15,17 +16,24 @@ namespace vexal {
 // calls one of these per operation.
 //
 // The stateless handshakes and shutdowns write through the frame builder
-// alone and never look at or change the unit's TCP writer. Errors of the builder, the payload and
-// the endpoints pass unchanged; frames written before an error stay written.
+// alone and never look at the unit's TCP state; a stateless shutdown only
+// ends the TLS session the closed connection carried. Errors of the builder,
+// the payload and the endpoints pass unchanged; frames written before an
+// error stay written.
 class UnitTcpOperations {
 public:
     // Closes the current session: the TCP writer, if any, closes it (a
     // client shutdown when connected) and is dropped; then, when the unit
-    // wrote no client port, the client moves to a new port (the frame
-    // builder is created for that if it does not exist yet). Runs for
-    // "session.new", after each round of "for.session" and "loop.session",
-    // and at the end of every unit.
+    // wrote no client port, the client moves to a new port (renewClientPort).
+    // Runs for "session.new" and after each round of "for.session" and
+    // "loop.session".
     static void newSession(TcpOperationsHost& host);
+    // Closes the last session at the end of the unit as newSession does,
+    // but keeps the client port: no session of the unit follows, and a port
+    // drawn for none would be lost to the sessions of the run. The frame
+    // builder is still created when there is none, so that every unit needs
+    // endpoints that resolve, whether or not it wrote frames.
+    static void endUnit(TcpOperationsHost& host);
 
     // SYN only, or SYN and SYN/ACK, through the frame builder.
     static void synStateless(TcpOperationsHost& host);
@@ -45,12 +53,16 @@ public:
 
     // Only when the unit has a TCP writer: the shutdown started by who,
     // written whatever the writer's state, with the port renewal of
-    // shutdownStateless, then the writer's flags cleared.
+    // shutdownStateless, then the writer forgets the connection and the
+    // TLS session on it (TcpWriter::clearState).
     static void shutdown(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who);
-    // The shutdown started by who through the frame builder; then, when the
+    // The shutdown started by who through the frame builder; the unit's TCP
+    // writer, if any, drops the TLS session of the closed connection
+    // (TcpWriter::dropSslSession) and keeps its TCP flag. Then, when the
     // unit wrote no client port, the client moves to a new port.
     static void shutdownStateless(TcpOperationsHost& host, orrin::IpPacketsRebuilder::INITIATOR who);
-    // Only when the unit has a TCP writer: forgets its flags.
+    // Only when the unit has a TCP writer: it forgets the connection and
+    // the TLS session on it (TcpWriter::clearState).
     static void clearState(TcpOperationsHost& host);
 
     // The TCP writer's TLS handshake, with the TCP handshake first when the
@@ -66,11 +78,17 @@ public:
 
     // When the unit wrote no client port: a port from drawClientPort
     // becomes the frame builder's client port and VEXAL_CLIENT_PORT. A
-    // written port is never changed.
+    // frame builder that does not exist yet is created instead, with the
+    // written port or a new one of its own. A written port is never changed.
     static void renewClientPort(TcpOperationsHost& host);
-    // A client port for a unit that wrote none: 10000 to 60000 inclusive,
-    // from the process randomizer.
-    static uint16_t drawClientPort();
+    // A client port for a session of a unit that wrote none: 10000 to 60000
+    // inclusive, one that no earlier session of the client address used in
+    // this run while such ports remain (ClientPortRegistry::shared).
+    static uint16_t drawClientPort(const orrin::Bytes& clientAddress);
+
+private:
+    // Closes the TCP writer's session, if there is a writer, and drops it.
+    static void closeSession(TcpOperationsHost& host);
 };
 
 } // namespace vexal

@@ -4,16 +4,12 @@
 #include "orrin_cscanf.h"
 #include "orrin_exception.h"
 #include "orrin_file_istream.h"
-#include "orrin_platform.h"
 #include "orrin_system.h"
 #include "vexal_rvals_istream.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vexal {
 
@@ -161,23 +157,7 @@ void Utils::raiseAt(const orrin::String& scriptName, uint32_t line, int32_t code
 
 orrin::IstreamPtr Utils::openFile(const orrin::String& path)
 {
-    try {
-        return orrin::IstreamPtr(orrin::smart_ptr<orrin::FileIstream>::create(path));
-    } catch (const orrin::exception& e) {
-        if (e.getCode() != static_cast<int32_t>(orrin::ErrorCode::FILE_OPEN_FAILED) || path.isEmpty())
-            throw;
-        // The file layer keeps no reason; opening once more tells it, unless
-        // the file has become readable in between.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const int reason = errno;
-        if (fd >= 0) {
-            ::close(fd);
-            throw;
-        }
-        char text[128];
-        orrin::Platform::getErrorText(reason, text, sizeof text);
-        ORRIN_RAISEF(orrin::ErrorCode::FILE_OPEN_FAILED, "Failed to open the file: %s: %s.", path.c_str(), text);
-    }
+    return orrin::IstreamPtr(orrin::smart_ptr<orrin::FileIstream>::create(path));
 }
 
 uint64_t Utils::regularFileSize(const orrin::String& path)

@@ -1,6 +1,7 @@
 #include "orrin_file_handle.h"
 
 #include "orrin_file_path_engine.h"
+#include "orrin_platform.h"
 #include "orrin_system.h"
 #include "orrin_xstring.h"
 
@@ -25,6 +26,17 @@ void closeFunction(FILE* stream, void* user)
 }
 
 const HandleHolder<FILE*>::HandleOps FILE_OPS = {nullptr, &closeFunction, nullptr};
+
+// "<failure> <path>: <the system's text for reason>.", or "<failure> <path>"
+// when the system gave no reason.
+[[noreturn]] void raiseFileFailure(uint32_t code, const char* failure, const char* path, int reason)
+{
+    if (reason == 0)
+        ORRIN_RAISEF(code, "%s %s", failure, path);
+    char text[128];
+    Platform::getErrorText(reason, text, sizeof text);
+    ORRIN_RAISEF(code, "%s %s: %s.", failure, path, text);
+}
 
 // The mode letters turned into open flags and an fdopen mode; false for a
 // mode that cannot work (c, a or x alone would create or truncate a file
@@ -176,14 +188,15 @@ bool FileHandle::openInternal(const char* filePath, const char* mode, bool calml
     if (fd < 0) {
         if (calmly)
             return false;
-        ORRIN_RAISEF(ErrorCode::FILE_OPEN_FAILED, "Failed to open the file: %s", filePath);
+        raiseFileFailure(ErrorCode::FILE_OPEN_FAILED, "Failed to open the file:", filePath, errno);
     }
     FILE* stream = ::fdopen(fd, streamMode);
     if (stream == nullptr) {
+        const int reason = errno;
         ::close(fd);
         if (calmly)
             return false;
-        ORRIN_RAISEF(ErrorCode::FILE_OPEN_FAILED, "Failed to open the file: %s", filePath);
+        raiseFileFailure(ErrorCode::FILE_OPEN_FAILED, "Failed to open the file:", filePath, reason);
     }
     if (calmly) {
         try {
@@ -248,7 +261,7 @@ void FileHandle::close()
         return;
     int failure = FileHandleHolder::closeStream(stream, flags);
     if (failure != 0)
-        ORRIN_RAISEF(ErrorCode::WRITE_FAILED, "Failed to close the file: %s", path.c_str());
+        raiseFileFailure(ErrorCode::WRITE_FAILED, "Failed to close the file:", path.c_str(), failure);
 }
 
 void FileHandle::release() noexcept
@@ -358,17 +371,19 @@ uint32_t FileHandle::write(const uint8_t* data, uint32_t len)
     uint32_t total = 0;
     while (total < len) {
         uint32_t piece = len - total < MAX_PIECE ? len - total : MAX_PIECE;
+        errno = 0;
         size_t n = std::fwrite(data + total, 1, piece, stream);
+        const int reason = errno;
         total += static_cast<uint32_t>(n);
         if (n == piece)
             continue;
         // A write interrupted by a signal is continued; anything else that
         // stops short is a failure (a write making no progress included).
-        if (std::ferror(stream) && errno == EINTR) {
+        if (std::ferror(stream) && reason == EINTR) {
             std::clearerr(stream);
             continue;
         }
-        ORRIN_RAISEF(ErrorCode::WRITE_FAILED, "Failed to write to the file: %s", path.c_str());
+        raiseFileFailure(ErrorCode::WRITE_FAILED, "Failed to write to the file:", path.c_str(), reason);
     }
     return len;
 }
@@ -377,7 +392,7 @@ void FileHandle::flush()
 {
     FILE* stream = requireStream(ErrorCode::WRITE_FAILED);
     if (std::fflush(stream) != 0)
-        ORRIN_RAISEF(ErrorCode::FILE_FLUSH_FAILED, "Failed at fflush(): %s", path.c_str());
+        raiseFileFailure(ErrorCode::FILE_FLUSH_FAILED, "Failed at fflush():", path.c_str(), errno);
 }
 
 uint64_t FileHandle::tell()

@@ -58,8 +58,8 @@ public:
 
     // The one opening routine. Raises ErrorCode::FILE_OPEN_FAILED "File path is required.",
     // "Open mode is required.", "Open file is exists.", "Invalid open mode:
-    // %s" or "Failed to open the file: %s"; calmly, every failure returns
-    // false instead.
+    // %s" or "Failed to open the file: <path>: <the system's reason>.";
+    // calmly, every failure returns false instead.
     bool openInternal(const char* path, const char* mode, bool calmly);
     void open(const char* path, const char* mode);
     bool openCalmly(const char* path, const char* mode);
@@ -73,7 +73,8 @@ public:
     void open(int type);
     // Drops this handle's share; the last holder closes the stream. When
     // that close flushes written data and the flush or fclose fails, raises
-    // ErrorCode::WRITE_FAILED "Failed to close the file: %s".
+    // ErrorCode::WRITE_FAILED "Failed to close the file: <path>: <the
+    // system's reason>.".
     void close();
     // Drops this handle's share without reporting anything.
     void release() noexcept;
@@ -93,9 +94,12 @@ public:
     // One platform read; never raises; false when not open, for a null buf
     // or on a stream error.
     bool readCalmly(uint8_t* buf, uint32_t len, uint32_t* readCount);
-    // Writes everything; a short write or error raises ErrorCode::WRITE_FAILED.
+    // Writes everything; a short write or error raises ErrorCode::WRITE_FAILED
+    // "Failed to write to the file: <path>: <the system's reason>.". A
+    // failure for which the system gave no reason leaves out ": <reason>.".
     uint32_t write(const uint8_t* data, uint32_t len);
-    // Raises ErrorCode::FILE_FLUSH_FAILED "Failed at fflush(): %s".
+    // Raises ErrorCode::FILE_FLUSH_FAILED "Failed at fflush(): <path>: <the
+    // system's reason>.".
     void flush();
     // Raises ErrorCode::FILE_FLUSH_FAILED "Failed at ftello(): %s".
     uint64_t tell();

@@ -30,7 +30,9 @@ namespace orrin {
 // Failures of OpenSSL raise ErrorCode::TLS_PROTOCOL_ERROR through
 // OpensslUtil::raiseError, naming the call ("SSL_do_handshake()",
 // "SSL_write()", "SSL_read()", "SSL_shutdown()") with OpenSSL's own error
-// text. A peer that failed stays failed, so the session is not usable again.
+// text. An exception the watcher raises fails the side whose call wrote the
+// bytes and is raised again, unchanged, as soon as that call returns. A peer
+// that failed stays failed, so the session is not usable again.
 class OpensslLocalSession : private noncopyable {
 public:
     enum PEER_STATUS {
@@ -65,10 +67,10 @@ public:
     // Runs the whole handshake, client first; the state becomes established.
     // Raises ErrorCode::ILLEGAL_STATE "SSL/TLS handshake already completed."
     // or "SSL/TLS session already closed." out of state; a failure of either
-    // side, also one forced by the watcher, raises
-    // ErrorCode::TLS_PROTOCOL_ERROR ("SSL_do_handshake()") and leaves the
-    // state new. Two sides that both wait for the other fail the same way
-    // instead of waiting forever.
+    // side raises ErrorCode::TLS_PROTOCOL_ERROR ("SSL_do_handshake()"), one
+    // of the watcher its own exception, and leaves the state new. Two sides
+    // that both wait for the other fail the same way instead of waiting
+    // forever.
     void handshake();
 
     // The client (server) sends the bytes as application data and the other
@@ -100,8 +102,9 @@ public:
     // BIO, with the watcher as callback argument: the return of a successful
     // write hands the bytes written to onClientWrite (onServerWrite); every
     // other call, and any call without a watcher, returns ret untouched. An
-    // exception from the watcher is recorded and answered with -1, which
-    // fails the write and the OpenSSL operation that made it.
+    // exception from the watcher is kept for the session and answered with
+    // -1, which fails the write and the OpenSSL operation that made it; the
+    // session then raises the kept exception.
     static long watchTunnelFromClient(BIO* bio, int operation, const char* data, size_t length, int argi, long argl,
                                       int ret, size_t* processed);
     static long watchTunnelFromServer(BIO* bio, int operation, const char* data, size_t length, int argi, long argl,
@@ -122,6 +125,10 @@ private:
     static PEER_STATUS doShutdownStep(Peer& peer);
     // Marks the peer failed, keeping the first OpenSSL error of its failure.
     static void failPeer(Peer& peer);
+    // Called right after each OpenSSL call of the peer: when the watcher
+    // raised during it, the peer fails and the watcher's exception is raised
+    // again as it was.
+    static void passWatcherFailure(Peer& peer);
     // Marks the peer failed and raises ErrorCode::TLS_PROTOCOL_ERROR for the call.
     [[noreturn]] static void raisePeerFailure(Peer& peer, const char* callText);
     // A new reference to the process's client context, made by the first

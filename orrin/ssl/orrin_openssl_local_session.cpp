@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 namespace orrin {
@@ -33,6 +34,14 @@ constexpr uint32_t MAX_IDLE_ROUNDS = 8;
 
 typedef void (TwoWayIoWatcher::*Notification)(const uint8_t*, uint32_t);
 
+// The first exception a watcher raised inside the OpenSSL call now running
+// on this thread. OpenSSL only learns that the write failed; the session
+// raises the watcher's own exception once the call returns, so that the
+// caller sees the real cause (a full disk, a stop request) rather than the
+// failed call. The watcher runs synchronously on the thread that drives the
+// session, so a thread's calls never mix with another's.
+thread_local std::exception_ptr watcherFailure;
+
 long watchTunnel(BIO* bio, int operation, const char* data, size_t length, int ret, size_t* processed,
                  Notification notify)
 {
@@ -52,7 +61,8 @@ long watchTunnel(BIO* bio, int operation, const char* data, size_t length, int r
             remaining -= piece;
         }
     } catch (...) {
-        ORRIN_RECORD_OPENSSL_CALLBACK_FAILURE();
+        if (!watcherFailure)
+            watcherFailure = std::current_exception();
         return -1;
     }
     return ret;
@@ -194,6 +204,16 @@ void OpensslLocalSession::failPeer(Peer& peer)
         peer.error = error;
 }
 
+void OpensslLocalSession::passWatcherFailure(Peer& peer)
+{
+    if (!watcherFailure)
+        return;
+    std::exception_ptr failure = watcherFailure;
+    watcherFailure = nullptr;
+    failPeer(peer);
+    std::rethrow_exception(failure);
+}
+
 void OpensslLocalSession::raisePeerFailure(Peer& peer, const char* callText)
 {
     failPeer(peer);
@@ -206,6 +226,7 @@ OpensslLocalSession::PEER_STATUS OpensslLocalSession::doHandshakeStep(Peer& peer
         ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     ERR_clear_error();
     const int result = SSL_do_handshake(peer.ssl);
+    passWatcherFailure(peer);
     if (result == 1)
         peer.status = PEER_FINISHED;
     else if (result < 0 && SSL_get_error(peer.ssl, result) != SSL_ERROR_WANT_READ)
@@ -219,6 +240,7 @@ OpensslLocalSession::PEER_STATUS OpensslLocalSession::doShutdownStep(Peer& peer)
         ORRIN_RAISE(ErrorCode::ILLEGAL_STATE, NO_MESSAGE);
     ERR_clear_error();
     const int result = SSL_shutdown(peer.ssl);
+    passWatcherFailure(peer);
     if (result == 1) {
         peer.status = PEER_FINISHED;
     } else if (result < 0) {
@@ -299,6 +321,7 @@ void OpensslLocalSession::readAll(Peer& peer)
     for (;;) {
         ERR_clear_error();
         const int result = SSL_read(peer.ssl, buffer.bytes, ReadBuffer::SIZE);
+        passWatcherFailure(peer);
         if (result > 0)
             continue;
         const int error = SSL_get_error(peer.ssl, result);
@@ -319,6 +342,7 @@ uint64_t OpensslLocalSession::readSent(Peer& reader, uint64_t unread)
         ERR_clear_error();
         const int wanted = static_cast<int>(std::min<uint64_t>(unread, ReadBuffer::SIZE));
         const int result = SSL_read(reader.ssl, buffer.bytes, wanted);
+        passWatcherFailure(reader);
         if (result > 0) {
             unread -= static_cast<uint64_t>(result);
             continue;
@@ -344,6 +368,7 @@ uint32_t OpensslLocalSession::write(Peer& writer, Peer& reader, const uint8_t* d
         ERR_clear_error();
         const int chunk = static_cast<int>(std::min(length - written, MAX_WRITE));
         const int result = SSL_write(writer.ssl, data + written, chunk);
+        passWatcherFailure(writer);
         const bool waiting = result < 0 && SSL_get_error(writer.ssl, result) == SSL_ERROR_WANT_READ;
         if (result <= 0 && !waiting)
             raisePeerFailure(writer, "SSL_write()");

@@ -137,9 +137,13 @@ public:
                                               orrin::cbytes(framestest::SERVER_MAC, 6)));
             rebuilder->setClient(endpoint(client, writtenPort >= 0 ? uint16_t(writtenPort) : 33333));
             rebuilder->setServer(endpoint(server, 80));
+            // Published as the unit processor does when it makes its builder.
+            const std::string port = std::to_string(writtenPort >= 0 ? writtenPort : 33333);
+            values.refVariables().put("VEXAL_CLIENT_PORT", port.c_str());
         }
         return rebuilder;
     }
+    orrin::IpPacketsRebuilderPtr findPacketsRebuilder() override { return rebuilder; }
     vexal::TcpWriterPtr getTcpWriter() override
     {
         if (!writer) {

@@ -108,6 +108,7 @@ TEST(VexalErrorPlaces, FilesThatCannotBeOpenedGiveTheSystemsReason)
                  missing + "\"]]}",
          "ERROR: standard input: line 1: udp.send: Failed to open the file: " + missing +
              ": No such file or directory.\n"},
+        {{"--out.script", notDir}, "", "ERROR: Failed to open the file: " + notDir + ": Not a directory.\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

@@ -212,6 +212,34 @@ TEST(VexalStopSignal, SleepsAndEmptyLoopsStopToo)
     }
 }
 
+// A stop that comes while a TLS operation writes ends the unit as it ends a
+// TCP operation: standard error holds the interruption line alone, without
+// an error of the TLS call that was writing, also when the units run on the
+// pool and each prints its own errors.
+TEST(VexalStopSignal, AStopDuringTlsPrintsOnlyTheInterruption)
+{
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
+    const std::string tlsUnit =
+        R"({"client": "10.0.0.1", "server": "10.0.0.2:443", "sequence": [["loop", [)"
+        R"(["ssl.send", "hello"], ["ssl.recv", "answer"], ["ssl.shutdown"], ["tcp.shutdown"]]]]})";
+    for (const char* threads : {"1", "3"}) {
+        SCOPED_TRACE(threads);
+        ScratchDir dir;
+        std::string script;
+        for (int i = 0; i < std::stoi(threads); ++i)
+            script += tlsUnit + "\n";
+        writeFile(dir.file("in.json"), script);
+        BackgroundRun run(
+            dir, {"--in.file", dir.file("in.json"), "--out.file", dir.file("o.pcap"), "--thread.pool", threads});
+        ASSERT_TRUE(waitForData(dir.file("o.pcap"), 60)) << run.err();
+        run.signal(SIGINT);
+        ASSERT_EQ(128 + SIGINT, run.waitFor(30)) << run.err();
+        const long written = interruptedCount(run.err(), "SIGINT");
+        ASSERT_GE(written, 0) << run.err();
+        EXPECT_EQ(written, capinfosCount(dir, dir.file("o.pcap")));
+    }
+}
+
 TEST(VexalStopSignal, ASecondSignalEndsAStuckRunAtOnce)
 {
     ScratchDir dir;

@@ -174,6 +174,56 @@ TEST_F(TcpScriptTest, SessionRoundsOpenOneConnectionEachWhilePlainLoopsShareOne)
     EXPECT_EQ(ports.end(), std::unique(ports.begin(), ports.end()));
 }
 
+// Sessions of one client without a written port never share a port in a
+// run: 3,000 of them, the rounds of one unit or units on the pool, make
+// 3,000 conversations on 3,000 ports, none marked as reusing a port.
+TEST_F(TcpScriptTest, EverySessionOfAClientGetsAPortOfItsOwn)
+{
+    const std::string rounds = R"(["for.session", [0, ROUNDS], "i", [["tcp.send", "text", "x"]]])";
+    const auto unitOf = [&](const char* count) {
+        std::string sequence = rounds;
+        sequence.replace(sequence.find("ROUNDS"), 6, count);
+        return R"({"client": "192.0.2.1", "server": "198.51.100.2:7000", "sequence": [)" + sequence + "]}\n";
+    };
+    std::string units;
+    for (int i = 0; i < 1000; ++i)
+        units += unitOf("3");
+    const struct {
+        const char* name;
+        std::string script;
+        std::vector<std::string> options;
+    } runs[] = {
+        {"one unit", unitOf("3000"), {}},
+        {"units on the pool", units, {"--thread.pool", "4"}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        writeFile(dir.file("script.json"), r.script);
+        std::vector<std::string> args{"--in.file", dir.file("script.json"), "--out.file", pcap};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        RunResult result = runVexal(dir, args);
+        ASSERT_EQ(0, result.status) << result.err;
+        expectClean(true);
+        std::vector<std::string> ports = tsharkFields(dir, pcap, {"tcp.srcport"}, "tcp.flags == 0x002");
+        EXPECT_EQ(3000u, ports.size());
+        std::sort(ports.begin(), ports.end());
+        EXPECT_EQ(3000, std::unique(ports.begin(), ports.end()) - ports.begin());
+        EXPECT_EQ(3000u, conversations());
+        EXPECT_EQ(0u, count("tcp.analysis.reused_ports"));
+    }
+}
+
+// A written client port carries every session of the unit, also when the
+// unit starts with a new session.
+TEST_F(TcpScriptTest, AWrittenClientPortStaysWhateverComesFirst)
+{
+    RunResult result = run(R"({"client": "192.0.2.1:1234", "server": "198.51.100.2:7000", "sequence": [
+  ["session.new"], ["tcp.send", "text", "one"], ["session.new"], ["tcp.send", "text", "two"]]})");
+    ASSERT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(2u, count("tcp.flags == 0x002"));
+    EXPECT_EQ(0u, count("tcp.srcport != 1234 && tcp.dstport != 1234"));
+}
+
 TEST_F(TcpScriptTest, StatelessFormsWriteExactlyTheirFrames)
 {
     const std::string script = R"({"client": "192.0.2.1:40000", "server": "198.51.100.2:80", "sequence": [

@@ -5,6 +5,8 @@
 #include "tcp_test_support.h"
 #include "vexal_tcp_writer.h"
 
+#include "orrin_openssl_system.h"
+
 #include <gtest/gtest.h>
 
 using orrin::IpPacketsRebuilder;
@@ -169,6 +171,66 @@ TEST_F(TcpWriterTest, BuilderErrorLeavesFlagsClear)
     expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = 4, server = 16.",
                 [&] { writer->tcpHandshake(); });
     EXPECT_FALSE(writer->isConnected());
+    EXPECT_TRUE(sink->frames.empty());
+}
+
+// A TLS record whose first handshake message is a ClientHello.
+bool isClientHello(const TcpFrame& frame)
+{
+    return frame.fromClient && frame.payload.size() > 5 && frame.payload[0] == 22 && frame.payload[5] == 1;
+}
+
+// Whatever closes or forgets the connection ends the TLS session on it
+// without an alert; the next TLS handshake starts a new session, after a
+// TCP handshake when the connection was forgotten.
+TEST_F(TcpWriterTest, TheEndOfTheConnectionEndsItsTlsSession)
+{
+    orrin::OpensslSystem::initialize();
+    struct Closer {
+        const char* name;
+        void (*close)(TcpWriter&);
+        std::vector<int> written;
+        uint32_t flagsAfter;
+    };
+    const Closer closers[] = {
+        {"shutdown", [](TcpWriter& w) { w.tcpShutdown(false); }, {FIN, ACK, FIN, ACK}, 0},
+        {"clear state", [](TcpWriter& w) { w.clearState(); }, {}, 0},
+        {"stateless shutdown", [](TcpWriter& w) { w.dropSslSession(); }, {}, TcpWriter::FLAG_CONNECTED},
+    };
+    for (const Closer& closer : closers) {
+        SCOPED_TRACE(closer.name);
+        use("192.0.2.1", "198.51.100.2");
+        writer->sslHandshake(true);
+        ASSERT_EQ(uint32_t(TcpWriter::FLAG_CONNECTED | TcpWriter::FLAG_TLS_ESTABLISHED), writer->getFlags());
+        const size_t before = sink->frames.size();
+        closer.close(*writer);
+        std::vector<TcpFrame> seen = frames();
+        EXPECT_EQ(closer.written, flagsOf(std::vector<TcpFrame>(seen.begin() + before, seen.end())));
+        EXPECT_EQ(closer.flagsAfter, writer->getFlags());
+
+        writer->sslHandshake(true);
+        seen = frames();
+        const size_t next = before + closer.written.size();
+        ASSERT_LT(next + 3, seen.size());
+        const size_t hello = closer.flagsAfter == 0 ? next + 3 : next;
+        if (closer.flagsAfter == 0) {
+            EXPECT_EQ((std::vector<int>{SYN, SYNACK, ACK}),
+                      flagsOf(std::vector<TcpFrame>(seen.begin() + next, seen.begin() + hello)));
+        }
+        EXPECT_TRUE(isClientHello(seen[hello]));
+        EXPECT_TRUE(writer->isTlsEstablished());
+    }
+}
+
+// An error of the frame builder while a TLS step writes comes out of the
+// step as the builder raised it.
+TEST_F(TcpWriterTest, BuilderErrorInsideATlsStepPassesUnchanged)
+{
+    orrin::OpensslSystem::initialize();
+    rebuilder->setServer(endpoint("2001:db8::2", 80));
+    expectRaise(orrin::ErrorCode::INVALID_ARGUMENT, "Unmatched IP address length: client = 4, server = 16.",
+                [&] { writer->sslHandshake(false); });
+    EXPECT_FALSE(writer->isTlsEstablished());
     EXPECT_TRUE(sink->frames.empty());
 }
 

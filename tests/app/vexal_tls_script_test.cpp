@@ -85,17 +85,14 @@ TEST(VexalTlsScript, ShutdownThenSendStartsANewTlsSessionOnTheSameConnection)
     EXPECT_EQ(1u, countMatching(lines, "c|0x0011|"));
 }
 
-TEST(VexalTlsScript, HandshakeWithoutTcpConnectionAndStatesThatNeedNone)
+TEST(VexalTlsScript, ShutdownsWithoutTcpConnectionWriteNothing)
 {
-    REQUIRE_PROGRAM("/usr/bin/tshark");
-    // shutdown operations without a TCP writer write nothing; after
-    // "tcp.clear.state" the held session refuses a second handshake.
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
     ScratchDir dir;
     RunResult quiet = runUnits(dir, unit(R"([["ssl.shutdown"], ["ssl.shutdown-by-peer"]])"));
     ASSERT_EQ(0, quiet.status) << quiet.err;
-    RunResult again = runUnits(dir, unit(R"([["ssl.handshake"], ["tcp.clear.state"], ["ssl.handshake"]])"));
-    EXPECT_EQ(2, again.status);
-    EXPECT_NE(std::string::npos, again.err.find("ssl.handshake: SSL/TLS handshake already completed.")) << again.err;
+    const RunResult info = runCommand(dir, {"/usr/bin/capinfos", "-M", "-c", dir.file("o.pcap")}, "");
+    EXPECT_NE(std::string::npos, info.out.find("Number of packets:   0")) << info.out << info.err;
 }
 
 TEST(VexalTlsScript, UnitsOnPoolThreadsShareOneCredential)
@@ -311,6 +308,110 @@ TEST(VexalTlsScript, ScenariosAsTsharkReadsTheirSessionsDataAndCloses)
             expectDataRecords(bytesSent(scenario.steps, "ssl.recv"), sideTotal(streams[0], false),
                               sideTotal(streams[1], false), tickets);
         }
+    }
+}
+
+// Whatever closes or forgets the TCP connection ends the TLS session it
+// carried, without a close alert (the connection is gone): in every round the
+// TLS records of the connection start with a ClientHello of a new session.
+TEST(VexalTlsScript, EveryCloserOfTheConnectionEndsTheTlsSessionOnIt)
+{
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    struct Closer {
+        const char* op;
+        // TCP handshakes of the three rounds.
+        size_t handshakes;
+        // Every connection closed before the next one starts on another port.
+        bool separate;
+        // The session close ends TLS in order, while the connection is up.
+        bool clientAlert;
+    };
+    const Closer closers[] = {
+        {"tcp.shutdown", 3, true, false},
+        {"tcp.shutdown-by-peer", 3, true, false},
+        {"session.new", 3, true, true},
+        // The stateless forms leave the TCP state as it was: the next round
+        // goes on on the new port without a TCP handshake.
+        {"tcp.shutdown.stateless", 1, false, false},
+        {"tcp.shutdown.shutdown-by-peer.stateless", 1, false, false},
+        // Forgotten, not closed: a new handshake on the same ports.
+        {"tcp.clear.state", 3, false, false},
+    };
+    for (const Closer& closer : closers) {
+        SCOPED_TRACE(closer.op);
+        ScratchDir dir;
+        const std::string pcap = dir.file("o.pcap");
+        const std::string round = R"([["ssl.handshake"], ["ssl.send", "ping $i"], ["ssl.recv", "pong $i"], [")" +
+            std::string(closer.op) + R"("]])";
+        RunResult run = runUnits(dir, unit(R"([["for", [0, 3], "i", )" + round + "]]"));
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_EQ("", run.err);
+        const std::vector<std::vector<TlsSessionRead>> streams = tsharkTlsSessions(dir, pcap, 443);
+        ASSERT_EQ(3u, streams.size());
+        for (const std::vector<TlsSessionRead>& sessions : streams) {
+            ASSERT_EQ(1u, sessions.size());
+            EXPECT_EQ(1u, sessions[0].client.clientHellos);
+            EXPECT_EQ(1u, sessions[0].server.serverHellos);
+            EXPECT_EQ(closer.clientAlert, sessions[0].client.lastLength == ALERT_RECORD);
+            EXPECT_NE(ALERT_RECORD, sessions[0].server.lastLength);
+        }
+        EXPECT_EQ(closer.handshakes, tsharkFields(dir, pcap, {"frame.number"}, "tcp.flags == 0x002").size());
+        if (closer.separate) {
+            EXPECT_EQ(std::vector<std::string>{}, tsharkTcpProblems(dir, pcap));
+        }
+    }
+}
+
+// A failure of the output inside a TLS operation is reported as the output
+// raised it, with the system's reason, instead of as the TLS call that was
+// writing. A payload larger than the capture's buffer makes the output write
+// during the operation.
+TEST(VexalTlsScript, AFailingOutputNamesItsOwnCause)
+{
+    REQUIRE_PROGRAM("/bin/bash");
+    struct Failure {
+        const char* name;
+        std::string sequence;
+        std::vector<std::string> options;
+        // The capture goes to standard output, read by a reader that stops
+        // after 100 bytes.
+        bool piped;
+        std::string error;
+    };
+    const std::string large = R"([["ssl.send", "${rand.alnum(400000)}"]])";
+    const Failure failures[] = {
+        {"full disk",
+         large,
+         {"--out.file", "/dev/full"},
+         false,
+         "ssl.send: Failed to write to the file: /dev/full: No space left on device."},
+        {"closed pipe", large, {}, true, "ssl.send: Failed to write to the file: stdout: Broken pipe."},
+        {"frame time past the pcap range",
+         R"([["ssl.handshake"], ["sys.time.drift", 3600000], ["ssl.send", "late"]])",
+         {"--out.file", "/dev/null", "--pcap.stime", "2106-02-07 06:00:00"},
+         false,
+         "ssl.send: Frame time is beyond the pcap range (2106-02-07 06:28:15 GMT): "},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        ScratchDir dir;
+        writeFile(dir.file("in.json"), unit(failure.sequence));
+        std::vector<std::string> args{"--in.file", dir.file("in.json")};
+        args.insert(args.end(), failure.options.begin(), failure.options.end());
+        RunResult run;
+        if (failure.piped) {
+            std::string command = programPath();
+            for (const std::string& arg : args)
+                command += " '" + arg + "'";
+            const std::string pipeline = command + " | head -c 100 > /dev/null; exit ${PIPESTATUS[0]}";
+            run = runCommand(dir, {"/bin/bash", "-c", pipeline}, "");
+        } else {
+            run = runVexal(dir, args);
+        }
+        EXPECT_EQ(2, run.status);
+        EXPECT_EQ(0u, run.err.find("ERROR: " + dir.file("in.json") + ": line 1: " + failure.error)) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("SSL_")) << run.err;
+        EXPECT_EQ(1u, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
     }
 }
 

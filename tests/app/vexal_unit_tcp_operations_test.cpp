@@ -181,6 +181,24 @@ TEST(UnitTcpOperations, UnwrittenClientPortMovesOnAfterEachShutdownAndSession)
     EXPECT_EQ(afterSession, unit.rebuilder->getClient().getPort());
 }
 
+TEST(UnitTcpOperations, TheUnitsEndClosesTheSessionButDrawsNoPortForNone)
+{
+    FakeUnit unit(-1);
+    UnitTcpOperations::handshake(unit);
+    UnitTcpOperations::endUnit(unit);
+    EXPECT_EQ((std::vector<int>{SYN, SYNACK, ACK, FIN, ACK, FIN, ACK}), flagsOf(unit.frames()));
+    EXPECT_FALSE(unit.findTcpWriter());
+    EXPECT_EQ("33333", unit.portVariable());
+    EXPECT_EQ(33333, unit.rebuilder->getClient().getPort());
+    // A unit that wrote no frames still gets its builder, whatever its port.
+    for (int32_t port : {-1, 1234}) {
+        FakeUnit idle(port);
+        UnitTcpOperations::endUnit(idle);
+        EXPECT_EQ(1, idle.rebuildersMade) << port;
+        EXPECT_TRUE(idle.sink->frames.empty()) << port;
+    }
+}
+
 TEST(UnitTcpOperations, SessionEndMakesTheBuilderOnlyForAnUnwrittenPort)
 {
     FakeUnit written(1234);

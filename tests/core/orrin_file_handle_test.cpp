@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -58,7 +59,8 @@ TEST(FileHandle, ModeLettersDecideAccessCreationAndTruncation)
     const std::string path = dir.file("f");
     orrin::FileHandle h;
     int32_t code = 0;
-    EXPECT_EQ(thrownMessage([&] { h.open(path.c_str(), "r"); }, &code), "Failed to open the file: " + path);
+    EXPECT_EQ(thrownMessage([&] { h.open(path.c_str(), "r"); }, &code),
+              "Failed to open the file: " + path + ": No such file or directory.");
     EXPECT_EQ(code, orrin::ErrorCode::FILE_OPEN_FAILED);
     EXPECT_EQ(h.getPath(), orrin::String(path.c_str()));
 
@@ -75,7 +77,7 @@ TEST(FileHandle, ModeLettersDecideAccessCreationAndTruncation)
     h.release();
     EXPECT_EQ(get(path), "hello");
 
-    EXPECT_EQ(thrownMessage([&] { h.open(path.c_str(), "x"); }), "Failed to open the file: " + path);
+    EXPECT_EQ(thrownMessage([&] { h.open(path.c_str(), "x"); }), "Failed to open the file: " + path + ": File exists.");
     h.open(dir.file("new").c_str(), "xw");
     h.close();
     EXPECT_TRUE(exists(dir.file("new")));
@@ -211,12 +213,29 @@ TEST(FileHandle, FailedFinalFlushRaisesOnExplicitClose)
     h.open("/dev/full", "w");
     h.write(reinterpret_cast<const uint8_t*>("data"), 4);
     int32_t code = 0;
-    EXPECT_EQ(thrownMessage([&] { h.close(); }, &code), "Failed to close the file: /dev/full");
+    EXPECT_EQ(thrownMessage([&] { h.close(); }, &code),
+              "Failed to close the file: /dev/full: No space left on device.");
     EXPECT_EQ(code, orrin::ErrorCode::WRITE_FAILED);
     EXPECT_FALSE(h.isOpen());
 
     orrin::SerialAccessFile quiet("/dev/full", "w");
     quiet.write(reinterpret_cast<const uint8_t*>("data"), 4);
+}
+
+// More than the stream buffers reaches the device during the write, whose
+// failure names the system's reason.
+TEST(FileHandle, FailedWriteGivesTheSystemsReason)
+{
+    if (access("/dev/full", W_OK) != 0)
+        MISSING_PREREQUISITE() << "/dev/full missing";
+    orrin::FileHandle h;
+    h.open("/dev/full", "w");
+    const std::vector<uint8_t> data(1 << 20, 'x');
+    int32_t code = 0;
+    EXPECT_EQ(thrownMessage([&] { h.write(data.data(), static_cast<uint32_t>(data.size())); }, &code),
+              "Failed to write to the file: /dev/full: No space left on device.");
+    EXPECT_EQ(code, orrin::ErrorCode::WRITE_FAILED);
+    h.release();
 }
 
 } // namespace

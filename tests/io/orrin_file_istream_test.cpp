@@ -46,7 +46,7 @@ TEST(FileIstream, MissingFileRaisesFromTheConstructor)
         FAIL();
     } catch (const orrin::exception& e) {
         EXPECT_EQ(e.getCode(), orrin::ErrorCode::FILE_OPEN_FAILED);
-        EXPECT_STREQ(e.what(), "Failed to open the file: /nonexistent/orrin/file");
+        EXPECT_STREQ(e.what(), "Failed to open the file: /nonexistent/orrin/file: No such file or directory.");
     }
 }
 

@@ -59,11 +59,16 @@ TEST(FileOstream, WritingToAFullDeviceRaisesOnClose)
         FAIL();
     } catch (const orrin::exception& e) {
         EXPECT_EQ(e.getCode(), orrin::ErrorCode::WRITE_FAILED);
-        EXPECT_STREQ(e.what(), "Failed to close the file: /dev/full");
+        EXPECT_STREQ(e.what(), "Failed to close the file: /dev/full: No space left on device.");
     }
     orrin::FileOstream flushed(orrin::String("/dev/full"), "w", false);
     flushed.write("x");
-    EXPECT_THROW(flushed.flush(), orrin::exception);
+    try {
+        flushed.flush();
+        FAIL();
+    } catch (const orrin::exception& e) {
+        EXPECT_STREQ(e.what(), "Failed at fflush(): /dev/full: No space left on device.");
+    }
 }
 
 TEST(FileOstream, DestroyingAnUnclosedStreamOnAFullDeviceIsQuiet)

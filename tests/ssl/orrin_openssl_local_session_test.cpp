@@ -7,6 +7,7 @@
 
 #include <openssl/err.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,21 @@ TEST_F(LocalSessionTest, TheWatcherMaySeeAllOrOnlyLaterWrites)
     EXPECT_EQ(1u, watcher->writes.size());
 }
 
+// Expects that the action raises the watcher's own exception, as it was:
+// not one of the library's, and with the watcher's message.
+template <class F>
+void expectWatcherFailure(F&& action)
+{
+    try {
+        action();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const orrin::exception& e) {
+        ADD_FAILURE() << "the library's exception instead of the watcher's: " << e.what();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("watcher refused the bytes", e.what());
+    }
+}
+
 TEST_F(LocalSessionTest, AWatcherThatThrowsFailsTheHandshakeForGood)
 {
     for (int failAt : {0, 1, 2}) {
@@ -218,7 +234,9 @@ TEST_F(LocalSessionTest, AWatcherThatThrowsFailsTheHandshakeForGood)
         watcher->failAt = failAt;
         orrin::smart_ptr<OpensslLocalSession> session = makeSession();
         session->setWatcher(watcher);
-        expectRaiseStarting(TLS_PROTOCOL_ERROR, "Failed at SSL_do_handshake().", [&] { session->handshake(); });
+        expectWatcherFailure([&] { session->handshake(); });
+        // The side that wrote stopped at once: nothing after the refused write.
+        EXPECT_EQ(static_cast<size_t>(failAt + 1), watcher->writes.size());
         EXPECT_EQ(OpensslLocalSession::STATE_NEW, session->getState());
         EXPECT_EQ(0u, ERR_peek_error());
         // The failed side stays failed.
@@ -234,13 +252,26 @@ TEST_F(LocalSessionTest, AWatcherThatThrowsFailsTheWriteAndItsSide)
     session->handshake();
     watcher->failAt = static_cast<int>(watcher->writes.size());
     const uint8_t data[] = {1, 2, 3, 4, 5};
-    expectRaiseStarting(TLS_PROTOCOL_ERROR, "Failed at SSL_write().", [&] { session->writeFromClient(data, 5); });
+    expectWatcherFailure([&] { session->writeFromClient(data, 5); });
+    EXPECT_EQ(0u, ERR_peek_error());
     watcher->failAt = -1;
     expectRaise(TLS_PROTOCOL_ERROR, "SSL/TLS protocol error.", [&] { session->writeFromClient(data, 5); });
     expectRaise(ILLEGAL_STATE, nullptr, [&] { session->shutdownFromClient(); });
     // The server may still close, but the failed client cannot read it.
     expectRaise(TLS_PROTOCOL_ERROR, "SSL/TLS protocol error.", [&] { session->shutdownFromServer(); });
     EXPECT_EQ(OpensslLocalSession::STATE_CLOSED, session->getState());
+}
+
+TEST_F(LocalSessionTest, AWatcherThatThrowsFailsTheCloseOfItsSide)
+{
+    orrin::smart_ptr<OpensslLocalSession> session = makeSession();
+    session->setWatcher(watcher);
+    session->handshake();
+    watcher->failAt = static_cast<int>(watcher->writes.size());
+    expectWatcherFailure([&] { session->shutdownFromServer(); });
+    EXPECT_EQ(0u, ERR_peek_error());
+    watcher->failAt = -1;
+    expectRaise(ILLEGAL_STATE, nullptr, [&] { session->shutdownFromServer(); });
 }
 
 TEST_F(LocalSessionTest, ServersThatCannotServeFailTheHandshakeWithOpensslsReason)
