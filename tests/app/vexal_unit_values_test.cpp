@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -302,16 +303,34 @@ TEST_F(UnitValuesTest, NumbersFromJsonValues)
         int64_t asInt64;
     };
     const Case cases[] = {
-        {R"("0x10")", 16, 16},  {"4294967295", 4294967295u, 4294967295}, {R"("010")", 8, 8}, {R"("abc")", 0, 0},
-        {R"("$N")", 42, 42},    {R"(" 7")", 7, 7},             {R"("+5")", 0, 0},     {"2.9", 2, 2},
-        {R"("12abc")", 12, 0},  {R"("")", 0, 0},               {"0", 0, 0},           {R"("0x1F")", 31, 31},
+        {R"("0x10")", 16, 16}, {"4294967295", 4294967295u, 4294967295}, {R"("010")", 8, 8}, {R"("0")", 0, 0},
+        {R"("$N")", 42, 42},   {R"(" 7")", 7, 7},           {R"("7 \n")", 7, 7},   {"2.9", 2, 2},
+        {R"("00")", 0, 0},     {"0", 0, 0},                 {R"("0x1F")", 31, 31}, {R"("\t-0 ")", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.asUint, values.toUintFromJval(json(c.value))) << c.value;
         EXPECT_EQ(c.asInt64, values.toInt64FromJval(json(c.value))) << c.value;
     }
     EXPECT_EQ(-5, values.toInt64FromJval(json("-5")));
-    EXPECT_EQ(0, values.toInt64FromJval(json(R"("-5")"))) << "loop bounds in text take no sign";
+    EXPECT_EQ(-5, values.toInt64FromJval(json(R"("-5")")));
+    // Text that is no whole number never stands for 0 or for the digits it
+    // starts with.
+    for (const char* text : {R"("abc")", R"("12abc")", R"("5000x")", R"("")", R"("  ")", R"("+5")", R"("- 5")",
+                             R"("08")", R"("0x")", R"("1.5")", R"("1e3")", R"("5 5")", R"("$UNDEFINED_ROUNDS")"}) {
+        const std::string expanded = std::string(text + 1, std::strlen(text) - 2);
+        for (int kind = 0; kind < 2; ++kind) {
+            try {
+                if (kind == 0)
+                    values.toUintFromJval(json(text));
+                else
+                    values.toInt64FromJval(json(text));
+                ADD_FAILURE() << text;
+            } catch (const orrin::exception& e) {
+                EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode()) << text;
+                EXPECT_EQ("Invalid number: " + expanded + ".", e.what()) << text;
+            }
+        }
+    }
     EXPECT_EQ(INT64_MIN, values.toInt64FromJval(json("-9223372036854775808")));
     // Values beyond their type are refused, never wrapped round.
     struct Refused {
