@@ -1,34 +1,41 @@
-#include "vexal_pool_releasing_istream.h"
+#include "vexal_live_input_istream.h"
 
 #include "orrin_system.h"
 
 namespace vexal {
 
-PoolReleasingIstream::PoolReleasingIstream(const orrin::IstreamPtr& inner,
-                                           const orrin::smart_ptr<orrin::ThreadPool>& pool)
-    : inner(inner), pool(pool)
+LiveInputIstream::LiveInputIstream(const orrin::IstreamPtr& inner, const orrin::smart_ptr<orrin::ThreadPool>& pool,
+                                   const orrin::EthernetMessageWriterPtr& output)
+    : inner(inner), pool(pool), output(output)
 {
-    if (this->inner.isNull() || this->pool.isNull())
+    if (this->inner.isNull() || this->output.isNull())
         ORRIN_RAISE(orrin::ErrorCode::ARGUMENT_REQUIRED, orrin::NO_MESSAGE);
 }
 
-PoolReleasingIstream::~PoolReleasingIstream() {}
+LiveInputIstream::~LiveInputIstream() {}
 
-bool PoolReleasingIstream::isEnd() const
+bool LiveInputIstream::isEnd() const
 {
     return inner->isEnd();
 }
 
-uint32_t PoolReleasingIstream::read(uint8_t* data, uint32_t length)
+uint32_t LiveInputIstream::read(uint8_t* data, uint32_t length)
 {
-    pool->releaseQueue();
+    catchUp();
     return inner->read(data, length);
 }
 
-uint32_t PoolReleasingIstream::skip(uint32_t length)
+uint32_t LiveInputIstream::skip(uint32_t length)
 {
-    pool->releaseQueue();
+    catchUp();
     return inner->skip(length);
+}
+
+void LiveInputIstream::catchUp()
+{
+    if (!pool.isNull())
+        pool->releaseQueue();
+    output->flush();
 }
 
 } // namespace vexal
