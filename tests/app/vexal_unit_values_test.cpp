@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 using namespace payloadstest;
 
@@ -313,22 +314,26 @@ TEST_F(UnitValuesTest, NumbersFromJsonValues)
     }
     EXPECT_EQ(-5, values.toInt64FromJval(json("-5")));
     EXPECT_EQ(-5, values.toInt64FromJval(json(R"("-5")")));
+    // The error of a conversion: its code and message, or code 0.
+    const auto failure = [&](const char* value, bool asUint) {
+        try {
+            if (asUint)
+                values.toUintFromJval(json(value));
+            else
+                values.toInt64FromJval(json(value));
+        } catch (const orrin::exception& e) {
+            return std::make_pair(static_cast<uint32_t>(e.getCode()), std::string(e.what()));
+        }
+        return std::make_pair(0u, std::string("<no error>"));
+    };
     // Text that is no whole number never stands for 0 or for the digits it
     // starts with.
     for (const char* text : {R"("abc")", R"("12abc")", R"("5000x")", R"("")", R"("  ")", R"("+5")", R"("- 5")",
                              R"("08")", R"("0x")", R"("1.5")", R"("1e3")", R"("5 5")", R"("$UNDEFINED_ROUNDS")"}) {
         const std::string expanded = std::string(text + 1, std::strlen(text) - 2);
-        for (int kind = 0; kind < 2; ++kind) {
-            try {
-                if (kind == 0)
-                    values.toUintFromJval(json(text));
-                else
-                    values.toInt64FromJval(json(text));
-                ADD_FAILURE() << text;
-            } catch (const orrin::exception& e) {
-                EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode()) << text;
-                EXPECT_EQ("Invalid number: " + expanded + ".", e.what()) << text;
-            }
+        for (bool asUint : {true, false}) {
+            EXPECT_EQ(std::make_pair(uint32_t(orrin::ErrorCode::MALFORMED_DATA), "Invalid number: " + expanded + "."),
+                      failure(text, asUint));
         }
     }
     EXPECT_EQ(INT64_MIN, values.toInt64FromJval(json("-9223372036854775808")));
@@ -352,31 +357,17 @@ TEST_F(UnitValuesTest, NumbersFromJsonValues)
          "Number out of range (64 bits): -9223372036854775809."},
         {R"("99999999999999999999")", false, orrin::ErrorCode::ABOVE_LIMIT,
          "Number out of range (64 bits): 99999999999999999999."},
+        {R"("-99999999999999999999")", false, orrin::ErrorCode::BELOW_LIMIT,
+         "Number out of range (64 bits): -99999999999999999999."},
     };
-    for (const Refused& r : refused) {
-        try {
-            if (r.asUint)
-                values.toUintFromJval(json(r.value));
-            else
-                values.toInt64FromJval(json(r.value));
-            ADD_FAILURE() << r.value;
-        } catch (const orrin::exception& e) {
-            EXPECT_EQ(r.code, static_cast<uint32_t>(e.getCode())) << r.value;
-            EXPECT_STREQ(r.message, e.what()) << r.value;
-        }
-    }
+    for (const Refused& r : refused)
+        EXPECT_EQ(std::make_pair(r.code, std::string(r.message)), failure(r.value, r.asUint)) << r.value;
     for (const char* other : {"true", "null", "[]", "{}"}) {
-        for (int kind = 0; kind < 2; ++kind) {
-            try {
-                if (kind == 0)
-                    values.toUintFromJval(json(other));
-                else
-                    values.toInt64FromJval(json(other));
-                ADD_FAILURE() << other;
-            } catch (const orrin::exception& e) {
-                EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode());
-                EXPECT_STREQ("Number or String is required for number value.", e.what());
-            }
+        for (bool asUint : {true, false}) {
+            EXPECT_EQ(std::make_pair(uint32_t(orrin::ErrorCode::MALFORMED_DATA),
+                                     std::string("Number or String is required for number value.")),
+                      failure(other, asUint))
+                << other;
         }
     }
     try {
