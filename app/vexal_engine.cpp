@@ -1,7 +1,7 @@
 #include "vexal_engine.h"
 
 #include "vexal_element_lines_reader.h"
-#include "vexal_pool_releasing_istream.h"
+#include "vexal_live_input_istream.h"
 #include "vexal_stop_request.h"
 #include "vexal_unit_processor.h"
 #include "vexal_units_processor.h"
@@ -9,6 +9,7 @@
 
 #include "orrin_buffered_istream.h"
 #include "orrin_char_bmp.h"
+#include "orrin_crt.h"
 #include "orrin_deflate_encoder.h"
 #include "orrin_environment_variables.h"
 #include "orrin_exception.h"
@@ -85,13 +86,15 @@ const orrin::StringParams& threadOwnEnvironment(const orrin::StringParams& share
 }
 
 // Runs a unit or a unit list on a pool thread and counts its failure; the
-// processor has printed its error already. The task itself is made by the
-// reading thread, which also frees it (RetiredTasks).
+// processor has printed its error already. A unit of a live input (a pipe,
+// a terminal) then flushes the outputs: the reading thread, waiting for the
+// input, does not see the frames of units that end meanwhile. The task
+// itself is made by the reading thread, which also frees it (RetiredTasks).
 class PoolTask : public orrin::Runnable {
 public:
     PoolTask(const UnitContext& context, const Engine::ScriptValue& value,
-             const orrin::smart_ptr<std::atomic<uint32_t>>& failures)
-        : context(context), value(value), failures(failures)
+             const orrin::smart_ptr<std::atomic<uint32_t>>& failures, bool live)
+        : context(context), value(value), failures(failures), live(live)
     {
     }
 
@@ -106,15 +109,29 @@ public:
             runScriptValue(own, value);
         } catch (const orrin::recoverable_application_cancel_exception&) {
             // Stopped on request: not a failure of the unit.
+            return;
         } catch (const std::exception&) {
+            ++*failures;
+        }
+        if (live)
+            flushOutputs();
+    }
+
+private:
+    void flushOutputs()
+    {
+        try {
+            context.etherWriter->flush();
+        } catch (const std::exception& e) {
+            orrin::crt::fdprintf(2, "ERROR: %s\n", e.what());
             ++*failures;
         }
     }
 
-private:
     UnitContext context;
     Engine::ScriptValue value;
     orrin::smart_ptr<std::atomic<uint32_t>> failures;
+    bool live;
 };
 
 } // namespace
@@ -143,19 +160,22 @@ void Engine::setup(const RunOptions& options)
     ethSrc = options.ethSrc;
     ethDst = options.ethDst;
 
+    // Made before the inputs, which flush it when they are live; its outputs
+    // come after them, so that a script that cannot be opened leaves no
+    // output file behind.
+    etherWriter = orrin::smart_ptr<PcapAndEtherWriter>::create();
+
     inputs.clear();
     if (!options.inFiles.empty()) {
         for (const orrin::String& path : options.inFiles)
-            inputs.push_back(
-                Input{path, openScript(releasingPool(Utils::openFile(path))), Utils::regularFileSize(path)});
+            inputs.push_back(openInput(path, Utils::openFile(path), Utils::regularFileSize(path)));
     } else {
-        const orrin::IstreamPtr stdinStream = orrin::smart_ptr<orrin::FileIstream>::create(orrin::StdFile::STDIN);
-        inputs.push_back(Input{STDIN_NAME, openScript(releasingPool(stdinStream)), 0});
+        inputs.push_back(
+            openInput(STDIN_NAME, orrin::smart_ptr<orrin::FileIstream>::create(orrin::StdFile::STDIN), 0));
     }
 
     compressionLevel = options.compressionLevel;
 
-    etherWriter = orrin::smart_ptr<PcapAndEtherWriter>::create();
     if (options.hasOutFile)
         installPcapOutput(orrin::smart_ptr<orrin::FileOstream>::create(options.outFile, "cw", false),
                           options.startSeconds);
@@ -174,16 +194,18 @@ void Engine::setup(const RunOptions& options)
     }
 }
 
-orrin::IstreamPtr Engine::releasingPool(const orrin::IstreamPtr& input) const
+Engine::Input Engine::openInput(const orrin::String& name, const orrin::IstreamPtr& stream,
+                                uint64_t textBytes) const
 {
-    if (!threadPool)
-        return input;
-    // A regular file never waits for a writer: releasing before each of its
-    // reads would only hand the units out one by one instead of in batches.
-    const orrin::FileIstream* file = dynamic_cast<const orrin::FileIstream*>(input.peek());
-    if (file != nullptr && !file->isStreamDevice())
-        return input;
-    return orrin::smart_ptr<PoolReleasingIstream>::create(input, threadPool);
+    // A regular file never waits for a writer: releasing the pool before
+    // each of its reads would only hand the units out one by one instead of
+    // in batches, and flushing would write the capture in small pieces.
+    const orrin::FileIstream* file = dynamic_cast<const orrin::FileIstream*>(stream.peek());
+    const bool live = file == nullptr || file->isStreamDevice();
+    if (!live)
+        return Input{name, openScript(stream), textBytes, false};
+    const orrin::IstreamPtr caughtUp = orrin::smart_ptr<LiveInputIstream>::create(stream, threadPool, etherWriter);
+    return Input{name, openScript(caughtUp), textBytes, true};
 }
 
 void Engine::installPcapOutput(const orrin::OstreamPtr& stream, uint64_t startSeconds)
@@ -338,6 +360,7 @@ void Engine::runInput(const Input& input)
     InputState state;
     state.environment = environment;
     state.gateways = gateways;
+    state.live = input.live;
     ScriptValue value;
     value.scriptName = input.name;
     while (readValue(reader, input.name, value.value, value.lines)) {
@@ -371,7 +394,7 @@ void Engine::dispatch(const ScriptValue& scriptValue, InputState& state)
         value.write(*scriptWriter, 2, ' ');
 
     if (value.getType() == orrin::JsonValue::TYPE_ARRAY) {
-        execute(makeContext(state, scriptValue), scriptValue);
+        execute(makeContext(state, scriptValue), scriptValue, state.live);
         return;
     }
     if (value.getType() != orrin::JsonValue::TYPE_OBJECT)
@@ -386,7 +409,7 @@ void Engine::dispatch(const ScriptValue& scriptValue, InputState& state)
     }
     if (!object.hasValue("sequence"))
         return;
-    execute(makeContext(state, scriptValue), scriptValue);
+    execute(makeContext(state, scriptValue), scriptValue, state.live);
 }
 
 uint32_t Engine::applyGlobal(const orrin::JsonObject& object)
@@ -453,13 +476,13 @@ void Engine::rebuildGateways(InputState& state) const
         state.gateways.add(gateway);
 }
 
-void Engine::execute(const UnitContext& context, const ScriptValue& value)
+void Engine::execute(const UnitContext& context, const ScriptValue& value, bool live)
 {
     if (!threadPool) {
         runScriptValue(context, value);
         return;
     }
-    orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(context, value, failedUnits);
+    orrin::RunnablePtr task = orrin::smart_ptr<PoolTask>::create(context, value, failedUnits, live);
     retired.hold(task);
     // Queued: a worker takes the next unit as it finishes one, and the
     // reading thread wakes a worker only when none is taking units (the

@@ -40,6 +40,12 @@ namespace vexal {
 // UnitContext, which also names where the value starts in its script, so
 // that errors say where they come from.
 //
+// A script read from a pipe, terminal or socket is live: before the reading
+// waits for more of it, and after each of its units that ran on the pool,
+// the frames written so far are flushed to the outputs (a gzip capture
+// keeps what its encoder holds until the end). A regular file is read with
+// the outputs written in large blocks.
+//
 // A run always ends by waiting for the units on the pool and then closing
 // the outputs explicitly (closeOutputs), after an error too, so that the
 // last frames and the gzip trailer are written, no unit ever writes into a
@@ -130,6 +136,8 @@ private:
         orrin::StringParams defaultEnvironment;
         orrin::List<orrin::InetIfAddr> gateways;
         orrin::List<orrin::InetIfAddr> defaultGateways;
+        // The input is live (Input::live).
+        bool live = false;
     };
 
     // One script input and the name its errors give it.
@@ -139,6 +147,9 @@ private:
         // The bytes of a regular file, else 0: the heap room its values are
         // read into is reserved from it.
         uint64_t textBytes;
+        // A pipe, terminal or socket, read through a LiveInputIstream: its
+        // units' frames reach the outputs before the reading waits for it.
+        bool live;
     };
 
     void runInput(const Input& input);
@@ -149,14 +160,16 @@ private:
     void rebuildEnvironment(InputState& state) const;
     void rebuildGateways(InputState& state) const;
     // Runs a unit (an object) or a unit list (an array) inline, or hands
-    // it to the pool.
-    void execute(const UnitContext& context, const ScriptValue& value);
+    // it to the pool; a pool unit of a live input flushes the outputs once
+    // it has run.
+    void execute(const UnitContext& context, const ScriptValue& value, bool live);
     // Waits until every pool thread has finished its unit and ended.
     void joinPool();
-    // The input itself without a pool or when it is a regular file; else
-    // the input behind a PoolReleasingIstream, so that queued units start
-    // before a read that may wait for the input's writer.
-    orrin::IstreamPtr releasingPool(const orrin::IstreamPtr& input) const;
+    // A script input over the stream: a regular file as it is; anything
+    // else live, behind a LiveInputIstream, so that queued units start and
+    // the frames written so far reach the outputs before a read that may
+    // wait for the input's writer.
+    Input openInput(const orrin::String& name, const orrin::IstreamPtr& stream, uint64_t textBytes) const;
     // The capture chain over a stream: optional gzip, then the pcap writer.
     void installPcapOutput(const orrin::OstreamPtr& stream, uint64_t startSeconds);
 

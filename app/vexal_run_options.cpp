@@ -8,6 +8,8 @@
 #include "orrin_system.h"
 #include "orrin_time.h"
 
+#include <sys/stat.h>
+
 namespace vexal {
 
 namespace {
@@ -66,6 +68,24 @@ uint32_t readUint(const orrin::CommandLineArgs& args, const char* name)
     return args.has(name) ? args.getUniqueUintValue(name) : 0;
 }
 
+// The output would be created or truncated before the script is read: an
+// output that is one of the scripts (the same file under any name, through
+// a link too) would lose the script. Only regular files are compared: a
+// terminal or pipe read and written by one run loses nothing.
+void refuseOutputOverInput(const char* option, const orrin::String& output, const orrin::StringL& inputs)
+{
+    struct stat out;
+    if (::stat(output.c_str(), &out) != 0 || !S_ISREG(out.st_mode))
+        return;
+    for (const orrin::String& input : inputs) {
+        struct stat in;
+        if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            ORRIN_RAISEF(orrin::ErrorCode::INVALID_ARGUMENT,
+                         "%s %s is the same file as --in.file %s: the script would be overwritten.", option,
+                         output.c_str(), input.c_str());
+    }
+}
+
 } // namespace
 
 RunOptions RunOptions::read(const orrin::CommandLineArgs& args)
@@ -92,6 +112,10 @@ RunOptions RunOptions::read(const orrin::CommandLineArgs& args)
         options.outScript = args.getValue("--out.script");
     if (args.has("--pcap.compression"))
         options.compressionLevel = readOption("--pcap.compression", [&] { return readCompressionLevel(args); });
+    if (options.hasOutFile)
+        refuseOutputOverInput("--out.file", options.outFile, options.inFiles);
+    if (options.hasOutScript)
+        refuseOutputOverInput("--out.script", options.outScript, options.inFiles);
     options.lineSpeed = readOption("--line.speed", [&] { return readUint(args, "--line.speed"); });
     options.responseInterval =
         readOption("--response.interval", [&] { return readUint(args, "--response.interval"); });

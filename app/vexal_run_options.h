@@ -50,7 +50,10 @@ struct RunOptions {
     // "Invalid date: '%a'.", "Out of the posix time range" (before 1970,
     // orrin::ErrorCode::BELOW_LIMIT) and "Out of the pcap time range
     // (1970-01-01 00:00:00 to 2106-02-07 06:28:15 GMT)" (after it,
-    // orrin::ErrorCode::ABOVE_LIMIT).
+    // orrin::ErrorCode::ABOVE_LIMIT). An --out.file or --out.script that is
+    // the same regular file (device and inode) as an --in.file raises
+    // orrin::ErrorCode::INVALID_ARGUMENT "<option> <output> is the same file
+    // as --in.file <input>: the script would be overwritten.".
     static RunOptions read(const orrin::CommandLineArgs& args);
 };
 

@@ -160,8 +160,10 @@ orrin::IpPacketsRebuilderPtr UnitProcessor::getPacketsRebuilder()
     orrin::String clientText = findEndpointText("client", context.client);
     if (clientText.isEmpty())
         ORRIN_RAISE(orrin::ErrorCode::NOT_FOUND, "No value found for 'client'.");
+    const orrin::String clientEndpoint = expandVariables(refVariables(), clientText);
+    checkEndpointPort(clientEndpoint, true);
     orrin::InetIfAddr clientNet;
-    clientNet.parseCidrEx(expandVariables(refVariables(), clientText), 3);
+    clientNet.parseCidrEx(clientEndpoint, 3);
     clientPort = clientNet.getPort();
     uint16_t port;
     if (clientPort >= 0) {
@@ -177,7 +179,9 @@ orrin::IpPacketsRebuilderPtr UnitProcessor::getPacketsRebuilder()
     orrin::String serverText = findEndpointText("server", context.server);
     if (serverText.isEmpty())
         ORRIN_RAISE(orrin::ErrorCode::NOT_FOUND, "No value found for 'server'.");
-    orrin::InetAddrPort server(expandVariables(refVariables(), serverText));
+    const orrin::String serverEndpoint = expandVariables(refVariables(), serverText);
+    checkEndpointPort(serverEndpoint, false);
+    orrin::InetAddrPort server(serverEndpoint);
     publishEndpoint("VEXAL_SERVER_IP", "VEXAL_SERVER_PORT", server.getAddr(), server.getPort());
 
     orrin::Bytes clientMac = chooseClientMac(client.getAddr());

@@ -23,21 +23,22 @@ const char* const DATE_VARIABLE = "VEXAL_DATE_RFC1123";
 
 using Parser = orrin::AtoiParser<char>;
 
-// Loop bounds: base 0 without a sign of either kind, leading spaces
-// skipped, leading zeros allowed.
-constexpr uint32_t INT64_TEXT_FLAGS =
-    Parser::NO_MINUS | Parser::NO_PLUS | Parser::LEADING_SPACE | Parser::LEADING_ZEROS;
-// Milliseconds: the same with a '-' sign read, so that a negative value is
-// refused rather than taken for text that is no number.
-constexpr uint32_t UINT_TEXT_FLAGS = Parser::NO_PLUS | Parser::LEADING_SPACE | Parser::LEADING_ZEROS;
-
-// A signed 64-bit number in base 0 at the start of the text; end is null
-// when none starts it, and outOfRange tells a number beyond 64 bits.
-int64_t parseInt64(const orrin::String& text, uint32_t flags, const char** end, bool* outOfRange)
+// A number given as text, the one reading of every numeric argument of a
+// script: in the base (0: "0x" hexadecimal, a leading "0" octal, else
+// decimal), white space around it, a '-' sign so that a negative value
+// meets its range check, and nothing else in the text. Text that is no whole number
+// raises orrin::ErrorCode::MALFORMED_DATA "Invalid number: %s.", never
+// standing in for 0 or for the digits it starts with. A number beyond 64
+// bits comes back clamped, with outOfRange set.
+int64_t parseNumberText(const orrin::String& text, uint32_t base, bool* outOfRange)
 {
+    constexpr uint32_t FLAGS = Parser::NO_PLUS | Parser::LEADING_SPACE | Parser::TRAILING_SPACE |
+                               Parser::LEADING_ZEROS | Parser::WHOLE | Parser::CLAMP;
     orrin::AtoiHandler::State64 state{};
     const char* start = text.c_str();
-    *end = Parser::parse(&state, &orrin::PrimitiveAtoiHandler::Int64Funcs, start, start + text.length(), 0, flags);
+    if (Parser::parse(&state, &orrin::PrimitiveAtoiHandler::Int64Funcs, start, start + text.length(), base, FLAGS) ==
+        nullptr)
+        ORRIN_RAISEF(orrin::ErrorCode::MALFORMED_DATA, "Invalid number: %s.", text.c_str());
     *outOfRange = (state.flags & orrin::AtoiHandler::RANGE_ERROR) != 0;
     return static_cast<int64_t>(state.value);
 }
@@ -92,12 +93,11 @@ uint32_t UnitValues::toUintFromJval(const orrin::JsonValue& value) const
     // Read with room for a sign and for more than 32 bits, so that a value
     // outside the range is told apart from text that is no number.
     bool outOfRange = false;
-    const char* end = nullptr;
-    const int64_t parsed = parseInt64(text, UINT_TEXT_FLAGS, &end, &outOfRange);
-    if (outOfRange || (end != nullptr && (parsed < 0 || parsed > 0xFFFFFFFF)))
+    const int64_t parsed = parseNumberText(text, 0, &outOfRange);
+    if (outOfRange || parsed < 0 || parsed > 0xFFFFFFFF)
         ORRIN_RAISEF(parsed < 0 ? orrin::ErrorCode::BELOW_LIMIT : orrin::ErrorCode::ABOVE_LIMIT,
                      "Number out of range (0 to 4294967295): %s.", text.c_str());
-    return end == nullptr ? 0 : static_cast<uint32_t>(parsed);
+    return static_cast<uint32_t>(parsed);
 }
 
 int64_t UnitValues::toInt64FromJval(const orrin::JsonValue& value) const
@@ -106,15 +106,38 @@ int64_t UnitValues::toInt64FromJval(const orrin::JsonValue& value) const
         return toInt64(value.refNumber());
     if (value.getType() != orrin::JsonValue::TYPE_STRING)
         ORRIN_RAISE(orrin::ErrorCode::MALFORMED_DATA, "Number or String is required for number value.");
-    orrin::String text = expandVariables(getRvalsParams(), value.toString());
+    const orrin::String text = expandVariables(getRvalsParams(), value.toString());
     bool outOfRange = false;
-    const char* end = nullptr;
-    const int64_t parsed = parseInt64(text, INT64_TEXT_FLAGS, &end, &outOfRange);
+    const int64_t parsed = parseNumberText(text, 0, &outOfRange);
     if (outOfRange)
-        ORRIN_RAISEF(orrin::ErrorCode::ABOVE_LIMIT, "Number out of range (64 bits): %s.", text.c_str());
-    if (end == nullptr || end != text.c_str() + text.length())
-        return 0;
+        ORRIN_RAISEF(parsed < 0 ? orrin::ErrorCode::BELOW_LIMIT : orrin::ErrorCode::ABOVE_LIMIT,
+                     "Number out of range (64 bits): %s.", text.c_str());
     return parsed;
+}
+
+void UnitValues::checkEndpointPort(const orrin::String& endpoint, bool withPrefix)
+{
+    const char* text = endpoint.c_str();
+    const char* end = text + endpoint.length();
+    if (withPrefix) {
+        for (const char* p = end; p > text; --p) {
+            if (p[-1] == '/') {
+                end = p - 1;
+                break;
+            }
+        }
+    }
+    const char* colon = end;
+    while (colon > text && colon[-1] != ':')
+        --colon;
+    if (colon == text)
+        return;
+    const orrin::String port(colon, static_cast<uint32_t>(end - colon));
+    bool outOfRange = false;
+    const int64_t number = parseNumberText(port, 10, &outOfRange);
+    if (outOfRange || number < 0 || number > 0xFFFF)
+        ORRIN_RAISEF(number < 0 ? orrin::ErrorCode::BELOW_LIMIT : orrin::ErrorCode::ABOVE_LIMIT,
+                     "Number out of range (0 to 65535): %s.", port.c_str());
 }
 
 orrin::String UnitValues::toStringFromJval(const orrin::JsonValue& value) const

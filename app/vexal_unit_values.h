@@ -42,23 +42,34 @@ public:
     const orrin::StringParams& refVariables() const { return variables; }
     orrin::StringParams& refVariables() { return variables; }
 
+    // A number given as a string is expanded with the evaluation variables
+    // and must then be one whole number: base 0 ("0x" hexadecimal, a
+    // leading "0" octal, else decimal), white space around it allowed, a
+    // '-' sign read, nothing else. Any other text ("abc", "12abc", "",
+    // "+5", a reference left unexpanded) raises "Invalid number: %s." with
+    // the text.
+    //
     // An unsigned 32-bit number (milliseconds): a JSON number (a real is
-    // truncated toward zero), or a string expanded with the evaluation
-    // variables and read in base 0 after leading white space, as far as
-    // digits go (0 when no number starts it). A negative value or one above
-    // 4294967295 raises orrin::ErrorCode::BELOW_LIMIT /
+    // truncated toward zero) or a string as above. A negative value or one
+    // above 4294967295 raises orrin::ErrorCode::BELOW_LIMIT /
     // orrin::ErrorCode::ABOVE_LIMIT "Number out of range (0 to 4294967295):
     // %s." with the value, never wrapping round. Another type: "Number or
     // String is required for number value.".
     uint32_t toUintFromJval(const orrin::JsonValue& value) const;
     // A signed 64-bit number: a JSON integer or real (truncated toward
-    // zero); a string expanded with the evaluation variables and read as an
-    // unsigned decimal, octal ("0") or hexadecimal ("0x") number without
-    // sign, 0 unless the whole text is that number. A value beyond the
-    // 64-bit range raises orrin::ErrorCode::BELOW_LIMIT /
-    // orrin::ErrorCode::ABOVE_LIMIT "Number out of range (64 bits): %s.".
-    // Another type as toUintFromJval.
+    // zero), or a string as above. A value beyond the 64-bit range raises
+    // orrin::ErrorCode::BELOW_LIMIT / orrin::ErrorCode::ABOVE_LIMIT "Number
+    // out of range (64 bits): %s.". Another type as toUintFromJval.
     int64_t toInt64FromJval(const orrin::JsonValue& value) const;
+    // Checks the port of an endpoint text, "address:port" (with
+    // withPrefix also "address:port/prefix"), before the address parsers
+    // read it, which would take the digits it starts with ("10.0.0.2:80x"
+    // as port 80) and a client's "-1" as no port. Without ':' there is no
+    // port. The text after the last ':' (up to the last '/' with withPrefix)
+    // must be a whole decimal number (white space around it allowed), else
+    // "Invalid number: %s."; outside 0 to 65535 orrin::ErrorCode::BELOW_LIMIT /
+    // orrin::ErrorCode::ABOVE_LIMIT "Number out of range (0 to 65535): %s.".
+    static void checkEndpointPort(const orrin::String& endpoint, bool withPrefix);
     // A string expanded with the unit variables; another type: "String is
     // required for string value.".
     orrin::String toStringFromJval(const orrin::JsonValue& value) const;

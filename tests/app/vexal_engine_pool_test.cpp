@@ -1,12 +1,14 @@
 // The thread pool changes when units run, never what they send: the capture
-// of a script holds the same frames whatever the pool size, judged by
-// capinfos and tshark.
+// of a script holds the same frames whatever the pool size, and the units of
+// a script that pauses run, and reach the capture, during the pause. Judged
+// by capinfos and tshark.
 #include "prerequisite.h"
 #include "vexal_engine.h"
 #include "vexal_program_test_support.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +168,113 @@ TEST(VexalEnginePool, AUnitRunsWhileItsInputPauses)
         runner.join();
         EXPECT_FALSE(failure);
         EXPECT_EQ(1u, duringPause);
+    }
+}
+
+// The bytes vexal has written so far, from its capture file or from the
+// pipe that is its standard output.
+class CaptureSoFar {
+public:
+    CaptureSoFar(std::string file, int pipe) : file(std::move(file)), pipe(pipe) {}
+
+    const std::string& read()
+    {
+        if (pipe < 0) {
+            bytes = readFile(file);
+            return bytes;
+        }
+        struct pollfd ready = {pipe, POLLIN, 0};
+        char block[65536];
+        while (poll(&ready, 1, 0) > 0) {
+            const ssize_t n = ::read(pipe, block, sizeof block);
+            if (n <= 0)
+                break;
+            bytes.append(block, static_cast<size_t>(n));
+        }
+        return bytes;
+    }
+
+    // Waits until the text shows up in the capture; false when it never
+    // does (the deadline only keeps a broken build from hanging).
+    bool waitFor(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (read().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+private:
+    std::string file;
+    int pipe;
+    std::string bytes;
+};
+
+std::string hexOf(const std::string& text)
+{
+    std::string hex;
+    for (unsigned char c : text) {
+        const char* digits = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// A script that arrives through a pipe runs as it arrives, and its capture
+// keeps up with it: every frame of a unit reaches the output before vexal
+// waits for the next unit, inline or on the pool, into a file or into the
+// pipe of its standard output, while the input stays open. The capture so
+// far and the whole one are read by tshark and capinfos.
+TEST(VexalEnginePool, ALiveScriptsFramesReachTheOutputWhileItsInputPauses)
+{
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
+    for (const char* threads : {"0", "4"}) {
+        for (bool toPipe : {false, true}) {
+            SCOPED_TRACE(std::string("--thread.pool ") + threads + (toPipe ? ", standard output" : ", file"));
+            ScratchDir dir;
+            int script[2];
+            int output[2] = {-1, -1};
+            ASSERT_EQ(0, pipe2(script, O_CLOEXEC));
+            if (toPipe) {
+                ASSERT_EQ(0, pipe2(output, O_CLOEXEC));
+            }
+            std::vector<std::string> args{"--thread.pool", threads};
+            if (!toPipe)
+                args.insert(args.end(), {"--out.file", dir.file("o.pcap")});
+            BackgroundRun run(dir, args, script[0], output[1]);
+            close(script[0]);
+            if (toPipe)
+                close(output[1]);
+            CaptureSoFar capture(dir.file("o.pcap"), output[0]);
+            std::vector<std::string> expected;
+            for (int unit = 0; unit < 2; ++unit) {
+                const std::string ask = "ask " + std::to_string(unit);
+                const std::string reply = "reply " + std::to_string(unit);
+                const std::string text = R"({"client": "10.0.0.1", "server": "10.0.0.2:7000", "sequence": [)"
+                                         R"(["udp.send", ")" + ask + R"("], ["udp.recv", ")" + reply + R"("]]})" "\n";
+                ASSERT_EQ(static_cast<ssize_t>(text.size()), write(script[1], text.data(), text.size()));
+                ASSERT_TRUE(capture.waitFor(reply)) << run.err();
+                expected.push_back(hexOf(ask));
+                expected.push_back(hexOf(reply));
+                writeFile(dir.file("so-far.pcap"), capture.read());
+                EXPECT_EQ(expected, tsharkFields(dir, dir.file("so-far.pcap"), {"data.data"}));
+            }
+            close(script[1]);
+            ASSERT_EQ(0, run.waitFor(60)) << run.err();
+            writeFile(dir.file("whole.pcap"), capture.read());
+            if (toPipe)
+                close(output[0]);
+            RunResult info = runCommand(dir, {"/usr/bin/capinfos", "-c", dir.file("whole.pcap")}, "");
+            EXPECT_EQ(0, info.status) << info.err;
+            EXPECT_NE(std::string::npos, info.out.find("Number of packets:   4")) << info.out;
+            EXPECT_EQ(expected, tsharkFields(dir, dir.file("whole.pcap"), {"data.data"}));
+            EXPECT_TRUE(tsharkProblems(dir, dir.file("whole.pcap")).empty());
+        }
     }
 }
 

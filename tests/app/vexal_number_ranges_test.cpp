@@ -58,6 +58,70 @@ TEST(VexalNumberRanges, ValuesOutsideTheirTypeAreRefusedWithTheValue)
     }
 }
 
+// A number given as text that is no whole number fails its operation with
+// the text; it never runs as 0 (an empty loop, a capture that looks whole)
+// or as the digits it starts with.
+TEST(VexalNumberRanges, TextThatIsNoNumberIsRefusedWithTheText)
+{
+    REQUIRE_PROGRAM("/usr/bin/tshark");
+    struct Case {
+        std::string item;
+        std::string err;
+    };
+    const Case cases[] = {
+        {R"(["for", [0, "$UNDEFINED_ROUNDS"], "i", [["udp.send", "b"]]])", "for: Invalid number: $UNDEFINED_ROUNDS."},
+        {R"(["for", ["abc", 3], "", [["udp.send", "b"]]])", "for: Invalid number: abc."},
+        {R"(["for", [0, 3, "1x"], "", [["udp.send", "b"]]])", "for: Invalid number: 1x."},
+        {R"(["for.session", [0, "12abc"], "", [["udp.send", "b"]]])", "for.session: Invalid number: 12abc."},
+        {R"(["for.process", [0, ""], "", [{"sequence": [["udp.send", "b"]]}]])", "for.process: Invalid number: ."},
+        {R"({"op": "for", "l.begin": 0, "l.end": "3 rounds", "l.name": "", "l.sequence": [["udp.send", "b"]]})",
+         "for: Invalid number: 3 rounds."},
+        {R"({"op": "for", "l.begin": 0, "l.end": 3, "l.step": "+1", "l.name": "", "l.sequence": []})",
+         "for: Invalid number: +1."},
+        {R"(["sys.time.sleep", "5000x"])", "sys.time.sleep: Invalid number: 5000x."},
+        {R"({"op": "sys.time.sleep", "time": "1.5"})", "sys.time.sleep: Invalid number: 1.5."},
+        {R"(["sys.time.drift", "abc"])", "sys.time.drift: Invalid number: abc."},
+        {R"({"op": "sys.time.drift", "time": "$NO_SUCH_DRIFT"})", "sys.time.drift: Invalid number: $NO_SUCH_DRIFT."},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::string script = UNIT_HEAD + R"("sequence": [["udp.send", "a"], )" + c.item + "]}";
+        RunResult run = runVexal(dir, {"--out.file", dir.file("o.pcap")}, script);
+        EXPECT_EQ(2, run.status) << script;
+        EXPECT_EQ("ERROR: standard input: line 1: " + c.err + "\n", run.err) << script;
+        // The datagram before the refused value, and nothing of the loop.
+        EXPECT_EQ((std::vector<std::string>{"61"}), tsharkFields(dir, dir.file("o.pcap"), {"udp.payload"})) << script;
+    }
+    // The port of an endpoint is such a number too, read whole: the unit
+    // fails at its first frame instead of sending from or to the digits the
+    // text starts with, or from a drawn port for "-1".
+    const Case ports[] = {
+        {R"({"client": "10.0.0.1:4000x", "server": "10.0.0.2:7000")", "udp.send: Invalid number: 4000x."},
+        {R"({"client": "10.0.0.1/24", "server": "10.0.0.2:$SERVER_PORT")",
+         "udp.send: Invalid number: $SERVER_PORT."},
+        {R"({"client": "10.0.0.1:-1/24", "server": "10.0.0.2:7000")",
+         "udp.send: Number out of range (0 to 65535): -1."},
+        {R"({"client": "10.0.0.1", "server": "10.0.0.2:70000")", "udp.send: Number out of range (0 to 65535): 70000."},
+    };
+    for (const Case& c : ports) {
+        ScratchDir dir;
+        const std::string script = c.item + R"(, "sequence": [["udp.send", "a"]]})";
+        RunResult run = runVexal(dir, {"--out.file", dir.file("o.pcap")}, script);
+        EXPECT_EQ(2, run.status) << script;
+        EXPECT_EQ("ERROR: standard input: line 1: " + c.err + "\n", run.err) << script;
+        EXPECT_TRUE(tsharkFields(dir, dir.file("o.pcap"), {"frame.number"}).empty()) << script;
+    }
+    // Numbers in text, with white space around them, from variables too.
+    ScratchDir dir;
+    RunResult run = runVexal(dir, {"--out.file", dir.file("o.pcap")},
+                             UNIT_HEAD + R"("sequence": [["for", [" 0x1", "$ROUNDS\n", "01"], "", [["udp.send", "a"]]],
+                                                          ["for", ["-2", "0"], "", [["udp.send", "b"]]],
+                                                          ["sys.time.drift", " 010 "], ["sys.time.sleep", "0"]]})",
+                             {"ROUNDS=3"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(std::vector<std::string>({"61", "61", "62", "62"}), tsharkFields(dir, dir.file("o.pcap"), {"udp.payload"}));
+}
+
 TEST(VexalNumberRanges, LargestValuesStillWork)
 {
     REQUIRE_PROGRAM("/usr/bin/tshark");

@@ -1,8 +1,12 @@
 // Every option value is checked before vexal opens, creates or truncates a
 // file or reads a script: a bad value is a bad command line.
 #include "vexal_program_test_support.h"
+#include "prerequisite.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vexaltest;
 
@@ -60,6 +64,57 @@ TEST(VexalOptionValues, ABadValueLeavesEveryFileAsItWas)
         EXPECT_EQ(PRECIOUS, readFile(dir.file("o.pcap"))) << c.message;
         EXPECT_EQ(PRECIOUS, readFile(dir.file("copy.json"))) << c.message;
     }
+}
+
+// An output that is one of the scripts, under its own name or through a
+// symbolic or hard link, is refused before it could be truncated.
+TEST(VexalOptionValues, AnOutputThatIsAnInputIsRefused)
+{
+    REQUIRE_PROGRAM("/usr/bin/sha256sum");
+    const std::string script = R"({"client": "10.0.0.1", "server": "10.0.0.2:7000",
+                                   "sequence": [["sys.print", "the script was read"], ["udp.send", "x"]]})";
+    struct Case {
+        const char* option;
+        // The name the output is given: the input itself, a link to it, or
+        // the input seen from another directory.
+        const char* output;
+    };
+    const Case cases[] = {
+        {"--out.file", "in.json"},  {"--out.script", "in.json"}, {"--out.file", "symlink.json"},
+        {"--out.script", "hardlink.json"}, {"--out.file", "sub/../in.json"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("other.json"), "[]");
+        writeFile(dir.file("in.json"), script);
+        ASSERT_EQ(0, symlink(dir.file("in.json").c_str(), dir.file("symlink.json").c_str()));
+        ASSERT_EQ(0, link(dir.file("in.json").c_str(), dir.file("hardlink.json").c_str()));
+        ASSERT_EQ(0, mkdir(dir.file("sub").c_str(), 0700));
+        const RunResult before = runCommand(dir, {"/usr/bin/sha256sum", dir.file("in.json")}, "");
+        ASSERT_EQ(0, before.status) << before.err;
+        const std::string output = dir.file(c.output);
+        RunResult run = runVexal(dir, {"--in.file", dir.file("other.json"), "--in.file", dir.file("in.json"),
+                                       c.option, output});
+        EXPECT_EQ(1, run.status) << c.option << " " << c.output;
+        EXPECT_EQ(0u, run.err.find(std::string(c.option) + " " + output + " is the same file as --in.file " +
+                                   dir.file("in.json") + ": the script would be overwritten.\n"))
+            << run.err;
+        EXPECT_TRUE(endsWithUsage(run.err)) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("the script was read")) << run.err;
+        EXPECT_EQ("", run.out) << c.option << " " << c.output;
+        const RunResult after = runCommand(dir, {"/usr/bin/sha256sum", dir.file("in.json")}, "");
+        EXPECT_EQ(before.out, after.out) << c.option << " " << c.output;
+    }
+    // Outputs beside the script, existing or not, are still written.
+    ScratchDir dir;
+    writeFile(dir.file("in.json"), script);
+    writeFile(dir.file("old.pcap"), PRECIOUS);
+    RunResult run = runVexal(dir, {"--in.file", dir.file("in.json"), "--out.file", dir.file("old.pcap"),
+                                   "--out.script", dir.file("new.json")});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(script, readFile(dir.file("in.json")));
+    EXPECT_NE(PRECIOUS, readFile(dir.file("old.pcap")));
+    EXPECT_NE("", readFile(dir.file("new.json")));
 }
 
 TEST(VexalOptionValues, ABadValueWritesNothingToStandardOutput)

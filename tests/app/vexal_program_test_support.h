@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -133,6 +136,69 @@ inline RunResult runVexal(const ScratchDir& dir, const std::vector<std::string>&
     argv.insert(argv.end(), args.begin(), args.end());
     return runCommand(dir, argv, script, extraEnv);
 }
+
+// vexal started in the background, standard error into a file. Standard
+// input and output are the given descriptors, or /dev/null for -1; the
+// caller closes its own copies.
+class BackgroundRun {
+public:
+    BackgroundRun(const ScratchDir& dir, const std::vector<std::string>& args, int input = -1, int output = -1)
+        : errPath(dir.file("stderr"))
+    {
+        std::vector<std::string> argv{programPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid = fork();
+        if (pid == 0) {
+            const int in = input >= 0 ? input : open("/dev/null", O_RDONLY);
+            const int out = output >= 0 ? output : open("/dev/null", O_WRONLY);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0)
+                _exit(126);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> raw;
+            for (std::string& arg : argv)
+                raw.push_back(&arg[0]);
+            raw.push_back(nullptr);
+            execv(raw[0], raw.data());
+            _exit(127);
+        }
+    }
+    ~BackgroundRun()
+    {
+        if (pid > 0 && status < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    void signal(int number) const { kill(pid, number); }
+    // The exit status (128 + n for death by signal n), or -1 when the
+    // process is still running after `seconds`.
+    int waitFor(double seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) == pid) {
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                return status;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    std::string err() const { return readFile(errPath); }
+
+private:
+    std::string errPath;
+    pid_t pid = -1;
+    int status = -1;
+};
 
 inline std::vector<std::string> splitLines(const std::string& text)
 {

@@ -20,65 +20,6 @@ const char* const ENDLESS_UNIT =
     R"({"client": "10.0.0.1", "server": "10.0.0.2:7000", "sequence": [["loop", [)"
     R"(["udp.send", "hello"], ["tcp.send", "request"], ["tcp.recv", "answer"]]]]})";
 
-// vexal started in the background, standard input /dev/null, standard
-// error into a file.
-class BackgroundRun {
-public:
-    BackgroundRun(const ScratchDir& dir, const std::vector<std::string>& args) : errPath(dir.file("stderr"))
-    {
-        std::vector<std::string> argv{programPath()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        pid = fork();
-        if (pid == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open("/dev/null", O_WRONLY);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0)
-                _exit(126);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<char*> raw;
-            for (std::string& arg : argv)
-                raw.push_back(&arg[0]);
-            raw.push_back(nullptr);
-            execv(raw[0], raw.data());
-            _exit(127);
-        }
-    }
-    ~BackgroundRun()
-    {
-        if (pid > 0 && status < 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    void signal(int number) const { kill(pid, number); }
-    // The exit status (128 + n for death by signal n), or -1 when the
-    // process is still running after `seconds`.
-    int waitFor(double seconds)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (;;) {
-            int raw = 0;
-            if (waitpid(pid, &raw, WNOHANG) == pid) {
-                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-                return status;
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    std::string err() const { return readFile(errPath); }
-
-private:
-    std::string errPath;
-    pid_t pid = -1;
-    int status = -1;
-};
-
 // Waits until the file holds at least one byte: the capture has received
 // frames and the run is in full swing.
 bool waitForData(const std::string& path, double seconds)

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 using namespace payloadstest;
 
@@ -302,16 +304,38 @@ TEST_F(UnitValuesTest, NumbersFromJsonValues)
         int64_t asInt64;
     };
     const Case cases[] = {
-        {R"("0x10")", 16, 16},  {"4294967295", 4294967295u, 4294967295}, {R"("010")", 8, 8}, {R"("abc")", 0, 0},
-        {R"("$N")", 42, 42},    {R"(" 7")", 7, 7},             {R"("+5")", 0, 0},     {"2.9", 2, 2},
-        {R"("12abc")", 12, 0},  {R"("")", 0, 0},               {"0", 0, 0},           {R"("0x1F")", 31, 31},
+        {R"("0x10")", 16, 16}, {"4294967295", 4294967295u, 4294967295}, {R"("010")", 8, 8}, {R"("0")", 0, 0},
+        {R"("$N")", 42, 42},   {R"(" 7")", 7, 7},           {R"("7 \n")", 7, 7},   {"2.9", 2, 2},
+        {R"("00")", 0, 0},     {"0", 0, 0},                 {R"("0x1F")", 31, 31}, {R"("\t-0 ")", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.asUint, values.toUintFromJval(json(c.value))) << c.value;
         EXPECT_EQ(c.asInt64, values.toInt64FromJval(json(c.value))) << c.value;
     }
     EXPECT_EQ(-5, values.toInt64FromJval(json("-5")));
-    EXPECT_EQ(0, values.toInt64FromJval(json(R"("-5")"))) << "loop bounds in text take no sign";
+    EXPECT_EQ(-5, values.toInt64FromJval(json(R"("-5")")));
+    // The error of a conversion: its code and message, or code 0.
+    const auto failure = [&](const char* value, bool asUint) {
+        try {
+            if (asUint)
+                values.toUintFromJval(json(value));
+            else
+                values.toInt64FromJval(json(value));
+        } catch (const orrin::exception& e) {
+            return std::make_pair(static_cast<uint32_t>(e.getCode()), std::string(e.what()));
+        }
+        return std::make_pair(0u, std::string("<no error>"));
+    };
+    // Text that is no whole number never stands for 0 or for the digits it
+    // starts with.
+    for (const char* text : {R"("abc")", R"("12abc")", R"("5000x")", R"("")", R"("  ")", R"("+5")", R"("- 5")",
+                             R"("08")", R"("0x")", R"("1.5")", R"("1e3")", R"("5 5")", R"("$UNDEFINED_ROUNDS")"}) {
+        const std::string expanded = std::string(text + 1, std::strlen(text) - 2);
+        for (bool asUint : {true, false}) {
+            EXPECT_EQ(std::make_pair(uint32_t(orrin::ErrorCode::MALFORMED_DATA), "Invalid number: " + expanded + "."),
+                      failure(text, asUint));
+        }
+    }
     EXPECT_EQ(INT64_MIN, values.toInt64FromJval(json("-9223372036854775808")));
     // Values beyond their type are refused, never wrapped round.
     struct Refused {
@@ -333,31 +357,17 @@ TEST_F(UnitValuesTest, NumbersFromJsonValues)
          "Number out of range (64 bits): -9223372036854775809."},
         {R"("99999999999999999999")", false, orrin::ErrorCode::ABOVE_LIMIT,
          "Number out of range (64 bits): 99999999999999999999."},
+        {R"("-99999999999999999999")", false, orrin::ErrorCode::BELOW_LIMIT,
+         "Number out of range (64 bits): -99999999999999999999."},
     };
-    for (const Refused& r : refused) {
-        try {
-            if (r.asUint)
-                values.toUintFromJval(json(r.value));
-            else
-                values.toInt64FromJval(json(r.value));
-            ADD_FAILURE() << r.value;
-        } catch (const orrin::exception& e) {
-            EXPECT_EQ(r.code, static_cast<uint32_t>(e.getCode())) << r.value;
-            EXPECT_STREQ(r.message, e.what()) << r.value;
-        }
-    }
+    for (const Refused& r : refused)
+        EXPECT_EQ(std::make_pair(r.code, std::string(r.message)), failure(r.value, r.asUint)) << r.value;
     for (const char* other : {"true", "null", "[]", "{}"}) {
-        for (int kind = 0; kind < 2; ++kind) {
-            try {
-                if (kind == 0)
-                    values.toUintFromJval(json(other));
-                else
-                    values.toInt64FromJval(json(other));
-                ADD_FAILURE() << other;
-            } catch (const orrin::exception& e) {
-                EXPECT_EQ(orrin::ErrorCode::MALFORMED_DATA, e.getCode());
-                EXPECT_STREQ("Number or String is required for number value.", e.what());
-            }
+        for (bool asUint : {true, false}) {
+            EXPECT_EQ(std::make_pair(uint32_t(orrin::ErrorCode::MALFORMED_DATA),
+                                     std::string("Number or String is required for number value.")),
+                      failure(other, asUint))
+                << other;
         }
     }
     try {
