@@ -115,11 +115,11 @@ int64_t UnitValues::toInt64FromJval(const orrin::JsonValue& value) const
     return parsed;
 }
 
-void UnitValues::checkEndpointPort(const orrin::String& endpoint, bool withPrefix)
+void UnitValues::checkEndpointPort(const orrin::String& endpoint, bool client)
 {
     const char* text = endpoint.c_str();
     const char* end = text + endpoint.length();
-    if (withPrefix) {
+    if (client) {
         for (const char* p = end; p > text; --p) {
             if (p[-1] == '/') {
                 end = p - 1;
@@ -135,6 +135,8 @@ void UnitValues::checkEndpointPort(const orrin::String& endpoint, bool withPrefi
     const orrin::String port(colon, static_cast<uint32_t>(end - colon));
     bool outOfRange = false;
     const int64_t number = parseNumberText(port, 10, &outOfRange);
+    if (client && number < 0 && !outOfRange)
+        return;
     if (outOfRange || number < 0 || number > 0xFFFF)
         ORRIN_RAISEF(number < 0 ? orrin::ErrorCode::BELOW_LIMIT : orrin::ErrorCode::ABOVE_LIMIT,
                      "Number out of range (0 to 65535): %s.", port.c_str());

@@ -61,15 +61,18 @@ public:
     // orrin::ErrorCode::BELOW_LIMIT / orrin::ErrorCode::ABOVE_LIMIT "Number
     // out of range (64 bits): %s.". Another type as toUintFromJval.
     int64_t toInt64FromJval(const orrin::JsonValue& value) const;
-    // Checks the port of an endpoint text, "address:port" (with
-    // withPrefix also "address:port/prefix"), before the address parsers
-    // read it, which would take the digits it starts with ("10.0.0.2:80x"
-    // as port 80) and a client's "-1" as no port. Without ':' there is no
-    // port. The text after the last ':' (up to the last '/' with withPrefix)
-    // must be a whole decimal number (white space around it allowed), else
-    // "Invalid number: %s."; outside 0 to 65535 orrin::ErrorCode::BELOW_LIMIT /
+    // Checks the port of an endpoint text, "address:port" (for the client
+    // also "address:port/prefix"), before the address parsers read it,
+    // which would take the digits it starts with ("10.0.0.2:80x" as port
+    // 80). Without ':' there is no port. The text after the last ':' (up to
+    // the last '/' for the client) must be a whole decimal number (white
+    // space around it allowed), else "Invalid number: %s."; above 65535, or
+    // negative for the server, orrin::ErrorCode::BELOW_LIMIT /
     // orrin::ErrorCode::ABOVE_LIMIT "Number out of range (0 to 65535): %s.".
-    static void checkEndpointPort(const orrin::String& endpoint, bool withPrefix);
+    // A client's negative port stays what the address parser makes of it,
+    // no port: it is how an IPv6 client, which must write a port, asks for a
+    // drawn one ("2001:db8::10:-1").
+    static void checkEndpointPort(const orrin::String& endpoint, bool client);
     // A string expanded with the unit variables; another type: "String is
     // required for string value.".
     orrin::String toStringFromJval(const orrin::JsonValue& value) const;

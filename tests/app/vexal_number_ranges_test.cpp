@@ -94,13 +94,13 @@ TEST(VexalNumberRanges, TextThatIsNoNumberIsRefusedWithTheText)
     }
     // The port of an endpoint is such a number too, read whole: the unit
     // fails at its first frame instead of sending from or to the digits the
-    // text starts with, or from a drawn port for "-1".
+    // text starts with.
     const Case ports[] = {
         {R"({"client": "10.0.0.1:4000x", "server": "10.0.0.2:7000")", "udp.send: Invalid number: 4000x."},
         {R"({"client": "10.0.0.1/24", "server": "10.0.0.2:$SERVER_PORT")",
          "udp.send: Invalid number: $SERVER_PORT."},
-        {R"({"client": "10.0.0.1:-1/24", "server": "10.0.0.2:7000")",
-         "udp.send: Number out of range (0 to 65535): -1."},
+        {R"({"client": "10.0.0.1:-1x/24", "server": "10.0.0.2:7000")", "udp.send: Invalid number: -1x."},
+        {R"({"client": "10.0.0.1", "server": "10.0.0.2:-1")", "udp.send: Number out of range (0 to 65535): -1."},
         {R"({"client": "10.0.0.1", "server": "10.0.0.2:70000")", "udp.send: Number out of range (0 to 65535): 70000."},
     };
     for (const Case& c : ports) {

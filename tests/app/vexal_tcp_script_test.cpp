@@ -176,25 +176,28 @@ TEST_F(TcpScriptTest, SessionRoundsOpenOneConnectionEachWhilePlainLoopsShareOne)
 
 // Sessions of one client without a written port never share a port in a
 // run: 3,000 of them, the rounds of one unit or units on the pool, make
-// 3,000 conversations on 3,000 ports, none marked as reusing a port.
+// 3,000 conversations on 3,000 ports, none marked as reusing a port. An
+// IPv6 client, which must write a port, asks for drawn ones with -1.
 TEST_F(TcpScriptTest, EverySessionOfAClientGetsAPortOfItsOwn)
 {
     const std::string rounds = R"(["for.session", [0, ROUNDS], "i", [["tcp.send", "text", "x"]]])";
-    const auto unitOf = [&](const char* count) {
+    const auto unitOf = [&](const char* count, const std::string& endpoints) {
         std::string sequence = rounds;
         sequence.replace(sequence.find("ROUNDS"), 6, count);
-        return R"({"client": "192.0.2.1", "server": "198.51.100.2:7000", "sequence": [)" + sequence + "]}\n";
+        return "{" + endpoints + R"(, "sequence": [)" + sequence + "]}\n";
     };
+    const std::string v4 = R"("client": "192.0.2.1", "server": "198.51.100.2:7000")";
     std::string units;
     for (int i = 0; i < 1000; ++i)
-        units += unitOf("3");
+        units += unitOf("3", v4);
     const struct {
         const char* name;
         std::string script;
         std::vector<std::string> options;
     } runs[] = {
-        {"one unit", unitOf("3000"), {}},
+        {"one unit", unitOf("3000", v4), {}},
         {"units on the pool", units, {"--thread.pool", "4"}},
+        {"IPv6", unitOf("3000", R"("client": "2001:db8::1:-1/64", "server": "2001:db8::2:7000")"), {}},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.name);

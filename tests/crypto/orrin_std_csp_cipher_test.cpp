@@ -5,6 +5,7 @@
 #include "expect_raise.h"
 #include "exported_test_key.h"
 #include "orrin_alg_id_params_iv.h"
+#include "orrin_asn1_tags.h"
 #include "orrin_alg_id_params_rc2_cbc.h"
 #include "orrin_der_encoder.h"
 #include "orrin_error_codes.h"
@@ -27,13 +28,12 @@ using orrin::AlgId;
 using orrin::Bytes;
 using orrin::CipherKey;
 using orrin::StdCsp;
+using orrin::TAG_INTEGER;
+using orrin::TAG_OCTET_STRING;
 using test_support::expectRaise;
 namespace ErrorCode = orrin::ErrorCode;
 
 namespace {
-
-constexpr uint32_t TAG_INTEGER = 2;
-constexpr uint32_t TAG_OCTET_STRING = 4;
 
 Bytes bytes(const Data& d)
 {
