@@ -176,9 +176,12 @@ void Engine::setup(const RunOptions& options)
 
     compressionLevel = options.compressionLevel;
 
-    if (options.hasOutFile)
+    outputFiles.clear();
+    if (options.hasOutFile) {
         installPcapOutput(orrin::smart_ptr<orrin::FileOstream>::create(options.outFile, "cw", false),
                           options.startSeconds);
+        outputFiles.push_back(OutputFile{"--out.file", options.outFile, FileIdentity::of(options.outFile)});
+    }
     if (options.hasOutEth) {
         etherWriter->setEtherWriter(
             orrin::smart_ptr<orrin::UnixSocketEthernetMessageWriter>::create(options.outEth.c_str()));
@@ -191,6 +194,7 @@ void Engine::setup(const RunOptions& options)
     if (options.hasOutScript) {
         scriptStream = orrin::smart_ptr<orrin::FileOstream>::create(options.outScript, "cw", false);
         scriptWriter = orrin::TranscodeUtil::createWriter(scriptStream, orrin::CharCoding::CES::UTF_8N);
+        outputFiles.push_back(OutputFile{"--out.script", options.outScript, FileIdentity::of(options.outScript)});
     }
 }
 
@@ -335,18 +339,38 @@ Engine::ScriptValueL Engine::loadScript(const orrin::String& path)
     return values;
 }
 
-Engine::ScriptValueL Engine::expandInclude(const ScriptValue& value)
+void Engine::refuseIncludeOfOutput(const orrin::String& path, const ScriptValue& value) const
+{
+    const FileIdentity included = FileIdentity::of(path);
+    for (const OutputFile& output : outputFiles) {
+        if (!included.sharesDataWith(output.identity))
+            continue;
+        orrin::String message;
+        message.format("include %s is the same file as %s %s, which this run writes: it was emptied when the run "
+                       "started.",
+                       path.c_str(), output.option, output.path.c_str());
+        Utils::raiseAt(value.scriptName, value.lines.line, orrin::ErrorCode::INVALID_ARGUMENT, message.c_str());
+    }
+}
+
+Engine::ScriptValueL Engine::expandInclude(const ScriptValue& value) const
 {
     const orrin::JsonValue* include = value.value.getType() == orrin::JsonValue::TYPE_OBJECT
                                           ? value.value.refObject().findValue("include")
                                           : nullptr;
     if (include == nullptr)
         return ScriptValueL{value};
-    if (include->getType() != orrin::JsonValue::TYPE_ARRAY)
-        return loadScript(include->toString());
+    orrin::StringL paths;
+    if (include->getType() != orrin::JsonValue::TYPE_ARRAY) {
+        paths.push_back(include->toString());
+    } else {
+        for (const orrin::JsonValue& path : include->refValues())
+            paths.push_back(path.toString());
+    }
     ScriptValueL values;
-    for (const orrin::JsonValue& path : include->refValues()) {
-        for (const ScriptValue& loaded : loadScript(path.toString()))
+    for (const orrin::String& path : paths) {
+        refuseIncludeOfOutput(path, value);
+        for (const ScriptValue& loaded : loadScript(path))
             values.push_back(loaded);
     }
     return values;

@@ -2,6 +2,7 @@
 #define VEXAL_ENGINE_H
 
 #include "vexal_element_lines.h"
+#include "vexal_file_identity.h"
 #include "vexal_pcap_and_ether_writer.h"
 #include "vexal_retired_tasks.h"
 #include "vexal_run_options.h"
@@ -108,7 +109,11 @@ public:
     // The values that stand for one top-level value: the files named by an
     // object's `include` (a path or an array of paths), read with
     // loadScript and not expanded again; any other value stands for itself.
-    static ScriptValueL expandInclude(const ScriptValue& value);
+    // An included file that is the run's --out.file or --out.script (which
+    // the run emptied when it started) raises orrin::ErrorCode::INVALID_ARGUMENT
+    // "<scriptName>: line <n>: include <path> is the same file as <option>
+    // <output>, which this run writes: it was emptied when the run started.".
+    ScriptValueL expandInclude(const ScriptValue& value) const;
     // Applies the object's `global` member to the engine (environment,
     // syslog destination, gateways, line speed, a sleep of the main
     // thread); returns GLOBAL_ENVIRONMENT and GLOBAL_GATEWAYS for the
@@ -152,7 +157,16 @@ private:
         bool live;
     };
 
+    // An output file of the run and the option that named it.
+    struct OutputFile {
+        const char* option;
+        orrin::String path;
+        FileIdentity identity;
+    };
+
     void runInput(const Input& input);
+    // Raises when path names one of outputFiles (see expandInclude).
+    void refuseIncludeOfOutput(const orrin::String& path, const ScriptValue& value) const;
     void dispatch(const ScriptValue& value, InputState& state);
     // What the units dispatched now from this input inherit.
     UnitContext makeContext(const InputState& state, const ScriptValue& value) const;
@@ -188,6 +202,9 @@ private:
     // script copy, kept so that their final flush and close are checked.
     orrin::OstreamPtr pcapStream;
     orrin::OstreamPtr scriptStream;
+    // The files opened for --out.file and --out.script, as they are once
+    // opened, so that an include of one of them is refused.
+    std::vector<OutputFile> outputFiles;
     // Pool units that failed; shared with their tasks, which may outlive
     // nothing but are counted from pool threads.
     orrin::smart_ptr<std::atomic<uint32_t>> failedUnits;

@@ -1,5 +1,6 @@
 #include "vexal_run_options.h"
 
+#include "vexal_file_identity.h"
 #include "vexal_utils.h"
 
 #include "orrin_deflate_encode_engine.h"
@@ -7,8 +8,6 @@
 #include "orrin_pcap_writer.h"
 #include "orrin_system.h"
 #include "orrin_time.h"
-
-#include <sys/stat.h>
 
 namespace vexal {
 
@@ -74,16 +73,25 @@ uint32_t readUint(const orrin::CommandLineArgs& args, const char* name)
 // terminal or pipe read and written by one run loses nothing.
 void refuseOutputOverInput(const char* option, const orrin::String& output, const orrin::StringL& inputs)
 {
-    struct stat out;
-    if (::stat(output.c_str(), &out) != 0 || !S_ISREG(out.st_mode))
+    const FileIdentity out = FileIdentity::of(output);
+    if (!out.isRegular())
         return;
     for (const orrin::String& input : inputs) {
-        struct stat in;
-        if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        if (FileIdentity::of(input) == out)
             ORRIN_RAISEF(orrin::ErrorCode::INVALID_ARGUMENT,
                          "%s %s is the same file as --in.file %s: the script would be overwritten.", option,
                          output.c_str(), input.c_str());
     }
+}
+
+// The capture and the script copy written into one file would leave neither
+// readable; a name not yet made counts as well, so that no file is created.
+void refuseSharedOutputs(const orrin::String& capture, const orrin::String& copy)
+{
+    if (FileIdentity::of(copy).sharesDataWith(FileIdentity::of(capture)))
+        ORRIN_RAISEF(orrin::ErrorCode::INVALID_ARGUMENT,
+                     "--out.script %s is the same file as --out.file %s: the capture would be overwritten.",
+                     copy.c_str(), capture.c_str());
 }
 
 } // namespace
@@ -116,6 +124,8 @@ RunOptions RunOptions::read(const orrin::CommandLineArgs& args)
         refuseOutputOverInput("--out.file", options.outFile, options.inFiles);
     if (options.hasOutScript)
         refuseOutputOverInput("--out.script", options.outScript, options.inFiles);
+    if (options.hasOutFile && options.hasOutScript)
+        refuseSharedOutputs(options.outFile, options.outScript);
     options.lineSpeed = readOption("--line.speed", [&] { return readUint(args, "--line.speed"); });
     options.responseInterval =
         readOption("--response.interval", [&] { return readUint(args, "--response.interval"); });

@@ -53,7 +53,11 @@ struct RunOptions {
     // orrin::ErrorCode::ABOVE_LIMIT). An --out.file or --out.script that is
     // the same regular file (device and inode) as an --in.file raises
     // orrin::ErrorCode::INVALID_ARGUMENT "<option> <output> is the same file
-    // as --in.file <input>: the script would be overwritten.".
+    // as --in.file <input>: the script would be overwritten."; an
+    // --out.script that is the same file as --out.file (device and inode, or
+    // for a file not made yet its directory and name) raises
+    // orrin::ErrorCode::INVALID_ARGUMENT "--out.script <copy> is the same file
+    // as --out.file <capture>: the capture would be overwritten.".
     static RunOptions read(const orrin::CommandLineArgs& args);
 };
 

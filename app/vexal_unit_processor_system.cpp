@@ -5,9 +5,11 @@
 
 #include "vexal_locale_text.h"
 
-#include "orrin_crt.h"
+#include "orrin_cprintf.h"
+#include "orrin_platform.h"
 #include "orrin_system.h"
 
+#include <cerrno>
 #include <exception>
 
 namespace vexal {
@@ -23,16 +25,30 @@ constexpr uint32_t FALLBACK_SEVERITY = 7;
 void UnitProcessor::printOperation(const orrin::JsonValue& textValue, const orrin::JsonValue* deviceValue)
 {
     int fd = 2;
+    const char* deviceName = "stderr";
     if (deviceValue != nullptr) {
         const orrin::String device = toStringFromJval(*deviceValue);
-        if (device.equals("stdout"))
+        if (device.equals("stdout")) {
             fd = 1;
-        else if (!device.equals("stderr"))
+            deviceName = "stdout";
+        } else if (!device.equals("stderr")) {
             ORRIN_RAISEF(orrin::ErrorCode::UNSUPPORTED, "Unknown device type: %s.", device.c_str());
+        }
     }
-    const orrin::String text = LocaleText::fromUtf8(toStringFromJval(textValue), LocaleText::getLocaleEncoding());
-    const orrin::cstring span = text;
-    orrin::crt::fdprintf(fd, "%a\n", &span);
+    orrin::String line = LocaleText::fromUtf8(toStringFromJval(textValue), LocaleText::getLocaleEncoding());
+    line.append("\n");
+    // Every line end of the text becomes LF, as in the program's own
+    // messages; the line goes out in one write, so that the lines of units
+    // on the pool never interleave. A line that does not reach its device
+    // is lost output: a failure of the unit, never a silent success.
+    orrin::Cprintf::FdWriter writer;
+    writer.init(fd, '\n');
+    if (!writer.write(line.c_str(), line.length())) {
+        const int reason = errno;
+        char reasonText[128];
+        orrin::Platform::getErrorText(reason, reasonText, sizeof reasonText);
+        ORRIN_RAISEF(orrin::ErrorCode::WRITE_FAILED, "%s: %s.", deviceName, reasonText);
+    }
 }
 
 void UnitProcessor::syslogOperation(bool withHeader, const orrin::JsonValue& facilityValue,

@@ -137,12 +137,13 @@ inline RunResult runVexal(const ScratchDir& dir, const std::vector<std::string>&
     return runCommand(dir, argv, script, extraEnv);
 }
 
-// vexal started in the background, standard error into a file. Standard
-// input and output are the given descriptors, or /dev/null for -1; the
-// caller closes its own copies.
+// vexal started in the background. Standard input and output are the given
+// descriptors, or /dev/null for -1; standard error is the given descriptor,
+// or for -1 a file that err() reads. The caller closes its own copies.
 class BackgroundRun {
 public:
-    BackgroundRun(const ScratchDir& dir, const std::vector<std::string>& args, int input = -1, int output = -1)
+    BackgroundRun(const ScratchDir& dir, const std::vector<std::string>& args, int input = -1, int output = -1,
+                  int error = -1)
         : errPath(dir.file("stderr"))
     {
         std::vector<std::string> argv{programPath()};
@@ -151,7 +152,7 @@ public:
         if (pid == 0) {
             const int in = input >= 0 ? input : open("/dev/null", O_RDONLY);
             const int out = output >= 0 ? output : open("/dev/null", O_WRONLY);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = error >= 0 ? error : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (in < 0 || out < 0 || err < 0)
                 _exit(126);
             dup2(in, 0);

@@ -25,6 +25,110 @@ TEST(VexalUnitProcessorSystem, PrintGoesToTheNamedDeviceOneLineEach)
     EXPECT_EQ("hello\nerr\nERROR: standard input: line 1: sys.print: String is required for string value.\n", run.err);
 }
 
+// Where a printed line goes: a full device, or a pipe whose reader has gone.
+struct BrokenDevice {
+    const char* name;
+    bool pipe;
+    const char* reason;
+};
+const BrokenDevice BROKEN_DEVICES[] = {
+    {"full device", false, "No space left on device"},
+    {"closed pipe", true, "Broken pipe"},
+};
+
+// A descriptor that fails every write as the device does; -1 on failure.
+int openBrokenDevice(const BrokenDevice& device)
+{
+    if (!device.pipe)
+        return open("/dev/full", O_WRONLY | O_CLOEXEC);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    close(ends[0]);
+    return ends[1];
+}
+
+// Runs the script with one of standard output (fd 1) or standard error
+// (fd 2) on the broken device; the other goes to a file of the scratch
+// folder. Returns the exit status and what reached that file.
+RunResult runWithBrokenDevice(const ScratchDir& dir, const std::vector<std::string>& args, int fd,
+                              const BrokenDevice& device)
+{
+    const int broken = openBrokenDevice(device);
+    const std::string otherPath = dir.file(fd == 1 ? "stderr.txt" : "stdout.txt");
+    const int other = open(otherPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    RunResult result;
+    if (broken < 0 || other < 0) {
+        ADD_FAILURE() << "could not open the devices";
+        return result;
+    }
+    {
+        BackgroundRun run(dir, args, -1, fd == 1 ? broken : other, fd == 1 ? other : broken);
+        close(broken);
+        close(other);
+        result.status = run.waitFor(60);
+    }
+    (fd == 1 ? result.err : result.out) = readFile(otherPath);
+    return result;
+}
+
+// The frame before the print is in the capture, and nothing after it.
+void expectOneFrameCapture(const ScratchDir& dir, const std::string& pcap)
+{
+    const RunResult info = runCommand(dir, {"/usr/bin/capinfos", "-M", "-c", pcap}, "");
+    EXPECT_EQ(0, info.status) << info.err;
+    EXPECT_NE(std::string::npos, info.out.find("Number of packets:   1")) << info.out;
+}
+
+// A unit that prints between two frames; print is the sys.print item.
+std::string printingUnit(const std::string& print)
+{
+    return std::string(UNIT) + R"([["udp.send", "before"], )" + print + R"(, ["udp.send", "after"]]})";
+}
+
+// A line that cannot be written to standard output is lost output: the unit
+// fails with the device and the system's reason, with and without the pool,
+// and the capture written so far stays readable.
+TEST(VexalUnitProcessorSystem, APrintToStdoutThatCannotBeWrittenFailsTheRun)
+{
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
+    for (const BrokenDevice& device : BROKEN_DEVICES) {
+        for (const char* pool : {"0", "4"}) {
+            SCOPED_TRACE(std::string(device.name) + ", --thread.pool " + pool);
+            ScratchDir dir;
+            writeFile(dir.file("in.json"), printingUnit(R"(["sys.print", "a line", "stdout"])"));
+            RunResult run = runWithBrokenDevice(dir,
+                                                {"--in.file", dir.file("in.json"), "--out.file", dir.file("o.pcap"),
+                                                 "--thread.pool", pool},
+                                                1, device);
+            EXPECT_EQ(2, run.status);
+            EXPECT_EQ("ERROR: " + dir.file("in.json") + ": line 1: sys.print: stdout: " + device.reason + ".\n",
+                      run.err);
+            expectOneFrameCapture(dir, dir.file("o.pcap"));
+        }
+    }
+}
+
+// The same on standard error, the default device: the message cannot reach
+// anyone, but the exit status still says that the run failed.
+TEST(VexalUnitProcessorSystem, APrintToStderrThatCannotBeWrittenFailsTheRun)
+{
+    REQUIRE_PROGRAM("/usr/bin/capinfos");
+    for (const BrokenDevice& device : BROKEN_DEVICES) {
+        for (const char* pool : {"0", "4"}) {
+            SCOPED_TRACE(std::string(device.name) + ", --thread.pool " + pool);
+            ScratchDir dir;
+            writeFile(dir.file("in.json"), printingUnit(R"(["sys.print", "a line"])"));
+            // The capture goes to standard output this time.
+            RunResult run = runWithBrokenDevice(dir, {"--in.file", dir.file("in.json"), "--thread.pool", pool}, 2,
+                                                device);
+            EXPECT_EQ(2, run.status);
+            writeFile(dir.file("o.pcap"), run.out);
+            expectOneFrameCapture(dir, dir.file("o.pcap"));
+        }
+    }
+}
+
 TEST(VexalUnitProcessorSystem, PrintUsesTheEncodingOfTheLocale)
 {
     REQUIRE_PROGRAM("/usr/bin/localedef");
