@@ -19,8 +19,6 @@ public:
     // The identity of the file at path, relative to the working directory.
     static FileIdentity of(const orrin::String& path);
 
-    // The path names a file that exists now.
-    bool exists() const { return kind == EXISTING; }
     // The path names an existing regular file.
     bool isRegular() const;
     // Both name the same file, existing or yet to be made.
